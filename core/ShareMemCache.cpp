@@ -1,0 +1,260 @@
+#include "core/ShareMemCache.h"
+
+#include <algorithm>
+#include <mutex>
+
+using base::Value;
+
+namespace {
+
+std::string idKey(long long id) { return std::to_string(id); }
+
+// Ids arrive as numbers or as text depending on the reply; both name one entry.
+bool sameId(const Value& a, const Value& b) {
+    Value ia = a["id"], ib = b["id"];
+    if (ia.isNull() || ib.isNull()) return false;
+    return ia.isEqual(ib) || ia.stringValue() == ib.stringValue();
+}
+
+void addToCount(Value dict, const char* key, long long delta) {
+    dict.set(key, Value(dict.longLongValue(key) + delta));
+}
+
+void flipSub(Value artist) { artist.set("sub", Value(!artist.boolValue("sub"))); }
+
+// The list under key, created when the reply has none, so a patch is never lost.
+Value listOf(Value reply, const char* key) {
+    Value list = reply.arrayValue(key);
+    if (list.isNull()) {
+        list = Value::array();
+        reply.set(key, list);
+    }
+    return list;
+}
+
+}  // namespace
+
+ShareMemCache& ShareMemCache::getInstance() {
+    static std::once_flag once;
+    static ShareMemCache* instance = nullptr;
+    std::call_once(once, [] { instance = new ShareMemCache(); });
+    return *instance;
+}
+
+void ShareMemCache::resetForTests() {
+    ShareMemCache& c = getInstance();
+    c.clearCacheData();
+    c.currentMvArea_.clear();
+    c.currentQListArea_.clear();
+}
+
+// ---- detail caches
+
+void ShareMemCache::setDetailVideoCache(const Value& reply, long long videoId) {
+    if (reply.isNull() || videoId < 0) return;
+    detailVideoCacheData_.set(idKey(videoId), reply);
+}
+
+Value ShareMemCache::detailInfoVideoId(long long videoId) const {
+    if (videoId < 0) return {};
+    return detailVideoCacheData_[idKey(videoId)];
+}
+
+void ShareMemCache::setDetailVideoListCache(const Value& reply, long long videoListId) {
+    if (reply.isNull() || videoListId < 0) return;
+    detailVideoListCacheData_.set(idKey(videoListId), reply);
+}
+
+Value ShareMemCache::detailInfoVideoListId(long long videoListId) const {
+    if (videoListId < 0) return {};
+    return detailVideoListCacheData_[idKey(videoListId)];
+}
+
+void ShareMemCache::detailVideoListCacheInsertVieoInfo(const Value& video, long long videoListId) {
+    if (video.isNull() || videoListId <= 0) return;
+    Value reply = detailInfoVideoListId(videoListId);
+    if (!reply.isDict()) return;
+    Value videos = listOf(reply, "videos");
+    for (const Value& v : videos.items())
+        if (v.isEqual(video)) return;
+    videos.insert(0, video);
+    addToCount(reply, "videoCount", 1);
+}
+
+void ShareMemCache::setDetailArtistCache(const Value& reply, long long artistId) {
+    if (reply.isNull() || artistId < 0) return;
+    detailArtistCacheData_.set(idKey(artistId), reply);
+}
+
+Value ShareMemCache::detailArtistInfoArtistId(long long artistId) const {
+    if (artistId < 0) return {};
+    return detailArtistCacheData_[idKey(artistId)];
+}
+
+void ShareMemCache::updateDetailArtistInfo(const Value& artist) {
+    if (!artist.isDict() || !artist.has("id")) return;
+    Value reply = detailArtistInfoArtistId(artist.longLongValue("id"));
+    if (reply.isDict()) reply.set("artist", artist);
+}
+
+// ---- shared module operations
+
+bool ShareMemCache::setAreaModuleCacheData(const Value& data, const std::string& area, const std::string& moduleName) {
+    if (data.isNull() || area.empty() || moduleName.empty()) return false;
+    Value areas = moduleCacheData_.dictValue(moduleName);
+    if (areas.isNull()) {
+        areas = Value::dict();
+        moduleCacheData_.set(moduleName, areas);
+    }
+    areas.set(area, data);
+    return true;
+}
+
+Value ShareMemCache::moduleAreaData(const std::string& area, const std::string& moduleName) const {
+    if (area.empty() || moduleName.empty()) return {};
+    return moduleCacheData_.dictValue(moduleName)[area];
+}
+
+bool ShareMemCache::moduleData(const Value& cached, const Value& reply, const std::string& dataKey) {
+    if (cached.isNull() || reply.isNull() || dataKey.empty()) return false;
+    Value target = cached.arrayValue(dataKey);
+    if (target.isNull()) return true;
+    // Copy the rows first: the new page may be the cached page itself.
+    const base::Array rows = reply.arrayValue(dataKey).items();
+    for (const Value& row : rows) target.append(row);
+    return true;
+}
+
+bool ShareMemCache::addCacheData(const Value& reply, const std::string& area, const std::string& moduleName,
+                                 const std::string& dataKey) {
+    if (reply.isNull() || area.empty() || moduleName.empty() || dataKey.empty()) return false;
+    Value cached = moduleAreaData(area, moduleName);
+    if (!cached.isNull()) return moduleData(cached, reply, dataKey);
+    return setAreaModuleCacheData(reply, area, moduleName);
+}
+
+void ShareMemCache::setModule(const char* name, const Value& reply) {
+    if (reply.isNull()) return;
+    moduleCacheData_.set(name, reply);
+}
+
+Value ShareMemCache::module(const char* name) const { return moduleCacheData_[name]; }
+
+void ShareMemCache::appendModule(const char* name, const Value& reply, const char* dataKey) {
+    if (reply.isNull()) return;
+    Value cached = module(name);
+    if (cached.isNull())
+        setModule(name, reply);
+    else
+        moduleData(cached, reply, dataKey);
+}
+
+void ShareMemCache::insertAtFront(const char* name, const Value& item, const char* listKey) {
+    Value cached = module(name);
+    if (item.isNull() || !cached.isDict()) return;
+    // No duplicate check: the server's paging decides what the list holds.
+    listOf(cached, listKey).insert(0, item);
+    addToCount(cached, "totalCount", 1);
+}
+
+void ShareMemCache::removeEqual(const char* name, const Value& item, const char* listKey) {
+    Value cached = module(name);
+    if (item.isNull() || !cached.isDict()) return;
+    Value list = cached.arrayValue(listKey);
+    if (base::Array* rows = list.mutableItems())
+        std::erase_if(*rows, [&](const Value& row) { return row.isEqual(item); });
+    // Lowered also when the item was not among the loaded pages: it was on the server.
+    addToCount(cached, "totalCount", -1);
+}
+
+// ---- modules
+
+void ShareMemCache::setFirstModuleCacheData(const Value& reply) { setModule(kFirstModule, reply); }
+Value ShareMemCache::firstModuleCacheData() const { return module(kFirstModule); }
+
+void ShareMemCache::setMvModuleCacheData(const Value& reply, const std::string& area) {
+    if (setAreaModuleCacheData(reply, area, kMvModule)) currentMvArea_ = area;
+}
+
+Value ShareMemCache::mvModuleCacheData(const std::string& area) const { return moduleAreaData(area, kMvModule); }
+
+void ShareMemCache::addMvCacheData(const Value& reply, const std::string& area) {
+    if (addCacheData(reply, area, kMvModule, "videos")) currentMvArea_ = area;
+}
+
+void ShareMemCache::setQListModuleCacheData(const Value& reply, const std::string& area) {
+    if (setAreaModuleCacheData(reply, area, kQListModule)) currentQListArea_ = area;
+}
+
+Value ShareMemCache::qListModuleCacheData(const std::string& area) const { return moduleAreaData(area, kQListModule); }
+
+void ShareMemCache::setMusicModuleCacheData(const Value& reply) { setModule(kMusicListModule, reply); }
+Value ShareMemCache::musicListModuleCacheData() const { return module(kMusicListModule); }
+void ShareMemCache::addMusicListCacheData(const Value& reply) { appendModule(kMusicListModule, reply, "playLists"); }
+
+void ShareMemCache::setArtistManageModuleCacheData(const Value& reply) { setModule(kArtistManageModule, reply); }
+Value ShareMemCache::artistManageModuleCacheData() const { return module(kArtistManageModule); }
+void ShareMemCache::delArtistManageModuleCacheData() { moduleCacheData_.remove(kArtistManageModule); }
+void ShareMemCache::addArtistManageModuleCacheData(const Value& reply) {
+    appendModule(kArtistManageModule, reply, "artist");
+}
+
+void ShareMemCache::artistManageCacheDataInsertArtistInfo(const Value& artist) {
+    if (!artist.isDict()) return;
+    Value cached = artistManageModuleCacheData();
+    if (cached.isDict()) {
+        for (const Value& a : cached.arrayValue("artist").items())
+            if (sameId(a, artist)) return;  // already subscribed here: change nothing
+    }
+    addToCount(artist, "subCount", 1);
+    flipSub(artist);
+    updateDetailArtistInfo(artist);
+    if (cached.isDict()) {
+        listOf(cached, "artist").append(artist);
+        addToCount(cached, "totalCount", 1);
+    }
+}
+
+void ShareMemCache::artistManageModuleCacheDataDelArtistInfo(const Value& artist) {
+    if (!artist.isDict()) return;
+    Value cached = artistManageModuleCacheData();
+    if (cached.isDict()) {
+        Value list = cached.arrayValue("artist");
+        base::Array* rows = list.mutableItems();
+        if (!rows) return;
+        auto it = std::find_if(rows->begin(), rows->end(), [&](const Value& a) { return sameId(a, artist); });
+        if (it == rows->end()) return;
+        rows->erase(it);
+        addToCount(cached, "totalCount", -1);
+    }
+    flipSub(artist);
+    addToCount(artist, "subCount", -1);
+    updateDetailArtistInfo(artist);
+}
+
+void ShareMemCache::setFavMvModuleCacheData(const Value& reply) { setModule(kFavMvModule, reply); }
+Value ShareMemCache::favMvModuleCacheData() const { return module(kFavMvModule); }
+void ShareMemCache::delFavMvModuleCacheData() { moduleCacheData_.remove(kFavMvModule); }
+void ShareMemCache::addFavMvMoudleCacheData(const Value& reply) { appendModule(kFavMvModule, reply, "videos"); }
+void ShareMemCache::favMvMoudleCacheDataInsertVieoInfo(const Value& video) { insertAtFront(kFavMvModule, video, "videos"); }
+void ShareMemCache::favMvMoudleCacheDataDelVieoInfo(const Value& video) { removeEqual(kFavMvModule, video, "videos"); }
+
+void ShareMemCache::setFavMusicListModuleCacheData(const Value& reply) { setModule(kFavMusicListModule, reply); }
+Value ShareMemCache::favMusicListModuleCacheData() const { return module(kFavMusicListModule); }
+void ShareMemCache::delFavMusicListModuleCacheData() { moduleCacheData_.remove(kFavMusicListModule); }
+void ShareMemCache::addFavMusicListMoudleCacheData(const Value& reply) {
+    appendModule(kFavMusicListModule, reply, "playLists");
+}
+void ShareMemCache::favMusicListMoudleCacheDataInsertVieoListInfo(const Value& playlist) {
+    insertAtFront(kFavMusicListModule, playlist, "playLists");
+}
+void ShareMemCache::favMusicListMoudleCacheDataDelVieoInfo(const Value& playlist) {
+    removeEqual(kFavMusicListModule, playlist, "playLists");
+}
+
+void ShareMemCache::clearCacheData() {
+    detailVideoCacheData_.clear();
+    detailVideoListCacheData_.clear();
+    detailArtistCacheData_.clear();
+    moduleCacheData_.clear();
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The reply cache: parsed replies of the catalogue and library screens, kept in
+// memory for the life of the process. It stores the very Values it is given
+// (arrays and dictionaries are shared), so a screen showing a cached reply sees
+// the patches made here after a favour, an unfavour, a subscribe or an
+// unsubscribe. Main run loop only.
+//
+// A null Value stands for "nil"; an empty area text counts as no area.
+
+#include <cstdint>
+#include <string>
+
+#include "base/Value.h"
+
+class ShareMemCache {
+public:
+    static ShareMemCache& getInstance();
+    // Tests: back to an empty cache with no current areas.
+    static void resetForTests();
+
+    // Module names of moduleCacheData.
+    static constexpr const char* kFirstModule = "FIRSTMODULECACHE";
+    static constexpr const char* kMvModule = "MVMODULECACHE";
+    static constexpr const char* kQListModule = "QLISTMODULECACHE";
+    static constexpr const char* kMusicListModule = "MUSICLISTMODULECACHE";
+    static constexpr const char* kArtistManageModule = "ARTISTMANAGEMODULECACHE";
+    static constexpr const char* kFavMvModule = "FAVMVMODULECACHE";
+    static constexpr const char* kFavMusicListModule = "FAVMUSICLISTMODULECACHE";
+
+    // Detail replies by id; a negative id stores nothing and reads null.
+    void setDetailVideoCache(const base::Value& reply, long long videoId);
+    base::Value detailInfoVideoId(long long videoId) const;
+    void setDetailVideoListCache(const base::Value& reply, long long videoListId);
+    base::Value detailInfoVideoListId(long long videoListId) const;
+    // After an MV was added to a playlist: puts it at the front of the cached
+    // playlist's "videos" (unless an equal one is there) and raises "videoCount".
+    void detailVideoListCacheInsertVieoInfo(const base::Value& video, long long videoListId);
+    void setDetailArtistCache(const base::Value& reply, long long artistId);
+    base::Value detailArtistInfoArtistId(long long artistId) const;
+    // Replaces the cached artist reply's "artist" with the given dictionary.
+    void updateDetailArtistInfo(const base::Value& artist);
+
+    // Home page.
+    void setFirstModuleCacheData(const base::Value& reply);
+    base::Value firstModuleCacheData() const;
+
+    // MV tab by area.
+    void setMvModuleCacheData(const base::Value& reply, const std::string& area);
+    base::Value mvModuleCacheData(const std::string& area) const;
+    void addMvCacheData(const base::Value& reply, const std::string& area);
+    void setCurrentMvArea(std::string area) { currentMvArea_ = std::move(area); }
+    const std::string& currentMvArea() const { return currentMvArea_; }
+
+    // Chart by chart key (area code, "&", datecode).
+    void setQListModuleCacheData(const base::Value& reply, const std::string& area);
+    base::Value qListModuleCacheData(const std::string& area) const;
+    void setCurrentQListArea(std::string area) { currentQListArea_ = std::move(area); }
+    const std::string& currentQListArea() const { return currentQListArea_; }
+
+    // Playlists tab.
+    void setMusicModuleCacheData(const base::Value& reply);
+    base::Value musicListModuleCacheData() const;
+    void addMusicListCacheData(const base::Value& reply);
+
+    // Subscribed artists.
+    void setArtistManageModuleCacheData(const base::Value& reply);
+    base::Value artistManageModuleCacheData() const;
+    void delArtistManageModuleCacheData();
+    void addArtistManageModuleCacheData(const base::Value& reply);
+    void artistManageCacheDataInsertArtistInfo(const base::Value& artist);
+    void artistManageModuleCacheDataDelArtistInfo(const base::Value& artist);
+
+    // Favourite MVs.
+    void setFavMvModuleCacheData(const base::Value& reply);
+    base::Value favMvModuleCacheData() const;
+    void delFavMvModuleCacheData();
+    void addFavMvMoudleCacheData(const base::Value& reply);
+    void favMvMoudleCacheDataInsertVieoInfo(const base::Value& video);
+    void favMvMoudleCacheDataDelVieoInfo(const base::Value& video);
+
+    // Favourite playlists.
+    void setFavMusicListModuleCacheData(const base::Value& reply);
+    base::Value favMusicListModuleCacheData() const;
+    void delFavMusicListModuleCacheData();
+    void addFavMusicListMoudleCacheData(const base::Value& reply);
+    void favMusicListMoudleCacheDataInsertVieoListInfo(const base::Value& playlist);
+    void favMusicListMoudleCacheDataDelVieoInfo(const base::Value& playlist);
+
+    // Empties the detail caches and every module; the two current areas stay.
+    void clearCacheData();
+
+    // The shared operations the module operations rest on.
+    bool setAreaModuleCacheData(const base::Value& data, const std::string& area, const std::string& moduleName);
+    base::Value moduleAreaData(const std::string& area, const std::string& moduleName) const;
+    bool moduleData(const base::Value& cached, const base::Value& reply, const std::string& dataKey);
+    bool addCacheData(const base::Value& reply, const std::string& area, const std::string& moduleName,
+                      const std::string& dataKey);
+
+private:
+    ShareMemCache() = default;
+    ShareMemCache(const ShareMemCache&) = delete;
+    ShareMemCache& operator=(const ShareMemCache&) = delete;
+
+    void setModule(const char* name, const base::Value& reply);
+    base::Value module(const char* name) const;
+    void appendModule(const char* name, const base::Value& reply, const char* dataKey);
+    void insertAtFront(const char* name, const base::Value& item, const char* listKey);
+    void removeEqual(const char* name, const base::Value& item, const char* listKey);
+
+    base::Value detailVideoCacheData_ = base::Value::dict();
+    base::Value detailVideoListCacheData_ = base::Value::dict();
+    base::Value detailArtistCacheData_ = base::Value::dict();
+    base::Value moduleCacheData_ = base::Value::dict();
+    std::string currentMvArea_;
+    std::string currentQListArea_;
+};
