@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/Value.h"
+
+using base::Value;
+
+TEST(ValueTest, LenientNumberReads) {
+    struct Case {
+        Value v;
+        long long asLong;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {Value("12abc"), 12, 12},      {Value("abc"), 0, 0},           {Value(true), 1, 1},
+        {Value(3.9), 3, 3.9},          {Value(-3.9), -3, -3.9},        {Value("  -42 "), -42, -42},
+        {Value("3.75kg"), 3, 3.75},    {Value("+7"), 7, 7},            {Value(""), 0, 0},
+        {Value(), 0, 0},               {Value::array({1}), 0, 0},      {Value::dict({{"a", 1}}), 0, 0},
+        {Value::data("12"), 0, 0},     {Value("99999999999999999999"), LLONG_MAX, 1e20},
+        {Value(1e300), LLONG_MAX, 1e300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v.toJSON());
+        EXPECT_EQ(c.v.longLongValue(), c.asLong);
+        EXPECT_DOUBLE_EQ(c.v.doubleValue(), c.asDouble);
+    }
+    EXPECT_EQ(Value("99999999999").intValue(), INT_MAX);
+    EXPECT_EQ(Value(std::nan("")).intValue(), 0);
+}
+
+TEST(ValueTest, LenientBoolAndStringReads) {
+    const std::pair<Value, bool> bools[] = {
+        {Value("true"), true}, {Value("yes"), true},  {Value("YES"), true},   {Value("1"), true},
+        {Value("007"), true},  {Value("0"), false},   {Value("false"), false}, {Value("no"), false},
+        {Value(""), false},    {Value(2), true},      {Value(0.0), false},    {Value(), false},
+        {Value::array({1}), false},
+    };
+    for (const auto& [v, expected] : bools) EXPECT_EQ(v.boolValue(), expected) << v.toJSON();
+
+    EXPECT_EQ(Value(12).stringValue(), "12");
+    EXPECT_EQ(Value(3.5).stringValue(), "3.5");
+    EXPECT_EQ(Value(12.0).stringValue(), "12");
+    EXPECT_EQ(Value(true).stringValue(), "1");
+    EXPECT_EQ(Value().stringValue(), "");
+    EXPECT_EQ(Value::dict({{"a", 1}}).stringValue(), "");
+}
+
+TEST(ValueTest, KeyedReadsAnswerDefaultsForAbsentAndWrongTypes) {
+    Value reply = Value::parseJSON(R"({"count":"12","list":{"x":1},"items":[1,2],"flag":"yes","n":null})");
+    ASSERT_TRUE(reply.isDict());
+    EXPECT_EQ(reply.intValue("count"), 12);
+    EXPECT_TRUE(reply.boolValue("flag"));
+    EXPECT_EQ(reply.intValue("missing"), 0);
+    EXPECT_EQ(reply.stringValue("n"), "");
+    EXPECT_TRUE(reply.arrayValue("list").isNull());   // a dictionary where an array was expected
+    EXPECT_TRUE(reply.dictValue("items").isNull());
+    EXPECT_EQ(reply.arrayValue("items").size(), 2u);
+    EXPECT_TRUE(reply["items"][5].isNull());
+    // Reads through non-containers never throw and answer defaults.
+    EXPECT_EQ(reply["count"]["deeper"]["still"].intValue(), 0);
+    EXPECT_TRUE(Value(5)[0].isNull());
+    EXPECT_FALSE(Value("x").has("x"));
+}
+
+TEST(ValueTest, ContainersAreSharedUntilDeepCopied) {
+    Value list = Value::array({Value::dict({{"id", 1}})});
+    Value alias = list;
+    Value row = alias[0];
+    row.set("favourite", true);
+    EXPECT_TRUE(list[0].boolValue("favourite"));
+    EXPECT_TRUE(alias.sameObject(list));
+
+    Value copy = list.deepCopy();
+    copy[0].set("favourite", false);
+    copy.append(2);
+    EXPECT_TRUE(list[0].boolValue("favourite"));
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_FALSE(copy.sameObject(list));
+    EXPECT_FALSE(copy[0].sameObject(list[0]));
+
+    // Changes on values of another type do nothing.
+    Value text("x");
+    text.set("a", 1);
+    text.append(1);
+    text.removeAt(3);
+    EXPECT_EQ(text.stringValue(), "x");
+
+    Value arr = Value::array({1, 2, 3});
+    arr.insert(99, 4);
+    arr.insert(0, 0);
+    arr.removeAt(99);
+    arr.removeAt(1);
+    EXPECT_EQ(arr.toJSON(), "[0,2,3,4]");
+}
+
+TEST(ValueTest, EqualityComparesNumbersByValueAndContainersDeeply) {
+    EXPECT_TRUE(Value(1).isEqual(Value(1.0)));
+    EXPECT_TRUE(Value(1).isEqual(Value(true)));
+    EXPECT_FALSE(Value(1).isEqual(Value("1")));
+    EXPECT_FALSE(Value(9007199254740993LL).isEqual(Value(9007199254740992.0)));  // no rounding through double
+    EXPECT_TRUE(Value().isEqual(Value()));
+    EXPECT_FALSE(Value().isEqual(Value(0)));
+    EXPECT_TRUE(Value::data("ab").isEqual(Value::data("ab")));
+    EXPECT_FALSE(Value::data("ab").isEqual(Value("ab")));
+    EXPECT_TRUE(Value::date(5).isEqual(Value::date(5)));
+
+    Value a = Value::parseJSON(R"({"x":[1,{"y":"z"}],"n":2})");
+    Value b = Value::parseJSON(R"({"n":2.0,"x":[1,{"y":"z"}]})");
+    EXPECT_EQ(a, b);
+    b["x"][1].set("y", "w");
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, Value::parseJSON(R"({"x":[1,{"y":"z"}],"n":2,"m":0})"));
+}
+
+TEST(ValueTest, ParsesEveryShapeAndRefusesScalarsAndBrokenText) {
+    Value v = Value::parseJSON(R"( {"s":"a\"b\u00e9\ud83d\ude00","i":-5,"u":18446744073709551615,
+        "d":1.5e2,"t":true,"f":false,"n":null,"a":[[],{}],"o":{"k":[1,"2",3.0]}} )");
+    ASSERT_TRUE(v.isDict());
+    EXPECT_EQ(v.stringValue("s"), "a\"b\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_TRUE(v["i"].isInt());
+    EXPECT_EQ(v.intValue("i"), -5);
+    EXPECT_TRUE(v["u"].isDouble());  // beyond 64-bit signed: kept as a number
+    EXPECT_TRUE(v["d"].isDouble());
+    EXPECT_EQ(v.intValue("d"), 150);
+    EXPECT_TRUE(v["t"].isBool());
+    EXPECT_TRUE(v.has("n"));
+    EXPECT_TRUE(v["n"].isNull());
+    EXPECT_TRUE(v["a"][0].isArray());
+    EXPECT_TRUE(v["a"][1].isDict());
+    EXPECT_EQ(v["o"]["k"].size(), 3u);
+    EXPECT_TRUE(Value::parseJSON("[1,2]").isArray());
+
+    for (const char* bad : {"", "12", "\"text\"", "null", "true", "{", "[1,2", "{\"a\":}", "{} extra", "<html>",
+                            "{\"a\":1,}", "\xff\xfe", "[\"\xC3\"]"}) {
+        EXPECT_TRUE(Value::parseJSON(bad).isNull()) << bad;
+    }
+    std::string deep(100000, '[');
+    EXPECT_TRUE(Value::parseJSON(deep + std::string(100000, ']')).isNull());  // refused, not a stack overflow
+}
+
+TEST(ValueTest, WritesEscapedJSONThatReadsBack) {
+    Value v = Value::dict({{"q", "say \"hi\"\\\n\t\x01"},
+                           {"u", "\xE4\xB8\xAD\xE6\x96\x87"},
+                           {"bad", std::string("a\xFF" "b")},
+                           {"d", 2.0},
+                           {"i", 7},
+                           {"nan", std::nan("")},
+                           {"data", Value::data("hi")},
+                           {"list", Value::array({Value(), false})}});
+    std::string json = v.toJSON();
+    EXPECT_NE(json.find(R"("q":"say \"hi\"\\\n\t\u0001")"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"u\":\"\xE4\xB8\xAD\xE6\x96\x87\""), std::string::npos) << json;  // UTF-8 kept
+    EXPECT_NE(json.find("\"bad\":\"a\xEF\xBF\xBD" "b\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"d\":2.0"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"nan\":null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"data\":\"aGk=\""), std::string::npos) << json;
+
+    Value back = Value::parseJSON(json);
+    ASSERT_TRUE(back.isDict());
+    EXPECT_EQ(back.stringValue("q"), v.stringValue("q"));
+    EXPECT_TRUE(back["d"].isDouble());
+    EXPECT_TRUE(back["list"].isEqual(v["list"]));
+    EXPECT_TRUE(Value::parseJSON(v.toJSON(true)).isEqual(back));
+}
+
+TEST(ValueTest, SelfContainingValueDoesNotOverflow) {
+    Value a = Value::array();
+    a.append(a);
+    EXPECT_FALSE(a.toJSON().empty());
+    Value copy = a.deepCopy();
+    EXPECT_TRUE(copy.isArray());
+    a.clear();  // break the cycle so the test does not leak
+    Value inner = copy;
+    for (int i = 0; i < 600 && inner.isArray() && inner.size() == 1; ++i) inner = inner[0];
+    if (inner.isArray()) inner.clear();
+}
