@@ -1,0 +1,21 @@
+#pragma once
+// application/x-www-form-urlencoded as this client writes it: every byte
+// outside A-Z a-z 0-9 - . _ ~ is written as %XX (so a blank is %20 and "+" is
+// %2B); pairs are joined by "&".
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+std::string percentEncode(std::string_view text);
+// Decodes %XX and, as forms allow, "+" as a blank. Broken escapes stay as they are.
+std::string percentDecode(std::string_view text);
+std::string formEncode(const FormFields& fields);
+FormFields formDecode(std::string_view body);
+
+}  // namespace net

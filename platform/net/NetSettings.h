@@ -1,0 +1,45 @@
+#pragma once
+// Process-wide settings of the HTTP client. Each transfer takes a snapshot of
+// them when it starts. Thread-safe.
+
+#include <string>
+#include <vector>
+
+namespace net {
+
+// The connect-to table: a transfer to HOST:PORT connects to TO_HOST:TO_PORT
+// instead, while the URL, the Host header and the TLS name stay those of the
+// original host. An empty host matches every host, port 0 every port; entries
+// for a named host win over wildcard ones. The product keeps its real URLs
+// while tests and the shell route them all to the stand-in on loopback.
+struct ConnectTo {
+    std::string host;  // "" = any host
+    int port = 0;      // 0 = any port
+    std::string toHost;
+    int toPort = 0;
+};
+
+void setConnectTo(const std::string& host, int port, const std::string& toHost, int toPort);
+void removeConnectTo(const std::string& host, int port);
+void clearConnectTo();
+std::vector<ConnectTo> connectToTable();
+
+// Where the address HOST:PORT really goes after the table (itself when no entry matches).
+ConnectTo resolveConnectTo(const std::string& host, int port);
+
+// Extra trusted certificate authorities (PEM file) in place of the system's
+// store; "" = the system store. Verification itself is never switched off.
+void setCertificateAuthorityFile(const std::string& pemPath);
+std::string certificateAuthorityFile();
+
+// When set, every connection must go to a loopback address (127.0.0.0/8, ::1);
+// any other address fails as a connection failure. Tests set it so that a
+// host the table forgot can never be reached.
+void setLoopbackOnly(bool on);
+bool loopbackOnly();
+
+// The user agent of requests that set none.
+void setDefaultUserAgent(const std::string& userAgent);
+std::string defaultUserAgent();
+
+}  // namespace net

@@ -1,0 +1,157 @@
+#include "net/Request.h"
+
+#include <unicode/ucnv.h>
+
+#include "base/RunLoop.h"
+#include "net/NetSettings.h"
+#include "net/Queue.h"
+#include "net/Transfer.h"
+
+namespace net {
+
+Request::Ptr Request::create(std::string url) { return Ptr(new Request(std::move(url))); }
+
+Request::Request(std::string url) : url_(std::move(url)) {}
+
+Request::~Request() {
+    if (transfer_) engineCancel(transfer_);
+}
+
+void Request::addPostValue(const std::string& key, const std::string& value) { form_.emplace_back(key, value); }
+
+void Request::setPostValue(const std::string& key, const std::string& value) {
+    std::erase_if(form_, [&](const auto& kv) { return kv.first == key; });
+    form_.emplace_back(key, value);
+}
+
+void Request::setBody(std::string bytes, std::string contentType) {
+    rawBody_ = std::move(bytes);
+    rawContentType_ = std::move(contentType);
+    hasRawBody_ = true;
+}
+
+void Request::setBasicAuth(std::string user, std::string password) {
+    user_ = std::move(user);
+    password_ = std::move(password);
+    hasAuth_ = true;
+}
+
+bool Request::acceptCompressed() const { return acceptCompressed_ < 0 ? !isDownload() : acceptCompressed_ == 1; }
+
+void Request::startAsynchronous() { Queue::shared().add(shared_from_this()); }
+
+void Request::cancel() {
+    if (isFinished()) return;
+    if (transfer_) engineCancel(transfer_);
+    transfer_.reset();
+    state_ = State::Cancelled;
+    error_ = {Cancelled, "The request was cancelled"};
+    endInQueue();
+}
+
+void Request::clearDelegatesAndCancel() {
+    onStarted = nullptr;
+    onResponseHeaders = nullptr;
+    onBytesReceived = nullptr;
+    onFinished = nullptr;
+    onFailed = nullptr;
+    cancel();
+}
+
+void Request::beginTransfer() {
+    state_ = State::Running;
+    auto t = std::make_shared<Transfer>();
+    auto& c = t->cfg;
+    c.url = url_;
+    bool hasForm = !form_.empty();
+    c.hasBody = hasForm || hasRawBody_;
+    if (hasRawBody_) {
+        c.body = rawBody_;
+        c.contentType = rawContentType_;
+    } else if (hasForm) {
+        c.body = formEncode(form_);
+        c.contentType = "application/x-www-form-urlencoded; charset=utf-8";
+    }
+    c.method = method_.empty() ? (c.hasBody ? "POST" : "GET") : method_;
+    if (c.hasBody && (c.method == "GET" || c.method == "HEAD")) c.method = "POST";
+    for (const auto& [name, value] : requestHeaders_.all()) c.headers.push_back(name + ": " + value);
+    c.hasAuth = hasAuth_;
+    c.user = user_;
+    c.password = password_;
+    c.acceptCompressed = acceptCompressed();
+    c.userAgent = userAgent_.empty() ? defaultUserAgent() : userAgent_;
+    c.timeout = timeout_ > 0 ? timeout_ : 10.0;
+    c.followRedirects = followRedirects_;
+    c.expectedCertHost = expectedCertHost_;
+    c.destinationPath = destinationPath_;
+    c.temporaryPath = temporaryPath_.empty() && !destinationPath_.empty() ? destinationPath_ + ".download" : temporaryPath_;
+    c.allowResume = allowResume_;
+    c.connectTo = connectToTable();
+    c.caFile = certificateAuthorityFile();
+    c.loopbackOnly = loopbackOnly();
+    t->owner = weak_from_this();
+    transfer_ = t;
+    std::weak_ptr<Request> weak = weak_from_this();
+    // Through the same cross-thread queue as the network thread's reports, so
+    // "started" always comes first.
+    base::RunLoop::main().postFromAnyThread([weak] {
+        auto self = weak.lock();
+        if (!self || self->state_ != State::Running) return;
+        if (auto cb = self->onStarted) cb(self);
+    });
+    engineStart(t);
+}
+
+void Request::deliverHeaders(int status, std::string statusMessage, Headers headers, std::int64_t contentLength,
+                             std::int64_t partialSize) {
+    if (state_ != State::Running) return;
+    status_ = status;
+    statusMessage_ = std::move(statusMessage);
+    responseHeaders_ = std::move(headers);
+    contentLength_ = contentLength;
+    partialSize_ = partialSize;
+    auto self = shared_from_this();
+    if (auto cb = onResponseHeaders) cb(self);
+}
+
+void Request::deliverBytes(std::int64_t n) {
+    if (state_ != State::Running) return;
+    auto self = shared_from_this();
+    if (auto cb = onBytesReceived) cb(self, n);
+}
+
+void Request::deliverEnd(TransferResult r) {
+    if (state_ != State::Running) return;
+    status_ = r.status;
+    statusMessage_ = std::move(r.statusMessage);
+    responseHeaders_ = std::move(r.headers);
+    body_ = std::move(r.body);
+    contentLength_ = r.contentLength;
+    wireBytes_ = r.wireBytes;
+    partialSize_ = r.partialSize;
+    finalUrl_ = std::move(r.finalUrl);
+    error_ = std::move(r.error);
+    state_ = error_ ? State::Failed : State::Finished;
+    transfer_.reset();
+    auto self = shared_from_this();
+    endInQueue();
+    if (state_ == State::Failed) {
+        if (auto cb = onFailed) cb(self);
+    } else {
+        if (auto cb = onFinished) cb(self);
+    }
+}
+
+std::string Request::responseString() const {
+    std::string cs = responseEncoding();
+    if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii") return body_;
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out(body_.size() * 4 + 16, '\0');
+    int32_t n = ucnv_convert("UTF-8", cs.c_str(), out.data(), static_cast<int32_t>(out.size()), body_.data(),
+                             static_cast<int32_t>(body_.size()), &status);
+    if (U_FAILURE(status)) return body_;
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+}  // namespace net
