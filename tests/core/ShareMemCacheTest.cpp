@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "core/ShareMemCache.h"
+
+using base::Value;
+
+namespace {
+
+Value mv(long long id) { return Value::dict({{"id", id}, {"title", "MV " + std::to_string(id)}}); }
+Value page(const char* key, std::initializer_list<long long> ids, long long total) {
+    Value rows = Value::array();
+    for (long long id : ids) rows.append(mv(id));
+    return Value::dict({{key, rows}, {"totalCount", total}});
+}
+Value artist(long long id, bool sub, long long subCount) {
+    return Value::dict({{"id", id}, {"name", "A"}, {"sub", sub}, {"subCount", subCount}});
+}
+
+class ShareMemCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { ShareMemCache::resetForTests(); }
+    void TearDown() override { ShareMemCache::resetForTests(); }
+    ShareMemCache& cache = ShareMemCache::getInstance();
+};
+
+TEST_F(ShareMemCacheTest, DetailCachesIgnoreNegativeIdsAndNullReplies) {
+    cache.setDetailVideoCache(mv(1), -1);
+    EXPECT_TRUE(cache.detailInfoVideoId(-1).isNull());
+    cache.setDetailVideoCache(mv(0), 0);
+    EXPECT_EQ(cache.detailInfoVideoId(0).longLongValue("id"), 0);
+    cache.setDetailVideoCache(Value(), 5);
+    EXPECT_TRUE(cache.detailInfoVideoId(5).isNull());
+
+    Value artistReply = Value::dict({{"artist", artist(9, false, 1)}});
+    cache.setDetailArtistCache(artistReply, 9);
+    EXPECT_TRUE(cache.detailArtistInfoArtistId(9).sameObject(artistReply));
+}
+
+TEST_F(ShareMemCacheTest, AddingAnMvToACachedPlaylistPutsItFirstOnce) {
+    Value playlist = Value::dict({{"videos", Value::array({mv(1)})}, {"videoCount", 1}});
+    cache.setDetailVideoListCache(playlist, 7);
+    cache.setDetailVideoListCache(playlist.deepCopy(), 0);
+
+    cache.detailVideoListCacheInsertVieoInfo(mv(2), 7);
+    cache.detailVideoListCacheInsertVieoInfo(mv(2), 7);  // equal dictionary already there
+    cache.detailVideoListCacheInsertVieoInfo(mv(3), 0);  // id 0 is never patched
+    cache.detailVideoListCacheInsertVieoInfo(mv(4), 8);  // nothing cached
+
+    EXPECT_EQ(playlist.arrayValue("videos").size(), 2u);
+    EXPECT_EQ(playlist.arrayValue("videos")[0].longLongValue("id"), 2);
+    EXPECT_EQ(playlist.intValue("videoCount"), 2);
+    EXPECT_EQ(cache.detailInfoVideoListId(0).arrayValue("videos").size(), 1u);
+}
+
+TEST_F(ShareMemCacheTest, LaterPagesAppendToTheFirstAndKeepItsTotal) {
+    // The first page of an area with no entry becomes the entry and the current area.
+    Value first = page("videos", {1, 2}, 40);
+    cache.addMvCacheData(first, "HK");
+    EXPECT_EQ(cache.currentMvArea(), "HK");
+    EXPECT_TRUE(cache.mvModuleCacheData("HK").sameObject(first));
+
+    cache.addMvCacheData(page("videos", {3}, 99), "HK");
+    EXPECT_EQ(first.arrayValue("videos").size(), 3u);  // the screen's own reply sees the rows
+    EXPECT_EQ(first.intValue("totalCount"), 40);
+
+    cache.setMvModuleCacheData(page("videos", {5}, 1), "ML");
+    EXPECT_EQ(cache.currentMvArea(), "ML");
+    cache.setMvModuleCacheData(page("videos", {6}, 1), "");  // no area: nothing
+    EXPECT_EQ(cache.currentMvArea(), "ML");
+
+    cache.setQListModuleCacheData(page("videos", {1}, 1), "HK&201301");
+    EXPECT_EQ(cache.currentQListArea(), "HK&201301");
+    EXPECT_FALSE(cache.qListModuleCacheData("HK&201301").isNull());
+
+    Value lists = page("playLists", {1}, 30);
+    cache.addMusicListCacheData(lists);
+    cache.addMusicListCacheData(page("playLists", {2, 3}, 30));
+    EXPECT_EQ(cache.musicListModuleCacheData().arrayValue("playLists").size(), 3u);
+
+    // A cached reply without the list key takes nothing but the append still counts as done.
+    Value odd = Value::dict({{"totalCount", 2}});
+    EXPECT_TRUE(cache.moduleData(odd, page("videos", {1}, 2), "videos"));
+    EXPECT_FALSE(odd.has("videos"));
+    EXPECT_FALSE(cache.moduleData(Value(), page("videos", {1}, 2), "videos"));
+}
+
+TEST_F(ShareMemCacheTest, SubscribingPatchesTheArtistTheListAndTheDetail) {
+    Value detail = Value::dict({{"artist", artist(5, false, 10)}});
+    cache.setDetailArtistCache(detail, 5);
+
+    // No list cached: only the artist and its detail change.
+    Value a5 = artist(5, false, 10);
+    cache.artistManageCacheDataInsertArtistInfo(a5);
+    EXPECT_TRUE(a5.boolValue("sub"));
+    EXPECT_EQ(a5.intValue("subCount"), 11);
+    EXPECT_TRUE(detail["artist"].sameObject(a5));
+
+    Value list = Value::dict({{"artist", Value::array({artist(1, true, 3)})}, {"totalCount", 1}});
+    cache.setArtistManageModuleCacheData(list);
+
+    // Already in the list: neither the list nor the artist changes.
+    Value again = artist(1, false, 3);
+    cache.artistManageCacheDataInsertArtistInfo(again);
+    EXPECT_FALSE(again.boolValue("sub"));
+    EXPECT_EQ(again.intValue("subCount"), 3);
+    EXPECT_EQ(list.intValue("totalCount"), 1);
+
+    // Ids given as text name the same artist.
+    Value textId = Value::dict({{"id", "1"}, {"sub", false}, {"subCount", 3}});
+    cache.artistManageCacheDataInsertArtistInfo(textId);
+    EXPECT_EQ(list.arrayValue("artist").size(), 1u);
+
+    Value a7 = artist(7, false, 0);
+    cache.artistManageCacheDataInsertArtistInfo(a7);
+    EXPECT_EQ(list.arrayValue("artist").size(), 2u);
+    EXPECT_TRUE(list.arrayValue("artist")[1].sameObject(a7));
+    EXPECT_EQ(list.intValue("totalCount"), 2);
+    EXPECT_TRUE(a7.boolValue("sub"));
+    EXPECT_EQ(a7.intValue("subCount"), 1);
+}
+
+TEST_F(ShareMemCacheTest, UnsubscribingRemovesOnlyAnArtistInTheList) {
+    Value list = Value::dict({{"artist", Value::array({artist(1, true, 3), artist(2, true, 8)})}, {"totalCount", 2}});
+    cache.setArtistManageModuleCacheData(list);
+
+    Value stranger = artist(9, true, 4);
+    cache.artistManageModuleCacheDataDelArtistInfo(stranger);
+    EXPECT_TRUE(stranger.boolValue("sub"));
+    EXPECT_EQ(list.intValue("totalCount"), 2);
+
+    Value a2 = artist(2, true, 8);
+    cache.artistManageModuleCacheDataDelArtistInfo(a2);
+    EXPECT_EQ(list.arrayValue("artist").size(), 1u);
+    EXPECT_EQ(list.intValue("totalCount"), 1);
+    EXPECT_FALSE(a2.boolValue("sub"));
+    EXPECT_EQ(a2.intValue("subCount"), 7);
+
+    cache.delArtistManageModuleCacheData();
+    EXPECT_TRUE(cache.artistManageModuleCacheData().isNull());
+    Value loose = artist(3, true, 1);
+    cache.artistManageModuleCacheDataDelArtistInfo(loose);  // no list: the artist alone changes
+    EXPECT_FALSE(loose.boolValue("sub"));
+    EXPECT_EQ(loose.intValue("subCount"), 0);
+}
+
+TEST_F(ShareMemCacheTest, FavouritePatchesFollowTheServersPaging) {
+    cache.favMvMoudleCacheDataInsertVieoInfo(mv(1));  // nothing cached: nothing
+    EXPECT_TRUE(cache.favMvModuleCacheData().isNull());
+
+    Value favs = page("videos", {1, 2, 1}, 30);
+    cache.setFavMvModuleCacheData(favs);
+    cache.favMvMoudleCacheDataInsertVieoInfo(mv(2));  // no duplicate check
+    EXPECT_EQ(favs.arrayValue("videos").size(), 4u);
+    EXPECT_EQ(favs.intValue("totalCount"), 31);
+
+    cache.favMvMoudleCacheDataDelVieoInfo(mv(1));  // every equal entry goes
+    EXPECT_EQ(favs.arrayValue("videos").size(), 2u);
+    EXPECT_EQ(favs.intValue("totalCount"), 30);
+    cache.favMvMoudleCacheDataDelVieoInfo(mv(77));  // not on a loaded page: the total still drops
+    EXPECT_EQ(favs.intValue("totalCount"), 29);
+    EXPECT_EQ(favs.arrayValue("videos").size(), 2u);
+
+    Value lists = page("playLists", {4}, 1);
+    cache.setFavMusicListModuleCacheData(lists);
+    cache.favMusicListMoudleCacheDataInsertVieoListInfo(mv(5));
+    EXPECT_EQ(lists.arrayValue("playLists")[0].longLongValue("id"), 5);
+    cache.favMusicListMoudleCacheDataDelVieoInfo(mv(4));
+    EXPECT_EQ(lists.arrayValue("playLists").size(), 1u);
+    EXPECT_EQ(lists.intValue("totalCount"), 1);
+
+    cache.delFavMvModuleCacheData();
+    cache.delFavMusicListModuleCacheData();
+    EXPECT_TRUE(cache.favMvModuleCacheData().isNull());
+    EXPECT_TRUE(cache.favMusicListModuleCacheData().isNull());
+}
+
+TEST_F(ShareMemCacheTest, ClearingKeepsOnlyTheCurrentAreas) {
+    cache.setMvModuleCacheData(page("videos", {1}, 1), "HK");
+    cache.setQListModuleCacheData(page("videos", {1}, 1), "HK&1");
+    cache.setFirstModuleCacheData(Value::array({mv(1)}));
+    cache.setDetailVideoCache(mv(1), 1);
+    cache.setFavMvModuleCacheData(page("videos", {1}, 1));
+
+    cache.clearCacheData();
+
+    EXPECT_EQ(cache.currentMvArea(), "HK");
+    EXPECT_EQ(cache.currentQListArea(), "HK&1");
+    EXPECT_TRUE(cache.mvModuleCacheData("HK").isNull());
+    EXPECT_TRUE(cache.qListModuleCacheData("HK&1").isNull());
+    EXPECT_TRUE(cache.firstModuleCacheData().isNull());
+    EXPECT_TRUE(cache.detailInfoVideoId(1).isNull());
+    EXPECT_TRUE(cache.favMvModuleCacheData().isNull());
+}
+
+}  // namespace
