@@ -549,6 +549,12 @@ Value Value::parseJSON(std::string_view text) {
     return builder.result;
 }
 
+std::string Value::quoteJSON(std::string_view text) {
+    std::string out;
+    writeString(out, std::string(text));
+    return out;
+}
+
 std::string Value::toJSON(bool pretty) const {
     std::string out;
     writeJSON(out, *this, pretty, 0);

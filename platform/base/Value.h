@@ -132,6 +132,8 @@ public:
     static Value parseJSON(std::string_view text);
     // Escaped JSON; non-ASCII stays UTF-8. Data is written as Base64 text, dates as seconds.
     std::string toJSON(bool pretty = false) const;
+    // One JSON string literal, quotes included, escaped as toJSON() does.
+    static std::string quoteJSON(std::string_view text);
 
 private:
     using ArrayPtr = std::shared_ptr<Array>;

@@ -156,6 +156,8 @@ TEST(ValueTest, WritesEscapedJSONThatReadsBack) {
     EXPECT_NE(json.find("\"nan\":null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"data\":\"aGk=\""), std::string::npos) << json;
 
+    EXPECT_EQ(Value::quoteJSON("a\"b\\c"), R"("a\"b\\c")");
+
     Value back = Value::parseJSON(json);
     ASSERT_TRUE(back.isDict());
     EXPECT_EQ(back.stringValue("q"), v.stringValue("q"));

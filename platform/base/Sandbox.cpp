@@ -1,0 +1,78 @@
+#include "base/Sandbox.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "base/Files.h"
+
+namespace base {
+
+namespace {
+
+std::mutex gMutex;
+std::string gHome;
+std::uint64_t gGeneration = 1;
+
+std::string defaultHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/krm/home";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/krm/home";
+    return (std::filesystem::temp_directory_path() / "krm-home").string();
+}
+
+std::string under(const char* relative) {
+    std::string p = Sandbox::home() + "/" + relative;
+    files::createDirectories(p);
+    return p;
+}
+
+}  // namespace
+
+std::string Sandbox::home() {
+    std::string h;
+    {
+        std::lock_guard lock(gMutex);
+        if (gHome.empty()) gHome = defaultHome();
+        h = gHome;
+    }
+    files::createDirectories(h, 0700);
+    return h;
+}
+
+void Sandbox::setHome(const std::string& path) {
+    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    files::createDirectories(absolute, 0700);
+    std::lock_guard lock(gMutex);
+    if (absolute != gHome) ++gGeneration;
+    gHome = absolute;
+}
+
+std::string Sandbox::useTemporaryHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "krm-home-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) pattern = (std::filesystem::temp_directory_path() / "krm-home").string();
+    setHome(pattern);
+    return home();
+}
+
+std::uint64_t Sandbox::generation() {
+    std::lock_guard lock(gMutex);
+    return gGeneration;
+}
+
+std::string Sandbox::documents() { return under("Documents"); }
+std::string Sandbox::library() { return under("Library"); }
+std::string Sandbox::caches() { return under("Library/Caches"); }
+std::string Sandbox::preferences() { return under("Library/Preferences"); }
+std::string Sandbox::tmp() { return under("tmp"); }
+
+std::string Sandbox::path(std::string_view relative) {
+    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    return home() + "/" + std::string(relative);
+}
+
+bool Sandbox::createDirectory(const std::string& path) { return files::createDirectories(path); }
+
+}  // namespace base
