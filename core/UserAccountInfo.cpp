@@ -1,0 +1,161 @@
+#include "core/UserAccountInfo.h"
+
+#include <mutex>
+
+#include "core/ShareMemCache.h"
+#include "base/CredentialStore.h"
+#include "base/KeyedArchive.h"
+#include "base/UserDefaults.h"
+
+using base::Value;
+
+namespace {
+
+std::mutex& instanceLock() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<UserAccountInfo>& instanceSlot() {
+    static std::shared_ptr<UserAccountInfo> instance;
+    return instance;
+}
+
+// Text fields come from a server reply: numbers are taken as their text, any
+// other type counts as absent.
+std::optional<std::string> textField(const Value& dict, const char* key) {
+    Value v = dict[key];
+    if (v.isString() || v.isInt() || v.isDouble()) return v.stringValue();
+    return std::nullopt;
+}
+
+void putText(Value& dict, const char* key, const std::optional<std::string>& text) {
+    if (text) dict.set(key, Value(*text));
+}
+
+std::optional<std::string> protectedRead() { return base::CredentialStore::get(UserAccountInfo::kStoreKey); }
+void protectedWrite(const std::string& bytes) { base::CredentialStore::set(UserAccountInfo::kStoreKey, bytes); }
+void protectedRemove() { base::CredentialStore::remove(UserAccountInfo::kStoreKey); }
+
+// A login that an earlier version left in the user defaults moves into the
+// protected store once; an unreadable leftover is dropped.
+void migrateLegacyLogin() {
+    base::UserDefaults& defaults = base::UserDefaults::standard();
+    Value legacy = defaults.objectForKey(UserAccountInfo::kStoreKey);
+    if (legacy.isNull()) return;
+    if (legacy.isData() && base::KeyedArchive::unarchive(legacy.dataValue()).isDict())
+        protectedWrite(legacy.dataValue());
+    defaults.removeObjectForKey(UserAccountInfo::kStoreKey);
+    defaults.synchronize();
+}
+
+}  // namespace
+
+std::shared_ptr<UserAccountInfo> UserAccountInfo::getInstance() {
+    std::lock_guard<std::mutex> lock(instanceLock());
+    auto& slot = instanceSlot();
+    if (!slot) {
+        migrateLegacyLogin();
+        std::optional<std::string> bytes = protectedRead();
+        slot = bytes ? decode(base::KeyedArchive::unarchive(*bytes)) : std::make_shared<UserAccountInfo>(Private{});
+    }
+    return slot;
+}
+
+void UserAccountInfo::resetForTests() {
+    std::lock_guard<std::mutex> lock(instanceLock());
+    instanceSlot().reset();
+}
+
+void UserAccountInfo::storeData() {
+    // The one login object is archived, whichever object the call reached.
+    std::shared_ptr<UserAccountInfo> current = getInstance();
+    protectedWrite(base::KeyedArchive::archive(current->encode()));
+}
+
+void UserAccountInfo::storeDataWithLoginDict(const Value& loginDict) {
+    if (loginDict.isNull()) return;
+    Value user = loginDict.dictValue("user");
+    userInfo = user;
+    access_token = textField(loginDict, "access_token");
+    token_type = textField(loginDict, "token_type");
+    expires_in = loginDict["expires_in"];
+    refresh_token = textField(loginDict, "refresh_token");
+    storeData();
+}
+
+void UserAccountInfo::delStoreData() {
+    protectedRemove();
+    {
+        std::lock_guard<std::mutex> lock(instanceLock());
+        instanceSlot().reset();
+    }
+    ShareMemCache::getInstance().delFavMvModuleCacheData();
+    ShareMemCache::getInstance().delFavMusicListModuleCacheData();
+}
+
+int UserAccountInfo::getUserType() const { return userInfo.intValue("bindStatus"); }
+
+void UserAccountInfo::storeUserType(int type) {
+    if (!userInfo.isDict()) userInfo = Value::dict();
+    userInfo.set("bindStatus", Value(type));
+    storeData();
+}
+
+void UserAccountInfo::storeUserInfo(Value info) {
+    userInfo = info.isDict() ? info : Value();
+    storeData();
+}
+
+void UserAccountInfo::storeAccessToken(std::optional<std::string> token) {
+    access_token = std::move(token);
+    storeData();
+}
+
+void UserAccountInfo::storeToken_type(std::optional<std::string> type) {
+    token_type = std::move(type);
+    storeData();
+}
+
+void UserAccountInfo::storeExpires_in(Value expiresIn) {
+    expires_in = std::move(expiresIn);
+    storeData();
+}
+
+void UserAccountInfo::storeRefresh_token(std::optional<std::string> token) {
+    refresh_token = std::move(token);
+    storeData();
+}
+
+Value UserAccountInfo::encode() const {
+    Value out = Value::dict();
+    if (userInfo.isDict()) out.set("user", userInfo);
+    putText(out, "access_token", access_token);
+    out.set("productId", Value(productId));
+    putText(out, "token_type", token_type);
+    if (!expires_in.isNull()) out.set("expires_in", expires_in);
+    putText(out, "refresh_token", refresh_token);
+    return out;
+}
+
+std::shared_ptr<UserAccountInfo> UserAccountInfo::decode(const Value& archived) {
+    auto info = std::make_shared<UserAccountInfo>(Private{});
+    if (!archived.isDict()) return info;
+    info->userInfo = archived.dictValue("user");
+    info->access_token = textField(archived, "access_token");
+    info->productId = archived.longLongValue("productId");
+    info->token_type = textField(archived, "token_type");
+    info->expires_in = archived["expires_in"];
+    info->refresh_token = textField(archived, "refresh_token");
+    return info;
+}
+
+std::shared_ptr<UserAccountInfo> UserAccountInfo::copy() const {
+    auto other = std::make_shared<UserAccountInfo>(Private{});
+    other->userInfo = userInfo.deepCopy();
+    other->access_token = access_token;
+    other->productId = productId;
+    other->token_type = token_type;
+    other->expires_in = expires_in.deepCopy();
+    other->refresh_token = refresh_token;
+    return other;
+}
