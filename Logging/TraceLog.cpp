@@ -1,0 +1,222 @@
+#include "Logging/TraceLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "base/RunLoop.h"
+#include "base/Sandbox.h"
+
+namespace {
+
+std::atomic<TraceLog*> gInstance{nullptr};
+std::mutex gCreateLock;
+
+std::string vformat(const char* format, va_list args) {
+    if (!format) return {};
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    va_copy(copy, args);
+    std::vsnprintf(out.data(), out.size(), format, copy);
+    va_end(copy);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string timeStamp() {
+    double now = base::RunLoop::main().wallNow();
+    std::time_t t = static_cast<std::time_t>(now);
+    std::tm local{};
+    char buf[32];
+    if (!localtime_r(&t, &local) || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local) == 0) return "?";
+    return buf;
+}
+
+}  // namespace
+
+TraceLog& TraceLog::log() {
+    TraceLog* p = gInstance.load(std::memory_order_acquire);
+    if (p) return *p;
+    std::lock_guard<std::mutex> g(gCreateLock);
+    p = gInstance.load(std::memory_order_relaxed);
+    if (!p) {
+        p = new TraceLog();
+        gInstance.store(p, std::memory_order_release);
+    }
+    return *p;
+}
+
+void TraceLog::resetForTesting() {
+    std::lock_guard<std::mutex> g(gCreateLock);
+    delete gInstance.exchange(nullptr);
+}
+
+TraceLog::TraceLog() { setupFromPreferences(); }
+
+TraceLog::~TraceLog() {
+    if (logFile_ >= 0) ::close(logFile_);
+}
+
+std::string TraceLog::pathToLogFile() const {
+    std::string caches = base::Sandbox::caches();
+    if (caches.empty()) return {};
+    return caches + "/TraceLog.log";
+}
+
+void TraceLog::setupFromPreferences() {
+    if (enabled_ && logFile_ < 0) {
+        std::string path = pathToLogFile();
+        if (path.empty()) return;
+        base::Sandbox::createDirectory(base::Sandbox::caches());
+        // Only this user may read the log: it can hold account details.
+        logFile_ = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (logFile_ >= 0) ::fchmod(logFile_, 0600);
+    } else if (!enabled_ && logFile_ >= 0) {
+        ::close(logFile_);
+        logFile_ = -1;
+    }
+}
+
+void TraceLog::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    setupFromPreferences();
+}
+
+void TraceLog::logWithFormat(const char* format, ...) {
+    if (!enabled_) return;
+    va_list args;
+    va_start(args, format);
+    logWithFormat(format, args);
+    va_end(args);
+}
+
+void TraceLog::logWithFormat(const char* format, va_list args) {
+    if (!enabled_) return;
+    append(timeStamp() + " " + vformat(format, args));
+}
+
+void TraceLog::logOption(unsigned option, const char* format, ...) {
+    if (!enabled_ || option > 31 || !(optionsMask_ & (1u << option))) return;
+    va_list args;
+    va_start(args, format);
+    logWithFormat(format, args);
+    va_end(args);
+}
+
+void TraceLog::logOption(unsigned option, const char* format, va_list args) {
+    if (!enabled_ || option > 31 || !(optionsMask_ & (1u << option))) return;
+    logWithFormat(format, args);
+}
+
+void TraceLog::append(std::string entry) {
+    bool schedule = false;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        pendingEntries_.push_back(entry);
+        schedule = pendingEntries_.size() == 1;
+    }
+    if (schedule) base::RunLoop::main().postFromAnyThread([] { TraceLog::log().flush(); });
+    if (loggingToStdErr_) {
+        entry += "\n";
+        std::fwrite(entry.data(), 1, entry.size(), stderr);
+    }
+}
+
+std::vector<std::string> TraceLog::logEntries() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return logEntries_;
+}
+
+void TraceLog::flush() {
+    std::vector<std::string> batch;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        batch.swap(pendingEntries_);
+        if (batch.empty()) return;
+        logEntries_.insert(logEntries_.end(), batch.begin(), batch.end());
+    }
+    if (observer_) observer_(true, batch.size());
+    size_t removed = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (logEntries_.size() > kMaxEntries) {
+            removed = logEntries_.size() - kMaxEntries;
+            logEntries_.erase(logEntries_.begin(), logEntries_.begin() + static_cast<std::ptrdiff_t>(removed));
+        }
+    }
+    if (removed && observer_) observer_(false, removed);
+    if (logFile_ >= 0) writeToFile(batch);
+}
+
+void TraceLog::writeToFile(const std::vector<std::string>& entries) {
+    std::string bytes = dataForLogEntries(entries);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(logFile_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;  // a failing log must not disturb the rest of the program
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    struct stat st {};
+    if (::fstat(logFile_, &st) == 0) logFileLength_ = static_cast<std::int64_t>(st.st_size);
+}
+
+void TraceLog::clear() {
+    if (logFile_ >= 0 && ::ftruncate(logFile_, 0) == 0) logFileLength_ = 0;
+    size_t removed = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        removed = logEntries_.size();
+        logEntries_.clear();
+    }
+    if (removed && observer_) observer_(false, removed);
+}
+
+std::string TraceLog::dataForLogEntries(const std::vector<std::string>& entries) {
+    std::string out;
+    for (const auto& e : entries) {
+        out += e;
+        out += '\n';
+    }
+    return out;
+}
+
+std::unique_ptr<std::istream> TraceLog::streamForLogValidToLength(std::int64_t* length) {
+    flush();
+    if (logFile_ >= 0) {
+        auto in = std::make_unique<std::ifstream>(pathToLogFile(), std::ios::binary);
+        if (*in) {
+            if (length) *length = logFileLength_ < 0 ? 0 : logFileLength_;
+            return in;
+        }
+    }
+    std::string data = dataForLogEntries(logEntries());
+    if (length) *length = static_cast<std::int64_t>(data.size());
+    return std::make_unique<std::istringstream>(std::move(data));
+}
+
+std::string TraceLog::redacted(const std::string& text) {
+    static const std::regex secret(
+        R"(((?:access_?token|refresh_?token|token|password|passwd|pwd|secret|app_?secret|authorization)"
+        R"(\"?\s*[=:]\s*\"?)(?:Basic\s+|Bearer\s+)?)([^&\s\",}]+))",
+        std::regex::icase);
+    return std::regex_replace(text, secret, "$1***");
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The one logging facility. Off unless enabled: a disabled logger drops every
+// message at the first step, without formatting it. Enabled, it keeps the last
+// 100 entries in memory, appends them to "TraceLog.log" in the Caches folder
+// (created 0600) and can echo them to the standard error stream.
+//
+// Messages are printf-style. The format is always text of the program; text
+// from outside (server replies, user input, paths) goes in as an argument
+// ("%s"), never as the format. Request lines go through redacted() first.
+//
+// logWithFormat may be called from any thread; the entry is handed over under
+// a lock and moved into memory and the file by flush() on the main run loop.
+
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TraceLog {
+public:
+    static constexpr size_t kMaxEntries = 100;
+
+    // The singleton, made on first use.
+    static TraceLog& log();
+    // Tests: closes the file and forgets the singleton (a fresh disabled one follows).
+    static void resetForTesting();
+
+    void logWithFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void logWithFormat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    // Logged only when option is 0..31 and its bit is set in optionsMask().
+    void logOption(unsigned option, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void logOption(unsigned option, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+
+    // Main run loop only.
+    void flush();
+    void clear();
+    // The log as bytes: each entry's UTF-8 text followed by "\n".
+    static std::string dataForLogEntries(const std::vector<std::string>& entries);
+    // After a flush: the open file (valid up to *length), else the in-memory entries.
+    std::unique_ptr<std::istream> streamForLogValidToLength(std::int64_t* length);
+
+    bool isEnabled() const { return enabled_; }
+    bool isLoggingToStdErr() const { return loggingToStdErr_; }
+    bool isLoggingToFile() const { return logFile_ >= 0; }
+    std::uint32_t optionsMask() const { return optionsMask_; }
+    bool showViewer() const { return showViewer_; }
+    std::vector<std::string> logEntries() const;
+    std::int64_t logFileLength() const { return logFileLength_; }
+    std::string pathToLogFile() const;
+
+    // Opens the file when enabled and none is open, closes it when disabled.
+    void setupFromPreferences();
+    void preferencesChanged() { setupFromPreferences(); }
+
+    // Nothing in the product turns logging on; these exist for diagnostics and tests.
+    void setEnabled(bool enabled);
+    void setLoggingToStdErr(bool on) { loggingToStdErr_ = on; }
+    void setOptionsMask(std::uint32_t mask) { optionsMask_ = mask; }
+    // Called with each change of logEntries(): inserted (true) or removed, and how many.
+    void setEntriesObserver(std::function<void(bool inserted, size_t count)> fn) { observer_ = std::move(fn); }
+
+    // Request text with the values of secret fields (tokens, passwords, keys,
+    // authorization) replaced by "***", in query strings, forms and JSON alike.
+    static std::string redacted(const std::string& text);
+
+    ~TraceLog();
+
+private:
+    TraceLog();
+    void append(std::string entry);
+    void writeToFile(const std::vector<std::string>& entries);
+
+    bool enabled_ = false;
+    int logFile_ = -1;
+    std::int64_t logFileLength_ = -1;
+    bool loggingToStdErr_ = false;
+    std::uint32_t optionsMask_ = 0;
+    bool showViewer_ = false;
+    std::vector<std::string> logEntries_;
+    std::vector<std::string> pendingEntries_;
+    mutable std::mutex lock_;
+    std::function<void(bool, size_t)> observer_;
+};

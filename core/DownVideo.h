@@ -1,0 +1,34 @@
+#pragma once
+// One download of an MV: its state (0 waiting, 1 running, 2 paused or failed,
+// 3 finished), sizes, retries and dates.
+
+#include <cstdint>
+#include <memory>
+
+#include "store/ManagedObject.h"
+
+class VideoInfo;
+
+class DownVideo : public store::ManagedObject {
+public:
+    static constexpr const char* kEntityName = "DownVideo";
+    enum State : std::int64_t { Waiting = 0, Running = 1, Paused = 2, Finished = 3 };
+
+    double downDate() const { return doubleValue("downDate"); }  // seconds since 1970
+    void setDownDate(double v) { setValue("downDate", store::Field{v}); }
+    double finishDate() const { return doubleValue("finishDate"); }
+    void setFinishDate(double v) { setValue("finishDate", store::Field{v}); }
+    std::int64_t downState() const { return intValue("downState"); }
+    void setDownState(std::int64_t v) { setValue("downState", store::Field{v}); }
+    std::int64_t downedSize() const { return intValue("downedSize"); }
+    void setDownedSize(std::int64_t v) { setValue("downedSize", store::Field{v}); }
+    std::int64_t fileSize() const { return intValue("fileSize"); }
+    void setFileSize(std::int64_t v) { setValue("fileSize", store::Field{v}); }
+    std::int64_t retryCount() const { return intValue("retryCount"); }
+    void setRetryCount(std::int64_t v) { setValue("retryCount", store::Field{v}); }
+    bool isAfresh() const { return boolValue("isAfresh"); }
+    void setIsAfresh(bool v) { setValue("isAfresh", store::fieldFromBool(v)); }
+
+    std::shared_ptr<VideoInfo> downVideo() const;
+    void setDownVideo(const std::shared_ptr<VideoInfo>& v);
+};
