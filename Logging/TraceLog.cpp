@@ -215,8 +215,7 @@ std::unique_ptr<std::istream> TraceLog::streamForLogValidToLength(std::int64_t* 
 
 std::string TraceLog::redacted(const std::string& text) {
     static const std::regex secret(
-        R"(((?:access_?token|refresh_?token|token|password|passwd|pwd|secret|app_?secret|authorization)"
-        R"(\"?\s*[=:]\s*\"?)(?:Basic\s+|Bearer\s+)?)([^&\s\",}]+))",
+        R"re(((?:access_?token|refresh_?token|token|password|passwd|pwd|secret|app_?secret|authorization)"?\s*[=:]\s*"?(?:Basic\s+|Bearer\s+)?)([^&\s",}]+))re",
         std::regex::icase);
     return std::regex_replace(text, secret, "$1***");
 }
