@@ -9,6 +9,8 @@ public:
     static constexpr const char* kDefaultsKey = "NETWORK_FLOW";
 
     static NetworkFlowUtil& getInstance();
+    // Tests: forget the total held in memory (the stored one stays).
+    static void resetForTests();
 
     // Counts a number of bytes received, unless the local network is Wi-Fi.
     // Every count is written through to the user defaults.
