@@ -1,0 +1,77 @@
+#include "uikit/Responder.h"
+
+#include "uikit/View.h"
+#include "uikit/Window.h"
+
+namespace uikit {
+
+namespace {
+std::weak_ptr<Responder>& firstResponderSlot() {
+    static std::weak_ptr<Responder> slot;
+    return slot;
+}
+}  // namespace
+
+Point Touch::locationInView(const View* v) const {
+    if (!v) return locationInWindow;
+    auto w = window.lock();
+    return v->convertPointFrom(locationInWindow, w.get());
+}
+
+Point Touch::previousLocationInView(const View* v) const {
+    if (!v) return previousLocationInWindow;
+    auto w = window.lock();
+    return v->convertPointFrom(previousLocationInWindow, w.get());
+}
+
+Responder::~Responder() = default;
+
+void Responder::touchesBegan(const Touch& t) {
+    if (auto n = nextResponder()) n->touchesBegan(t);
+}
+void Responder::touchesMoved(const Touch& t) {
+    if (auto n = nextResponder()) n->touchesMoved(t);
+}
+void Responder::touchesEnded(const Touch& t) {
+    if (auto n = nextResponder()) n->touchesEnded(t);
+}
+void Responder::touchesCancelled(const Touch& t) {
+    if (auto n = nextResponder()) n->touchesCancelled(t);
+}
+
+bool Responder::isFirstResponder() const {
+    auto cur = firstResponderSlot().lock();
+    return cur.get() == this;
+}
+
+std::shared_ptr<Responder> Responder::currentFirstResponder() { return firstResponderSlot().lock(); }
+
+bool Responder::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto cur = firstResponderSlot().lock()) {
+        if (!cur->resignFirstResponder()) return false;
+    }
+    firstResponderSlot() = weak_from_this();
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool Responder::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (!canResignFirstResponder()) return false;
+    firstResponderSlot().reset();
+    didResignFirstResponder();
+    return true;
+}
+
+}  // namespace uikit
+
+namespace uikit::internal {
+void resetFirstResponder() { firstResponderSlot().reset(); }
+void forceResign(Responder& r) {
+    if (!r.isFirstResponder()) return;
+    if (r.resignFirstResponder()) return;
+    firstResponderSlot().reset();
+}
+}  // namespace uikit::internal

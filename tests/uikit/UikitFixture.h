@@ -1,0 +1,24 @@
+#pragma once
+// A clean view layer on the manual run-loop clock for each test.
+
+#include <gtest/gtest.h>
+
+#include "base/NotificationCenter.h"
+#include "base/RunLoop.h"
+#include "uikit/UIKit.h"
+
+class UikitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::RunLoop::main().reset();
+        base::RunLoop::main().useManualClock();
+        base::NotificationCenter::defaultCenter().reset();
+        uikit::resetForTests();
+    }
+    void TearDown() override {
+        uikit::resetForTests();
+        base::RunLoop::main().reset();
+    }
+    void advance(double s) { base::RunLoop::main().advance(s); }
+    void idle() { base::RunLoop::main().runUntilIdle(); }
+};
