@@ -81,6 +81,7 @@ struct Context::EntitySql {
     std::string columns;        // "Z_PK", then attrs, then rels
     std::string insert, update, remove;
     std::vector<std::string> cleanup;  // run with the deleted key: clear references to it
+    sqlite3_stmt* byKey = nullptr;     // the row of one key
 };
 
 const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
@@ -410,7 +411,9 @@ std::shared_ptr<ManagedObject> Context::materialize(const EntityDescription* e, 
 std::shared_ptr<ManagedObject> Context::load(const EntityDescription* e, std::int64_t pk) {
     if (!e || pk == 0) return nullptr;
     if (auto o = registered(e, pk)) return o;
-    sqlite3_stmt* st = prepare("SELECT " + sqlFor(e).columns + " FROM " + quoted(e->name()) + " WHERE " + quoted(kPk) + " = ?");
+    auto& s = const_cast<EntitySql&>(sqlFor(e));
+    if (!s.byKey) s.byKey = prepare("SELECT " + s.columns + " FROM " + quoted(e->name()) + " WHERE " + quoted(kPk) + " = ?");
+    sqlite3_stmt* st = s.byKey;
     if (!st) {
         fail(dbError(), nullptr);
         return nullptr;
@@ -543,6 +546,12 @@ void Context::deleteObject(const std::shared_ptr<ManagedObject>& object) {
         std::vector<std::int64_t> partners;
         if (!r.toMany) {
             if (o.toOne_[ri]) partners.push_back(o.toOne_[ri]);
+        } else if (!invMany && !o.toMany_[ri]) {
+            // Members on disk are cleared when the delete is written; only those in memory need it now.
+            auto it = registry_.find(dest);
+            if (it != registry_.end())
+                for (auto& [pk, p] : it->second)
+                    if (p->toOne_[iv] == o.pk_) partners.push_back(pk);
         } else if (o.toMany_[ri] || loadToMany(o, ri)) {
             partners.assign(o.toMany_[ri]->begin(), o.toMany_[ri]->end());
         }
@@ -935,8 +944,34 @@ std::vector<std::shared_ptr<ManagedObject>> Context::fetch(const FetchRequest& r
     if (rc != SQLITE_DONE) {
         fail(dbError(), error);
         out.clear();
+        return out;
     }
+    for (const auto& key : request.prefetch) prefetch(e, key, out);
     return out;
+}
+
+void Context::prefetch(const EntityDescription* e, const std::string& key,
+                       const std::vector<std::shared_ptr<ManagedObject>>& objects) {
+    int ri = e->relationshipIndex(key);
+    if (ri < 0 || e->relationships()[static_cast<size_t>(ri)].toMany) return;
+    const auto* dest = model_->entity(e->relationships()[static_cast<size_t>(ri)].destination);
+    std::vector<std::int64_t> wanted;
+    for (const auto& o : objects) {
+        std::int64_t pk = o->toOne_[static_cast<size_t>(ri)];
+        if (pk && !registered(dest, pk)) wanted.push_back(pk);
+    }
+    constexpr size_t kChunk = 256;
+    for (size_t at = 0; at < wanted.size(); at += kChunk) {
+        size_t n = std::min(kChunk, wanted.size() - at);
+        std::string sql = "SELECT " + sqlFor(dest).columns + " FROM " + quoted(dest->name()) + " WHERE " + quoted(kPk) + " IN (?";
+        for (size_t i = 1; i < n; ++i) sql += ", ?";
+        sql += ")";
+        sqlite3_stmt* st = prepare(sql);
+        if (!st) return;
+        Reset r{st};
+        for (size_t i = 0; i < n; ++i) sqlite3_bind_int64(st, static_cast<int>(i + 1), wanted[at + i]);
+        while (sqlite3_step(st) == SQLITE_ROW) materialize(dest, st);
+    }
 }
 
 std::int64_t Context::count(const FetchRequest& request, std::string* error) {

@@ -97,6 +97,8 @@ private:
 
     std::shared_ptr<ManagedObject> registered(const EntityDescription* e, std::int64_t pk) const;
     std::shared_ptr<ManagedObject> load(const EntityDescription* e, std::int64_t pk);
+    void prefetch(const EntityDescription* e, const std::string& key,
+                  const std::vector<std::shared_ptr<ManagedObject>>& objects);
     std::shared_ptr<ManagedObject> materialize(const EntityDescription* e, sqlite3_stmt* st);
     std::int64_t nextKey(const EntityDescription* e);
     void touch(ManagedObject& o);

@@ -59,6 +59,7 @@ struct FetchRequest {
     std::vector<SortDescriptor> sort;            // ties fall back to insertion order
     std::int64_t limit = 0;                      // 0: no limit
     std::int64_t offset = 0;
+    std::vector<std::string> prefetch;           // to-one relationships whose objects are read in the same fetch
 
     FetchRequest() = default;
     explicit FetchRequest(std::string entity) : entityName(std::move(entity)) {}
@@ -66,6 +67,7 @@ struct FetchRequest {
     FetchRequest& sortBy(std::string key, bool ascending = true) { sort.push_back({std::move(key), ascending}); return *this; }
     FetchRequest& withLimit(std::int64_t n) { limit = n; return *this; }
     FetchRequest& withOffset(std::int64_t n) { offset = n; return *this; }
+    FetchRequest& prefetching(std::string relationship) { prefetch.push_back(std::move(relationship)); return *this; }
 };
 
 }  // namespace store

@@ -178,7 +178,7 @@ TEST_F(StoreTest, OneToOneAndOneToManyKeepBothSidesAndSurviveReopen) {
     ASSERT_TRUE(ctx_->save());
 
     ctx_ = open();
-    auto songs = ctx_->fetch(FetchRequest("Song").sortBy("rank"));
+    auto songs = ctx_->fetch(FetchRequest("Song").sortBy("rank").prefetching("download").prefetching("album"));
     ASSERT_EQ(songs.size(), 2u);
     auto dl = songs[0]->object("download");
     ASSERT_TRUE(dl);
