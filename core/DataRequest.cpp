@@ -1,0 +1,315 @@
+#include "core/DataRequest.h"
+
+#include <cxxabi.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "base/Crypto.h"
+#include "base/Device.h"
+#include "base/Reachability.h"
+#include "base/RunLoop.h"
+#include "base/UserDefaults.h"
+#include "base/NotificationCenter.h"
+#include "core/NetworkFlowUtil.h"
+#include "core/ShareConfig.h"
+#include "core/UIDeviceHardware.h"
+#include "core/UserAccountInfo.h"
+#include "Logging/TraceLog.h"
+#include "net/FormEncoding.h"
+#include "net/Request.h"
+
+namespace {
+
+constexpr const char* kMaintenance = "远程服务器维护中";
+constexpr const char* kEmptyReply = "Empty Reply!";
+constexpr int kLogoutCode = 20314;
+
+std::string trimBlanks(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    size_t e = text.find_last_not_of(" \t");
+    return text.substr(b, e - b + 1);
+}
+
+std::string jsonString(const std::string& text) {
+    // toJSON escapes quotes and backslashes; strip the outer quotes.
+    std::string quoted = base::Value(text).toJSON();
+    return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Request string
+
+RequestSpec RequestSpec::parse(const std::string& spec) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t hash = spec.find('#', start);
+        if (hash == std::string::npos) {
+            parts.push_back(spec.substr(start));
+            break;
+        }
+        parts.push_back(spec.substr(start, hash - start));
+        start = hash + 1;
+    }
+    RequestSpec r;
+    if (parts.size() == 3) {
+        r.url = parts[0];
+        r.method = parts[1];
+        r.tokenWanted = !parts[2].empty();
+    } else {
+        r.url = spec;
+        r.method = "POST";
+        r.tokenWanted = true;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Class operations
+
+std::string DataRequest::md5(const std::string& text) { return base::crypto::md5Hex(text, true); }
+
+std::string DataRequest::NetworkType() {
+    if (base::Reachability::localWiFiStatus() != base::NetworkStatus::NotReachable) return "WIFI";
+    if (base::Reachability::internetStatus() != base::NetworkStatus::NotReachable) return "GPRS";
+    return "NO_NET";
+}
+
+bool DataRequest::isReachable() { return base::Reachability::internetStatus() != base::NetworkStatus::NotReachable; }
+
+bool DataRequest::isLogin() { return UserAccountInfo::getInstance()->isLogin(); }
+
+std::string DataRequest::gatewayAddress() {
+    // The stored address came over plain HTTP: only a dotted quad may become the
+    // host of every request. Otherwise the board's last valid one, else the default.
+    auto& board = ShareConfig::getInstance();
+    const std::string stored = base::UserDefaults::standard().stringForKey("freeFlowIp");
+    if (ShareConfig::isDottedQuad(stored)) return stored;
+    if (!board.freeFlowIp().empty()) return board.freeFlowIp();
+    return ShareConfig::defaultGateway();
+}
+
+bool DataRequest::isGatewayExempt(const std::string& spec) {
+    const std::string base = ShareConfig::apiBasePlain();
+    for (const char* path : {"common/resources.json", "operators/network.json"})
+        if (spec.find(base + path + "#POST#") != std::string::npos) return true;
+    return false;
+}
+
+std::optional<std::string> DataRequest::rewriteHost(const std::string& url, const std::string& gateway) {
+    size_t slashes = url.find("//");
+    if (slashes == std::string::npos) return std::nullopt;
+    size_t hostStart = slashes + 2;
+    size_t pathStart = url.find('/', hostStart);
+    if (pathStart == std::string::npos || pathStart == hostStart) return std::nullopt;
+    return url.substr(0, hostStart) + gateway + url.substr(pathStart);
+}
+
+std::string DataRequest::hostOf(const std::string& url) {
+    size_t slashes = url.find("//");
+    if (slashes == std::string::npos) return {};
+    size_t hostStart = slashes + 2;
+    size_t end = url.find_first_of("/?#", hostStart);
+    std::string host = url.substr(hostStart, end == std::string::npos ? std::string::npos : end - hostStart);
+    size_t at = host.rfind('@');
+    if (at != std::string::npos) host = host.substr(at + 1);
+    if (!host.empty() && host[0] == '[') {
+        size_t close = host.find(']');
+        return close == std::string::npos ? host : host.substr(0, close + 1);
+    }
+    size_t colon = host.find(':');
+    return colon == std::string::npos ? host : host.substr(0, colon);
+}
+
+std::string DataRequest::deviceInfo() {
+    auto& device = base::Device::current();
+    const std::string model = UIDeviceHardware::platformString();
+    const std::string carrier = model == "iPhone Simulator" ? std::string("开发测试") : device.carrierName;
+    const std::string rn = std::to_string(device.screenPixelWidth()) + "*" + std::to_string(device.screenPixelHeight());
+    std::string clid = ShareConfig::KoramiChannelId();
+    if (clid.empty()) clid = "0";  // keeps the text valid JSON when the setting is missing or refused
+    std::string text = "{\"aid\":\"" + jsonString(ShareConfig::App_Id()) + "\", ";
+    text += "\"as\":\"" + std::string(NetworkType() == "WIFI" ? "WIFI" : "非WIFI") + "\", ";
+    text += "\"cr\":\"" + jsonString(carrier) + "\", ";
+    text += "\"dn\":\"" + jsonString(model) + "\", ";
+    text += "\"os\":\"" + jsonString(device.systemName) + "\", ";
+    text += "\"ov\":\"" + jsonString(device.systemVersion) + "\", ";
+    text += "\"rn\":\"" + rn + "\", ";
+    text += "\"uid\":\"" + base::crypto::md5Hex(device.identifier()) + "\",";
+    text += "\"clid\":" + clid + "}";
+    return text;
+}
+
+base::Value DataRequest::buildParams(const base::Value& callerParams, bool tokenWanted,
+                                     const std::optional<std::string>& accessToken) {
+    base::Value params = base::Value::dict();
+    params.set("deviceinfo", deviceInfo());
+    for (const auto& [key, value] : callerParams.entries()) params.set(key, value);
+    if (tokenWanted && accessToken) params.set("access_token", *accessToken);
+    long long offset = callerParams.has("offset") ? callerParams.longLongValue("offset") : 0;
+    params.set("offset", offset < 0 ? 0LL : offset);
+    if (!callerParams.has("size")) params.set("size", 20);
+    return params;
+}
+
+std::string DataRequest::formBody(const base::Value& params) {
+    std::string body;
+    for (const auto& [key, value] : params.entries()) {
+        if (!body.empty()) body += '&';
+        body += net::percentEncode(key) + "=" + net::percentEncode(value.stringValue());
+    }
+    return body;
+}
+
+std::string DataRequest::loggableForm(const base::Value& params) {
+    std::string body;
+    for (const auto& [key, value] : params.entries()) {
+        if (!body.empty()) body += '&';
+        body += key + "=" + value.stringValue();
+    }
+    // The token, passwords and keys never reach the log.
+    return TraceLog::redacted(body);
+}
+
+base::Value DataRequest::replyForBody(const std::string& body, bool* success) {
+    if (success) *success = false;
+    const std::string text = trimBlanks(body);
+    if (text.empty()) {
+        return base::Value::dict({{"error", kEmptyReply}, {"error_code", "1002"}, {"display_message", kMaintenance}});
+    }
+    base::Value parsed = base::Value::parseJSON(text);
+    if (parsed.isNull()) {
+        return base::Value::dict(
+            {{"error", "Analysis Faile!"}, {"error_code", "1002"}, {"display_message", kMaintenance}});
+    }
+    if (!parsed.isDict() || (!parsed.has("error") && parsed.intValue("error_code") < 1)) {
+        if (success) *success = true;
+        return base::Value::dict({{"success", parsed}});
+    }
+    return parsed;  // the server's own error dictionary (freshly parsed, so ours to hand on)
+}
+
+std::string DataRequest::typeName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = (status == 0 && name) ? name : type.name();
+    std::free(name);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+DataRequest::DataRequest() = default;
+
+DataRequest::~DataRequest() { cacelRequest(); }
+
+void DataRequest::cacelRequest() {
+    if (alive_) *alive_ = false;
+    alive_.reset();
+    if (req_) req_->cancel();
+}
+
+void DataRequest::send(std::weak_ptr<const void> target, std::string targetName, const std::string& specText,
+                       base::Value params, Success success, Error error) {
+    RequestSpec spec = RequestSpec::parse(specText);
+    const std::string originalHost = hostOf(spec.url);
+    std::string url = spec.url;
+    bool badUrl = false;
+    if (!isGatewayExempt(specText)) {
+        auto rewritten = rewriteHost(spec.url, gatewayAddress());
+        if (rewritten)
+            url = *rewritten;
+        else
+            badUrl = true;
+    }
+
+    cacelRequest();
+    target_ = std::move(target);
+    targetName_ = std::move(targetName);
+    success_ = std::move(success);
+    error_ = std::move(error);
+    alive_ = std::make_shared<bool>(true);
+
+    std::optional<std::string> token;
+    if (spec.tokenWanted) token = UserAccountInfo::getInstance()->access_token;
+    reqParam_ = buildParams(params, spec.tokenWanted, token);
+
+    // A URL the rewrite cannot read goes out unusable, so that it fails as a
+    // bad-URL transfer through the error operation like any other failure.
+    auto request = net::Request::create(badUrl ? "invalid-url:" + url : url);
+    req_ = request;
+    request->setMethod(spec.method);
+    request->setTimeout(10);
+    request->setAcceptCompressed(true);
+    // Over HTTPS the certificate is checked against the API host named by the
+    // caller, since the connection itself goes to the gateway's numeric address.
+    if (url.rfind("https://", 0) == 0 && !originalHost.empty()) request->setExpectedCertificateHost(originalHost);
+    if (spec.tokenWanted) request->setBasicAuth(ShareConfig::App_Key(), ShareConfig::App_Secret());
+    for (const auto& [key, value] : reqParam_.entries()) request->addPostValue(key, value.stringValue());
+
+    std::weak_ptr<bool> alive = alive_;
+    request->onResponseHeaders = [this, alive](const net::Request::Ptr& r) {
+        if (auto a = alive.lock(); !a || !*a) return;
+        TraceLog::log().logWithFormat("模块名称%s:请求地址:%s?%s", targetName_.c_str(), r->url().c_str(), loggableForm(reqParam_).c_str());
+    };
+    request->onFinished = [this, alive](const net::Request::Ptr& r) {
+        if (auto a = alive.lock(); a && *a) completed(r);
+    };
+    request->onFailed = [this, alive](const net::Request::Ptr& r) {
+        if (auto a = alive.lock(); a && *a) failed(r);
+    };
+    request->startAsynchronous();
+}
+
+void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
+    const std::string body = request->responseString();
+    NetworkFlowUtil::getInstance().setNetworkFlow(static_cast<double>(request->responseData().size()));
+
+    bool success = false;
+    base::Value reply = replyForBody(body, &success);
+    if (trimBlanks(body).empty()) TraceLog::log().logWithFormat("Empty Reply! url:%s", request->url().c_str());
+    if (success) {
+        if (request->responseHeaders().has("Network-Type"))
+            ShareConfig::getInstance().networkType = request->responseHeader("Network-Type");
+    } else if (!reply.has("success")) {
+        TraceLog::log().logWithFormat("error %s", reply.stringValue("error").c_str());
+        if (reply.intValue("error_code") == kLogoutCode) {
+            UserAccountInfo::getInstance()->delStoreData();
+            base::NotificationCenter::defaultCenter().post("refreshMoreView");
+        }
+    }
+
+    // The target may have gone while the reply travelled; nothing is then called.
+    auto target = target_.lock();
+    if (!target) return;
+    Success callback = success_;  // the callback may send again on this client
+    try {
+        if (!callback) throw std::runtime_error("target does not answer the success operation");
+        callback(reply);
+    } catch (const std::exception& e) {
+        TraceLog::log().logWithFormat("SendWithError RequestSuccess Exception %s", e.what());
+    } catch (...) {
+        TraceLog::log().logWithFormat("SendWithError RequestSuccess Exception %s", "unknown");
+    }
+}
+
+void DataRequest::failed(const std::shared_ptr<net::Request>& request) {
+    NetworkFlowUtil::getInstance().setNetworkFlow(static_cast<double>(request->responseData().size()));
+    TraceLog::log().logWithFormat("error:%s errorCode:%d", net::errorName(request->errorCode()), request->responseStatusCode());
+    auto target = target_.lock();
+    Error callback = error_;
+    if (!target || !callback) {
+        TraceLog::log().logWithFormat("error:%s errorCode:%d", net::errorName(request->errorCode()), request->responseStatusCode());
+        return;
+    }
+    callback(request);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The server client. One request at a time per instance: a new send cancels the
+// one in flight. Replies reach the target on the main run loop; the target is
+// held weakly, so a target that went away is never called, and cancelling (or
+// destroying the client) detaches the transfer so that no callback follows.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeinfo>
+
+#include "base/Value.h"
+
+namespace net {
+class Request;
+}
+
+// The parsed form of a request string "URL#METHOD#TOKEN".
+struct RequestSpec {
+    std::string url;
+    std::string method = "POST";
+    bool tokenWanted = true;
+
+    static RequestSpec parse(const std::string& spec);
+};
+
+class DataRequest {
+public:
+    // The success operation receives the ReplyDictionary; the error operation the
+    // failed transfer. An empty error operation means the target has none.
+    using Success = std::function<void(base::Value reply)>;
+    using Error = std::function<void(const std::shared_ptr<net::Request>& failed)>;
+
+    DataRequest();
+    ~DataRequest();
+    DataRequest(const DataRequest&) = delete;
+    DataRequest& operator=(const DataRequest&) = delete;
+
+    // target: any object whose lifetime bounds the callbacks (held weakly).
+    template <class T>
+    void sendWithError(const std::shared_ptr<T>& target, const std::string& spec, base::Value params,
+                       Success success, Error error = {}) {
+        const auto& object = *target;
+        send(std::weak_ptr<const void>(std::static_pointer_cast<const void>(target)), typeName(typeid(object)),
+             spec, std::move(params), std::move(success), std::move(error));
+    }
+    void send(std::weak_ptr<const void> target, std::string targetName, const std::string& spec,
+              base::Value params, Success success, Error error);
+
+    void cacelRequest();
+
+    // The transfer of the last send (null before the first); its parameters.
+    const std::shared_ptr<net::Request>& req() const { return req_; }
+    const base::Value& reqParam() const { return reqParam_; }
+
+    // MD5 of the UTF-8 bytes as 32 upper-case hexadecimal digits.
+    static std::string md5(const std::string& text);
+    // "WIFI", "GPRS" or "NO_NET" from the reachability monitor, asked afresh.
+    static std::string NetworkType();
+    static bool isReachable();
+    static bool isLogin();
+
+    // ---- Request format, exposed for the callers that need one piece of it ----
+
+    // The gateway address requests go to: the user default "freeFlowIp" when it is
+    // a dotted quad, else the board's gateway address, else the built-in default.
+    static std::string gatewayAddress();
+    // Whether the request string is one of the two start-up calls that keep the API host.
+    static bool isGatewayExempt(const std::string& spec);
+    // Puts the gateway in place of host and port; nullopt when the URL has no
+    // "//" or no "/" after the host.
+    static std::optional<std::string> rewriteHost(const std::string& url, const std::string& gateway);
+    // The host (without port) of a URL, "" when it has none.
+    static std::string hostOf(const std::string& url);
+    // The one-line device information text sent as "deviceinfo".
+    static std::string deviceInfo();
+    // Builds the form parameters of a send.
+    static base::Value buildParams(const base::Value& callerParams, bool tokenWanted,
+                                   const std::optional<std::string>& accessToken);
+    // "k=v&k=v" with every key and value percent-encoded.
+    static std::string formBody(const base::Value& params);
+    // The form as logged: escapes decoded, the values of the token and of
+    // password-like fields left out.
+    static std::string loggableForm(const base::Value& params);
+    // The ReplyDictionary for a completed transfer's body; success tells whether
+    // it was a success (the only case that takes the "Network-Type" header).
+    static base::Value replyForBody(const std::string& body, bool* success = nullptr);
+
+private:
+    static std::string typeName(const std::type_info& type);
+    void completed(const std::shared_ptr<net::Request>& request);
+    void failed(const std::shared_ptr<net::Request>& request);
+
+    std::weak_ptr<const void> target_;
+    std::string targetName_;
+    Success success_;
+    Error error_;
+    std::shared_ptr<net::Request> req_;
+    base::Value reqParam_;
+    // Shared with the transfer's callbacks: cleared on cancel and destruction.
+    std::shared_ptr<bool> alive_;
+};

@@ -1,0 +1,215 @@
+#include "core/ShareConfig.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "base/Analytics.h"
+#include "base/Bundle.h"
+#include "base/Crypto.h"
+#include "base/Device.h"
+#include "base/UserDefaults.h"
+#include "core/UIDeviceHardware.h"
+#include "net/FormEncoding.h"
+#include "net/Request.h"
+
+namespace {
+
+std::mutex gLock;
+ShareConfig* gBoard = nullptr;
+std::function<void()> gClearNotFreeFlowHook;
+std::function<void(std::optional<long long>)> gDownloadCancelHook;
+
+// The "Settings" dictionary of Config.plist, read once per process.
+base::Value gSettings;
+bool gSettingsRead = false;
+
+base::Value readConfigPlist() { return base::Bundle::config(); }
+
+const base::Value& settings() {
+    if (!gSettingsRead) {
+        gSettingsRead = true;
+        gSettings = readConfigPlist().dictValue("Settings");
+    }
+    return gSettings;
+}
+
+std::string channelMember(const char* key) {
+    ShareConfig::registerDefaults();
+    return base::UserDefaults::standard().objectForKey("ChannelId").stringValue(key);
+}
+
+std::string appIdMember(const char* key) {
+    ShareConfig::registerDefaults();
+    return base::UserDefaults::standard().objectForKey("AppId").stringValue(key);
+}
+
+}  // namespace
+
+ShareConfig& ShareConfig::getInstance() {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gBoard) gBoard = new ShareConfig();
+    return *gBoard;
+}
+
+void ShareConfig::resetForTests() {
+    std::lock_guard<std::mutex> lock(gLock);
+    delete gBoard;
+    gBoard = nullptr;
+    gSettings = {};
+    gSettingsRead = false;
+    gClearNotFreeFlowHook = nullptr;
+    gDownloadCancelHook = nullptr;
+}
+
+bool ShareConfig::isDottedQuad(const std::string& text) {
+    int parts = 0;
+    size_t i = 0;
+    while (true) {
+        size_t start = i;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (i == start || value > 255) return false;
+        ++parts;
+        if (i == text.size()) return parts == 4;
+        if (text[i] != '.' || parts == 4) return false;
+        ++i;
+    }
+}
+
+bool ShareConfig::setFreeFlowIp(const std::string& address) {
+    if (!isDottedQuad(address)) return false;
+    freeFlowIp_ = address;
+    return true;
+}
+
+void ShareConfig::registerDefaults() {
+    auto& defaults = base::UserDefaults::standard();
+    if (!defaults.objectForKey("ChannelId").isDict()) {
+        base::Value config = readConfigPlist();
+        base::Value reg = base::Value::dict();
+        if (config.dictValue("ChannelId").isDict()) reg.set("ChannelId", config.dictValue("ChannelId"));
+        if (config.dictValue("AppId").isDict()) reg.set("AppId", config.dictValue("AppId"));
+        defaults.registerDefaults(reg);
+    }
+    defaults.synchronize();
+}
+
+std::string ShareConfig::AnalyticsChannelId() { return channelMember("AnalyticsChannelId"); }
+std::string ShareConfig::AnalyticsAppKeyId() { return channelMember("AnalyticsAppKeyId"); }
+
+std::string ShareConfig::KoramiChannelId() {
+    std::string id = channelMember("KoramiChannelId");
+    // Written unquoted into JSON: anything but an optional minus and digits is refused.
+    size_t start = (!id.empty() && id[0] == '-') ? 1 : 0;
+    if (id.size() == start || id.size() - start > 18) return {};
+    for (size_t i = start; i < id.size(); ++i)
+        if (id[i] < '0' || id[i] > '9') return {};
+    return id;
+}
+
+std::string ShareConfig::App_Secret() { return appIdMember("App_Secret"); }
+std::string ShareConfig::App_Key() { return appIdMember("App_Key"); }
+std::string ShareConfig::App_Id() { return appIdMember("App_Id"); }
+
+std::string ShareConfig::setting(const std::string& key) { return settings().stringValue(key); }
+
+std::string ShareConfig::contentBase() { return setting("ContentBase"); }
+std::string ShareConfig::apiHost() { return setting("ApiHost"); }
+std::string ShareConfig::apiBasePlain() { return "http://" + apiHost() + "/"; }
+std::string ShareConfig::apiBaseSecure() { return "https://" + apiHost() + "/"; }
+
+std::string ShareConfig::apiBase() {
+    const auto& type = getInstance().networkType;
+    return (type && *type == "WAP") ? apiBasePlain() : apiBaseSecure();
+}
+
+std::string ShareConfig::defaultGateway() {
+    std::string gw = setting("DefaultGateway");
+    return isDottedQuad(gw) ? gw : std::string();
+}
+
+std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
+
+void ShareConfig::setClearNotFreeFlowHook(std::function<void()> hook) { gClearNotFreeFlowHook = std::move(hook); }
+
+void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {
+    gDownloadCancelHook = std::move(hook);
+}
+
+void ShareConfig::cancelQueuedDownload(std::optional<long long> videoId) {
+    if (gDownloadCancelHook) gDownloadCancelHook(videoId);
+}
+
+void ShareConfig::clearNotFreeFlowData() {
+    if (gClearNotFreeFlowHook)
+        gClearNotFreeFlowHook();  // pauses each waiting or running record's download itself
+    else
+        cancelQueuedDownload(std::nullopt);
+}
+
+std::optional<std::string> ShareConfig::s2kString(const std::optional<std::string>& input) {
+    if (!input || input->empty()) return std::nullopt;
+    const std::string text = setting("PlayStatsConstant") + *input;
+    const std::string digest = base::crypto::md5(text);  // 16 raw bytes
+    std::string out;
+    char buf[4];
+    for (unsigned char b : digest) {
+        std::snprintf(buf, sizeof buf, "%x", b);
+        out += buf;
+    }
+    // First six characters of the input (by code point, as the platform's strings count).
+    size_t cut = 0;
+    int chars = 0;
+    while (cut < input->size() && chars < 6) {
+        unsigned char c = static_cast<unsigned char>((*input)[cut]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        cut += len;
+        ++chars;
+    }
+    out += input->substr(0, std::min(cut, input->size()));
+    return out;
+}
+
+std::int64_t ShareConfig::freeDiskSpaceInBytes() {
+    return base::Device::current().freeDiskSpaceInBytes();
+}
+
+bool ShareConfig::isAdvancedDevice(const std::string& model) {
+    static const char* old[] = {"iPhone 1G",     "iPhone 3G",     "iPhone 3GS", "iPod Touch 1G",
+                                "iPod Touch 2G", "iPod Touch 3G", "iPad"};
+    for (const char* m : old)
+        if (model == m) return false;
+    return true;
+}
+
+bool ShareConfig::isAdvancedDevice() { return isAdvancedDevice(UIDeviceHardware::platformString()); }
+
+void ShareConfig::analyticsSetConfig() {
+    auto& analytics = base::Analytics::shared();
+    const std::string channel = AnalyticsChannelId();
+    if (channel.empty())
+        analytics.start(AnalyticsAppKeyId());
+    else
+        analytics.start(AnalyticsAppKeyId(), 0, channel);
+    analytics.checkUpdate();
+
+    auto& defaults = base::UserDefaults::standard();
+    if (defaults.boolForKey("AnalyticsTrackSystemHasActivated")) return;
+    // Marked first, so that a failed ping is never repeated.
+    defaults.setBool("AnalyticsTrackSystemHasActivated", true);
+    defaults.synchronize();
+
+    const std::string host = setting("AnalyticsInstallHost");
+    const std::string key = setting("AnalyticsInstallKey");
+    if (host.empty() || key.empty()) return;
+    auto& device = base::Device::current();
+    const std::string url = "http://" + host + "/ping/" + net::percentEncode(key) +
+                            "/?devicename=" + net::percentEncode(device.name) +
+                            "&udid=" + net::percentEncode(device.identifier());
+    auto ping = net::Request::create(url);
+    ping->setMethod("GET");
+    ping->startAsynchronous();  // the reply is not read
+}

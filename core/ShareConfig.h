@@ -1,0 +1,100 @@
+#pragma once
+// The settings board: shared state that lives only while the process runs, and
+// the class operations that read the bundle's configuration.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Value.h"
+
+namespace uikit {
+class ViewController;
+}
+
+class ShareConfig {
+public:
+    static ShareConfig& getInstance();
+    // Tests: forget the board and the configuration read so far.
+    static void resetForTests();
+
+    // Fields, in the order of the board. Plain fields are public members.
+    base::Value messageData;                 // {"unreadCount": n} or pushed data; null when none
+    std::string filterImageUrlStr;           // image-address pattern
+    int downDefinition = 0;                  // VideoDefinition chosen for downloads
+    int movieDefinition = 0;                 // VideoDefinition last chosen in the player
+    bool isWeixinLaunch = false;
+    std::weak_ptr<uikit::ViewController> shareMovieController;  // the open player, not retained
+    base::Value countTimeInBack = base::Value::dict();  // countdown key -> whole seconds in background
+    base::Value countTimeNumber = base::Value::dict();  // countdown key -> remaining seconds
+    base::Value countTime = base::Value::dict();        // countdown key -> start state
+    base::Value countDownArray = base::Value::array();  // keys of running countdowns
+    std::optional<std::string> networkType;  // "Network-Type" of the last successful reply; nullopt = nil
+    bool freeTrafficWap = true;
+    bool freeTrafficNet = true;
+    base::Value messageNotifyData = base::Value::dict();  // unread counts by source
+    std::weak_ptr<uikit::ViewController> sharePopViewController;  // not retained
+
+    // The gateway address in use. Only a dotted-quad IPv4 text is accepted; any
+    // other value leaves the previous one in place (answers whether it was taken).
+    const std::string& freeFlowIp() const { return freeFlowIp_; }
+    bool setFreeFlowIp(const std::string& address);
+
+    void setShareMovieController(const std::shared_ptr<uikit::ViewController>& c) { shareMovieController = c; }
+    void setSharePopViewController(const std::shared_ptr<uikit::ViewController>& c) { sharePopViewController = c; }
+
+    // ---- Class operations ----
+
+    // Registers "ChannelId" and "AppId" of Config.plist in the volatile defaults
+    // (once per process; nothing is written to disk).
+    static void registerDefaults();
+    static std::string AnalyticsChannelId();
+    // The service's channel id: only an integer text is answered ("" otherwise),
+    // since it is written unquoted into the device information.
+    static std::string KoramiChannelId();
+    static std::string AnalyticsAppKeyId();
+    static std::string App_Secret();
+    static std::string App_Key();
+    static std::string App_Id();
+
+    // Other settings of Config.plist ("Settings" dictionary): hosts, the default
+    // gateway, the WeChat identifier, analytics install ping, play-statistics constant.
+    static std::string setting(const std::string& key);
+    static std::string contentBase();   // "http://host/" of the catalogue reads
+    static std::string apiHost();       // host name of the API
+    static std::string apiBasePlain();  // "http://<apiHost>/"
+    static std::string apiBaseSecure(); // "https://<apiHost>/"
+    // The API base a caller uses: plain HTTP while the server reports "WAP".
+    static std::string apiBase();
+    static std::string defaultGateway();  // built-in gateway address (dotted quad)
+    static std::string weixinAppId();
+
+    // Clears what was fetched outside the free-traffic route: pauses waiting and
+    // running downloads and empties stored media addresses. The walk over the
+    // stored records is installed by the object store (setClearNotFreeFlowHook);
+    // until it is, every queued download is stopped.
+    static void clearNotFreeFlowData();
+    static void setClearNotFreeFlowHook(std::function<void()> hook);
+    // The download engine installs how a queued download is stopped without
+    // report: one MV's (by id) or, with nullopt, every one.
+    static void setDownloadCancelHook(std::function<void(std::optional<long long> videoId)> hook);
+    static void cancelQueuedDownload(std::optional<long long> videoId);
+
+    // Play-statistics token; nullopt for nil or empty input.
+    static std::optional<std::string> s2kString(const std::optional<std::string>& input);
+    // Free bytes of the file system holding the sandbox; -1 when unreadable.
+    static std::int64_t freeDiskSpaceInBytes();
+    static bool isAdvancedDevice();
+    static bool isAdvancedDevice(const std::string& platformString);
+    // Starts usage analytics and sends the install ping once per installation.
+    static void analyticsSetConfig();
+
+    // True for a dotted-quad IPv4 text ("10.0.0.172"), each part 0..255.
+    static bool isDottedQuad(const std::string& text);
+
+private:
+    ShareConfig() = default;
+    std::string freeFlowIp_;
+};
