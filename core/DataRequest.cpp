@@ -148,6 +148,14 @@ std::string DataRequest::deviceInfo() {
     return text;
 }
 
+std::string DataRequest::userAgent() {
+    auto& d = base::Device::current();
+    std::string version = d.appVersion;
+    if (d.appBuild != d.appVersion) version += " rv:" + d.appBuild;
+    return d.appName + " " + version + " (" + UIDeviceHardware::platformString() + "; " + d.systemName + " " +
+           d.systemVersion + "; " + d.localeIdentifier + ")";
+}
+
 base::Value DataRequest::buildParams(const base::Value& callerParams, bool tokenWanted,
                                      const std::optional<std::string>& accessToken) {
     base::Value params = base::Value::dict();
@@ -250,6 +258,7 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     request->setMethod(spec.method);
     request->setTimeout(10);
     request->setAcceptCompressed(true);
+    request->setUserAgent(userAgent());
     // Over HTTPS the certificate is checked against the API host named by the
     // caller, since the connection itself goes to the gateway's numeric address.
     if (url.rfind("https://", 0) == 0 && !originalHost.empty()) request->setExpectedCertificateHost(originalHost);

@@ -73,6 +73,9 @@ public:
     static std::optional<std::string> rewriteHost(const std::string& url, const std::string& gateway);
     // The host (without port) of a URL, "" when it has none.
     static std::string hostOf(const std::string& url);
+    // "name version (model; system version; locale)", the version followed by
+    // "rv:" and the build number when the two differ.
+    static std::string userAgent();
     // The one-line device information text sent as "deviceinfo".
     static std::string deviceInfo();
     // Builds the form parameters of a send.

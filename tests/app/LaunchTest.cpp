@@ -413,3 +413,53 @@ TEST_F(LaunchTest, BecomingActiveHandsThePushHandlerTheState) {
     delegate->applicationWillEnterForeground(app);
     EXPECT_FALSE(delegate->pushControl->isActive());
 }
+
+TEST_F(LaunchTest, BackgroundClosesTaggedModalScreensAfterADelayThatDiesWithTheDelegate) {
+    notFirstLaunch();
+    launch();
+    delegate->finishLaunch();
+    base::RunLoop::main().advance(1.5);
+    auto selected = delegate->tabBarController->selectedViewController();
+    auto& app = uikit::Application::sharedApplication();
+
+    auto present = [&](int tag) {
+        auto screen = std::make_shared<uikit::ViewController>();
+        screen->view()->setTag(tag);
+        auto modal = std::make_shared<uikit::NavigationController>(screen);
+        selected->presentViewController(modal, false);
+        return modal;
+    };
+
+    present(3001);
+    delegate->applicationDidEnterBackground(app);
+    base::RunLoop::main().advance(0.3);
+    EXPECT_TRUE(selected->presentedViewController());
+    base::RunLoop::main().advance(0.2);
+    EXPECT_FALSE(selected->presentedViewController());
+
+    present(77);  // other screens stay
+    delegate->applicationDidEnterBackground(app);
+    base::RunLoop::main().advance(1);
+    EXPECT_TRUE(selected->presentedViewController());
+    selected->dismissViewController(false);
+    base::RunLoop::main().advance(1);
+
+    present(3002);
+    delegate->applicationWillEnterForeground(app);
+    delegate.reset();  // the delayed close must not reach a gone delegate
+    base::RunLoop::main().advance(1);
+    EXPECT_TRUE(selected->presentedViewController());
+}
+
+TEST_F(LaunchTest, LeavingWeChatModeBringsTheTabBarBack) {
+    notFirstLaunch();
+    launch();
+    delegate->finishLaunch();
+    auto page = std::make_shared<MyMusicViewController>();
+    page->setIsFromWeixin(true);
+    delegate->window->setRootViewController(std::make_shared<uikit::NavigationController>(page));
+    delegate->isWeixin = true;
+    delegate->applicationWillEnterForeground(uikit::Application::sharedApplication());
+    EXPECT_EQ(delegate->window->rootViewController(), delegate->tabBarController);
+    EXPECT_FALSE(delegate->isWeixin);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Device.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
@@ -152,4 +153,19 @@ TEST(DataRequestFormatTest, ReplyTable) {
 TEST(DataRequestFormatTest, Md5IsUpperCaseHex) {
     EXPECT_EQ(DataRequest::md5(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(DataRequest::md5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+}
+
+TEST(DataRequestFormatTest, UserAgentNamesAppDeviceAndLocale) {
+    auto& d = base::Device::current();
+    d.appName = "KRM";
+    d.appVersion = "2.1";
+    d.appBuild = "2.1";
+    d.machine = "iPhone4,1";
+    d.systemName = "iPhone OS";
+    d.systemVersion = "6.1";
+    d.localeIdentifier = "zh_CN";
+    EXPECT_EQ(DataRequest::userAgent(), "KRM 2.1 (iPhone 4S; iPhone OS 6.1; zh_CN)");
+    d.appBuild = "345";
+    EXPECT_EQ(DataRequest::userAgent(), "KRM 2.1 rv:345 (iPhone 4S; iPhone OS 6.1; zh_CN)");
+    base::Device::reset();
 }
