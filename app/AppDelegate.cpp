@@ -13,6 +13,7 @@
 #include "base/UserDefaults.h"
 #include "Logging/NdUncaughtExceptionHandler.h"
 #include "core/DataRequest.h"
+#include "core/FreeTrafficBootstrap.h"
 #include "core/VideoDataStore.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
@@ -41,6 +42,25 @@ base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
 
 bool systemBelow5() { return std::atof(base::Device::current().systemVersion.c_str()) < 5.0; }
 
+// The delegate's clients and state that the free-traffic requests use. Their
+// replies reach nothing once the delegate is gone.
+FreeTrafficBootstrap::Links freeTrafficLinks(AppDelegate& d) {
+    FreeTrafficBootstrap::Links l;
+    std::weak_ptr<AppDelegate> weak = d.weak_from_this();
+    l.owner = weak;
+    l.orderResourcessRequest = d.orderResourcessRequest.get();
+    l.dataRequest = d.dataRequest.get();
+    l.unreadDataReq = d.unreadDataReq.get();
+    l.changeUniqueIdRquest = d.changeUniqueIdRquest.get();
+    l.retryCount = &d.retryCount;
+    l.isEnterForeground = &d.isEnterForeground;
+    l.wifiReach = d.wifiReach.get();
+    l.finishLaunch = [weak] {
+        if (auto self = weak.lock()) self->finishLaunch();
+    };
+    return l;
+}
+
 }  // namespace
 
 AppDelegate::Hooks& AppDelegate::defaultHooks() {
@@ -49,6 +69,14 @@ AppDelegate::Hooks& AppDelegate::defaultHooks() {
         h.installExceptionHandler = [] { NdUncaughtExceptionHandler::setDefaultHandler(); };
         h.restoreExceptionHandler = [] { NdUncaughtExceptionHandler::setOldHander(); };
         h.saveContext = [](AppDelegate&) { VideoDataStore::saveContext(); };
+        h.orderResources = [](AppDelegate& d) { FreeTrafficBootstrap::orderResources(freeTrafficLinks(d)); };
+        h.unreadCounts = [](AppDelegate& d) { FreeTrafficBootstrap::unreadCounts(freeTrafficLinks(d)); };
+        h.freeTraffic = [](AppDelegate& d) { FreeTrafficBootstrap::freeTraffic(freeTrafficLinks(d)); };
+        h.judgeStatus = [](AppDelegate& d) { FreeTrafficBootstrap::JudgeStatus(freeTrafficLinks(d)); };
+        h.changeUniqueId = [](AppDelegate& d) { FreeTrafficBootstrap::changeUniqueId(freeTrafficLinks(d)); };
+        h.reachabilityChanged = [](AppDelegate& d, const base::Notification& n) {
+            FreeTrafficBootstrap::reachabilityChanged(freeTrafficLinks(d), n);
+        };
         return h;
     }();
     return hooks;

@@ -5,7 +5,7 @@
 
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
-#include "base/Reachability.h"
+#include "core/DataRequest.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ NetworkFlowUtil& NetworkFlowUtil::getInstance() {
 void NetworkFlowUtil::resetForTests() { getInstance().networkFlow_ = 0; }
 
 void NetworkFlowUtil::setNetworkFlow(double bytes) {
-    // Traffic over Wi-Fi costs the user nothing ("WIFI" as the server client's
-    // local network type tells it).
-    if (base::Reachability::localWiFiStatus() != base::NetworkStatus::NotReachable) return;
+    if (DataRequest::NetworkType() == "WIFI") return;
     // The total only grows: a nonsensical count adds nothing.
     double megabytes = (std::isfinite(bytes) && bytes > 0) ? bytes / kBytesPerMegabyte : 0;
     double stored = 0;

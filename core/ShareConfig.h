@@ -41,6 +41,8 @@ public:
     // other value leaves the previous one in place (answers whether it was taken).
     const std::string& freeFlowIp() const { return freeFlowIp_; }
     bool setFreeFlowIp(const std::string& address);
+    // No gateway known: requests go to the built-in default.
+    void clearFreeFlowIp() { freeFlowIp_.clear(); }
 
     void setShareMovieController(const std::shared_ptr<uikit::ViewController>& c) { shareMovieController = c; }
     void setSharePopViewController(const std::shared_ptr<uikit::ViewController>& c) { sharePopViewController = c; }
