@@ -22,7 +22,9 @@
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "uikit/Application.h"
+#include "uikit/ImageView.h"
 #include "uikit/NavigationController.h"
+#include "uikit/Screen.h"
 #include "uikit/TabBarController.h"
 #include "uikit/Window.h"
 
@@ -298,7 +300,21 @@ TEST_F(LaunchTest, FiveTabsRootedAtTheLibraryPage) {
         EXPECT_EQ(item->tag(), i);
         EXPECT_EQ(item->finishedUnselectedImage()->name(), images[i]);
         EXPECT_EQ(item->finishedSelectedImage()->name(), std::string(images[i]) + "_Sel");
+        EXPECT_EQ(item->titlePositionAdjustment(), (uikit::Point{0, 14.0}));
     }
+    EXPECT_EQ(delegate->welcomeImageView->image()->name(), "DefaultLaunch");
+    EXPECT_EQ(uikit::Application::sharedApplication().statusBarStyle(), uikit::StatusBarStyle::BlackOpaque);
+    EXPECT_EQ(uikit::Application::sharedApplication().registeredRemoteNotificationTypes(),
+              unsigned(uikit::RemoteNotificationType::Badge | uikit::RemoteNotificationType::Sound |
+                       uikit::RemoteNotificationType::Alert));
+}
+
+TEST_F(LaunchTest, TallScreenGetsTheTallWelcomeImage) {
+    uikit::Screen::mainScreen().setTall(true);
+    launch();
+    EXPECT_EQ(delegate->welcomeImageView->image()->name(), "DefaultLaunch-568h");
+    EXPECT_EQ(delegate->welcomeImageView->frame().size.height, 568);
+    uikit::Screen::mainScreen().reset();
 }
 
 namespace {
