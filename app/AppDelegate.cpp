@@ -18,6 +18,9 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "ui/CueAlertView.h"
+#include "ui/KRMUINavigationBar.h"
+#include "ui/RimCustomTabBar.h"
 #include "uikit/Application.h"
 #include "uikit/ImageView.h"
 #include "uikit/NavigationBar.h"
@@ -69,6 +72,13 @@ AppDelegate::Hooks& AppDelegate::defaultHooks() {
         h.installExceptionHandler = [] { NdUncaughtExceptionHandler::setDefaultHandler(); };
         h.restoreExceptionHandler = [] { NdUncaughtExceptionHandler::setOldHander(); };
         h.saveContext = [](AppDelegate&) { VideoDataStore::saveContext(); };
+        h.showAlert = [](const std::string& title, const std::string& message) {
+            auto alert = CueAlertView::alertWithTitle(title, message);
+            alert->setSureButtonWithColor("green", [] {});
+            alert->show();
+        };
+        h.makeCustomTabBar = [] { return std::make_shared<RimCustomTabBar>(); };
+        h.makeNavigationBar = [] { return std::make_shared<KRMUINavigationBar>(); };
         h.orderResources = [](AppDelegate& d) { FreeTrafficBootstrap::orderResources(freeTrafficLinks(d)); };
         h.unreadCounts = [](AppDelegate& d) { FreeTrafficBootstrap::unreadCounts(freeTrafficLinks(d)); };
         h.freeTraffic = [](AppDelegate& d) { FreeTrafficBootstrap::freeTraffic(freeTrafficLinks(d)); };

@@ -12,6 +12,7 @@
 #include "account/PushControl.h"
 #include "app/AppDelegate.h"
 #include "app/MyMusicViewController.h"
+#include "base/Device.h"
 #include "base/KeyedArchive.h"
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
@@ -21,7 +22,9 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "ui/CueAlertView.h"
 #include "uikit/Application.h"
+#include "uikit/NavigationBar.h"
 #include "uikit/ImageView.h"
 #include "uikit/NavigationController.h"
 #include "uikit/Screen.h"
@@ -169,6 +172,30 @@ TEST_F(LaunchTest, OfflineLaunchAlertsShowsTheMainViewAndReportsNothing) {
     base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
     base::RunLoop::main().advance(1);
     EXPECT_FALSE(called("reachability"));
+}
+
+TEST_F(LaunchTest, OfflineAlertIsTheProductsAlertAndBarsAreTheProducts) {
+    notFirstLaunch();
+    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
+    delegate->hooks.showAlert = AppDelegate::defaultHooks().showAlert;
+    delegate->hooks.makeNavigationBar = AppDelegate::defaultHooks().makeNavigationBar;
+    launch();
+    base::RunLoop::main().advance(0.6);  // the alert drops in
+    EXPECT_TRUE(CueAlertView::isShowed());
+    auto nav = std::dynamic_pointer_cast<uikit::NavigationController>(delegate->tabBarController->viewControllers()[0]);
+    EXPECT_EQ(nav->navigationBar()->className(), "KRMUINavigationBar");
+    EXPECT_EQ(nav->navigationBar()->tintColor(), uikit::Color::blackColor());
+    base::RunLoop::main().advance(5);
+}
+
+TEST_F(LaunchTest, BelowSystemFiveTheCustomTabBarIsUsed) {
+    notFirstLaunch();
+    base::Device::current().systemVersion = "4.3";
+    delegate->hooks.makeCustomTabBar = AppDelegate::defaultHooks().makeCustomTabBar;
+    launch();
+    EXPECT_EQ(delegate->tabBarController->className(), "RimCustomTabBar");
+    EXPECT_EQ(delegate->tabBarController->delegate(), delegate);
+    base::Device::reset();
 }
 
 TEST_F(LaunchTest, OnlineLaunchObservesReachabilityAndSkipsAReportedIdentifierChange) {
