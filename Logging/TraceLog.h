@@ -11,6 +11,7 @@
 // logWithFormat may be called from any thread; the entry is handed over under
 // a lock and moved into memory and the file by flush() on the main run loop.
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
@@ -74,11 +75,12 @@ private:
     void append(std::string entry);
     void writeToFile(const std::vector<std::string>& entries);
 
-    bool enabled_ = false;
+    // Read on any thread that logs.
+    std::atomic<bool> enabled_{false};
     int logFile_ = -1;
     std::int64_t logFileLength_ = -1;
-    bool loggingToStdErr_ = false;
-    std::uint32_t optionsMask_ = 0;
+    std::atomic<bool> loggingToStdErr_{false};
+    std::atomic<std::uint32_t> optionsMask_{0};
     bool showViewer_ = false;
     std::vector<std::string> logEntries_;
     std::vector<std::string> pendingEntries_;

@@ -717,15 +717,7 @@ bool Context::save(std::string* error) {
     joinOps_.clear();
     joinOpsWritten_ = 0;
     // Reports are computed while the flags still tell what changed.
-    std::set<std::string> entities;
-    std::vector<const ManagedObject*> updated;
-    auto unreported = std::move(unreported_);
-    unreported_.clear();
-    for (auto& o : unreported) {
-        o->reported_ = true;
-        entities.insert(o->entityName());
-        if (o->isUpdated()) updated.push_back(o.get());
-    }
+    Report report = takeReport();
     for (auto& o : saved) {
         o->tracked_ = false;
         o->committed_ = o->inDb_;
@@ -735,32 +727,34 @@ bool Context::save(std::string* error) {
             o->detached_ = true;
         }
     }
-    if (!entities.empty()) {
-        std::vector<std::shared_ptr<FetchedResultsController>> live;
-        for (auto& w : controllers_)
-            if (auto c = w.lock()) live.push_back(std::move(c));
-        for (auto& c : live) c->contextChanged(entities, updated);
-    }
+    deliver(report);
     return true;
 }
 
 void Context::processPendingChanges() {
-    if (unreported_.empty()) return;
-    if (!flush(nullptr)) return;
-    std::set<std::string> entities;
-    std::vector<const ManagedObject*> updated;
-    auto unreported = std::move(unreported_);
+    if (unreported_.empty() || !flush(nullptr)) return;
+    deliver(takeReport());
+}
+
+Context::Report Context::takeReport() {
+    Report r;
+    r.objects = std::move(unreported_);
     unreported_.clear();
-    for (auto& o : unreported) {
+    for (auto& o : r.objects) {
         o->reported_ = true;
-        entities.insert(o->entityName());
-        if (o->isUpdated()) updated.push_back(o.get());
+        r.entities.insert(o->entityName());
+        if (o->isUpdated()) r.updated.push_back(o.get());
     }
+    return r;
+}
+
+void Context::deliver(const Report& report) {
+    if (report.entities.empty()) return;
     pruneControllers();
     std::vector<std::shared_ptr<FetchedResultsController>> live;
     for (auto& w : controllers_)
         if (auto c = w.lock()) live.push_back(std::move(c));
-    for (auto& c : live) c->contextChanged(entities, updated);
+    for (auto& c : live) c->contextChanged(report.entities, report.updated);
 }
 
 void Context::pruneControllers() {
@@ -840,6 +834,22 @@ struct WhereBuilder {
         return false;
     }
 
+    // Appends " WHERE ..." for the request's predicate, if any.
+    bool where(const FetchRequest& request, std::string& sql) {
+        if (!request.predicate) return true;
+        std::string clause;
+        if (!build(*request.predicate, clause)) return false;
+        sql += " WHERE " + clause;
+        return true;
+    }
+
+    void limit(const FetchRequest& request, std::string& sql) {
+        if (request.limit <= 0 && request.offset <= 0) return;
+        sql += " LIMIT ? OFFSET ?";
+        binds.push_back(Field{request.limit > 0 ? request.limit : std::int64_t{-1}});
+        binds.push_back(Field{std::max<std::int64_t>(request.offset, 0)});
+    }
+
     bool build(const Predicate& p, std::string& out) {
         switch (p.kind()) {
         case Predicate::Kind::And:
@@ -907,13 +917,9 @@ std::vector<std::shared_ptr<ManagedObject>> Context::fetch(const FetchRequest& r
     }
     WhereBuilder wb{e, {}, {}};
     std::string sql = "SELECT " + sqlFor(e).columns + " FROM " + quoted(e->name());
-    if (request.predicate) {
-        std::string where;
-        if (!wb.build(*request.predicate, where)) {
-            fail(wb.error, error);
-            return out;
-        }
-        sql += " WHERE " + where;
+    if (!wb.where(request, sql)) {
+        fail(wb.error, error);
+        return out;
     }
     sql += " ORDER BY ";
     for (const auto& s : request.sort) {
@@ -926,11 +932,7 @@ std::vector<std::shared_ptr<ManagedObject>> Context::fetch(const FetchRequest& r
         sql += col + (s.ascending ? " ASC, " : " DESC, ");
     }
     sql += quoted(kPk) + " ASC";
-    if (request.limit > 0 || request.offset > 0) {
-        sql += " LIMIT ? OFFSET ?";
-        wb.binds.push_back(Field{request.limit > 0 ? request.limit : std::int64_t{-1}});
-        wb.binds.push_back(Field{std::max<std::int64_t>(request.offset, 0)});
-    }
+    wb.limit(request, sql);
     if (!flush(error)) return out;
     sqlite3_stmt* st = prepare(sql);
     if (!st) {
@@ -983,19 +985,11 @@ std::int64_t Context::count(const FetchRequest& request, std::string* error) {
     }
     WhereBuilder wb{e, {}, {}};
     std::string inner = "SELECT 1 FROM " + quoted(e->name());
-    if (request.predicate) {
-        std::string where;
-        if (!wb.build(*request.predicate, where)) {
-            fail(wb.error, error);
-            return -1;
-        }
-        inner += " WHERE " + where;
+    if (!wb.where(request, inner)) {
+        fail(wb.error, error);
+        return -1;
     }
-    if (request.limit > 0 || request.offset > 0) {
-        inner += " LIMIT ? OFFSET ?";
-        wb.binds.push_back(Field{request.limit > 0 ? request.limit : std::int64_t{-1}});
-        wb.binds.push_back(Field{std::max<std::int64_t>(request.offset, 0)});
-    }
+    wb.limit(request, inner);
     if (!flush(error)) return -1;
     sqlite3_stmt* st = prepare("SELECT count(*) FROM (" + inner + ")");
     if (!st) {

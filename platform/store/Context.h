@@ -109,6 +109,13 @@ private:
     bool loadToMany(const ManagedObject& o, size_t relIndex);
     void registerController(const std::shared_ptr<FetchedResultsController>& c);
     void pruneControllers();
+    struct Report {
+        std::vector<std::shared_ptr<ManagedObject>> objects;  // kept alive while reports go out
+        std::set<std::string> entities;
+        std::vector<const ManagedObject*> updated;
+    };
+    Report takeReport();
+    void deliver(const Report& report);
     void initObject(ManagedObject& o, const EntityDescription* e, std::int64_t pk);
     struct EntitySql;
     const EntitySql& sqlFor(const EntityDescription* e);
