@@ -5,6 +5,7 @@
 #include <map>
 
 #include "account/MoreViewController.h"
+#include "app/LaunchDownloads.h"
 #include "app/MyMusicViewController.h"
 #include "base/Device.h"
 #include "base/KeyedArchive.h"
@@ -72,6 +73,10 @@ AppDelegate::Hooks& AppDelegate::defaultHooks() {
         h.installExceptionHandler = [] { NdUncaughtExceptionHandler::setDefaultHandler(); };
         h.restoreExceptionHandler = [] { NdUncaughtExceptionHandler::setOldHander(); };
         h.saveContext = [](AppDelegate&) { VideoDataStore::saveContext(); };
+        h.moveOldLayoutDownloads = [](AppDelegate&) { return LaunchDownloads::moveOldLayoutDownloads(); };
+        h.rereadPartialSizes = [](AppDelegate&) { LaunchDownloads::rereadPartialSizes(); };
+        h.resumeUnfinishedDownloads = [](AppDelegate&) { LaunchDownloads::resumeUnfinishedDownloads(); };
+        h.pauseUnfinishedDownloads = [](AppDelegate&) { LaunchDownloads::pauseUnfinishedDownloads(); };
         h.showAlert = [](const std::string& title, const std::string& message) {
             auto alert = CueAlertView::alertWithTitle(title, message);
             alert->setSureButtonWithColor("green", [] {});

@@ -8,7 +8,11 @@
 #include "base/Crypto.h"
 #include "base/Device.h"
 #include "base/UserDefaults.h"
+#include "core/CoreDataObject.h"
+#include "core/DownVideo.h"
+#include "core/RecentlyVideo.h"
 #include "core/UIDeviceHardware.h"
+#include "core/VideoInfo.h"
 #include "net/FormEncoding.h"
 #include "net/Request.h"
 
@@ -16,7 +20,6 @@ namespace {
 
 std::mutex gLock;
 ShareConfig* gBoard = nullptr;
-std::function<void()> gClearNotFreeFlowHook;
 std::function<void(std::optional<long long>)> gDownloadCancelHook;
 
 // The "Settings" dictionary of Config.plist, read once per process.
@@ -57,7 +60,6 @@ void ShareConfig::resetForTests() {
     gBoard = nullptr;
     gSettings = {};
     gSettingsRead = false;
-    gClearNotFreeFlowHook = nullptr;
     gDownloadCancelHook = nullptr;
 }
 
@@ -133,7 +135,6 @@ std::string ShareConfig::defaultGateway() {
 
 std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
 
-void ShareConfig::setClearNotFreeFlowHook(std::function<void()> hook) { gClearNotFreeFlowHook = std::move(hook); }
 
 void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {
     gDownloadCancelHook = std::move(hook);
@@ -143,11 +144,44 @@ void ShareConfig::cancelQueuedDownload(std::optional<long long> videoId) {
     if (gDownloadCancelHook) gDownloadCancelHook(videoId);
 }
 
+namespace {
+
+// Addresses fetched over the old route are no good on the new one: empty the
+// standard address, and the high-definition ones where they are set.
+void emptyAddresses(const std::shared_ptr<VideoInfo>& video) {
+    if (!video) return;
+    video->setVideoUrl("");
+    if (video->hasValue("videoHdUrl")) video->setVideoHdUrl("");
+    if (video->hasValue("videoUhdUrl")) video->setVideoUhdUrl("");
+}
+
+}  // namespace
+
 void ShareConfig::clearNotFreeFlowData() {
-    if (gClearNotFreeFlowHook)
-        gClearNotFreeFlowHook();  // pauses each waiting or running record's download itself
-    else
-        cancelQueuedDownload(std::nullopt);
+    CoreDataObject* store = CoreDataObject::getInstance();
+    if (!store) {
+        cancelQueuedDownload(std::nullopt);  // no records to go by: stop every download
+        return;
+    }
+    if (auto downloads = store->queryResultsByEntityName(DownVideo::kEntityName, std::nullopt, "downDate", false)) {
+        for (const auto& object : *downloads) {
+            auto download = std::dynamic_pointer_cast<DownVideo>(object);
+            if (!download) continue;
+            auto video = download->downVideo();
+            if (download->downState() == DownVideo::Waiting || download->downState() == DownVideo::Running) {
+                download->setIsAfresh(false);
+                download->setDownState(DownVideo::Paused);
+                if (video) cancelQueuedDownload(video->videoId());
+            }
+            emptyAddresses(video);
+        }
+        store->saveData();
+    }
+    if (auto history = store->queryResultsByEntityName(RecentlyVideo::kEntityName, std::nullopt, "recentlyDate", false)) {
+        for (const auto& object : *history)
+            if (auto entry = std::dynamic_pointer_cast<RecentlyVideo>(object)) emptyAddresses(entry->recentlyVideo());
+    }
+    store->saveData();
 }
 
 std::optional<std::string> ShareConfig::s2kString(const std::optional<std::string>& input) {

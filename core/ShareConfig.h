@@ -74,11 +74,10 @@ public:
     static std::string weixinAppId();
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
-    // running downloads and empties stored media addresses. The walk over the
-    // stored records is installed by the object store (setClearNotFreeFlowHook);
-    // until it is, every queued download is stopped.
+    // running downloads (stopping their transfers) and empties the stored media
+    // addresses of every download and history entry, then saves the store.
+    // Without a store every queued download is stopped.
     static void clearNotFreeFlowData();
-    static void setClearNotFreeFlowHook(std::function<void()> hook);
     // The download engine installs how a queued download is stopped without
     // report: one MV's (by id) or, with nullopt, every one.
     static void setDownloadCancelHook(std::function<void(std::optional<long long> videoId)> hook);

@@ -1,5 +1,5 @@
 // The settings board: configuration from the bundle, the play-statistics
-// token, the device test, the gateway address check and the clearing hook.
+// token, the device test, the gateway address check and the clearing of what the old route fetched.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,11 @@
 
 #include "base/Sandbox.h"
 #include "base/UserDefaults.h"
+#include "core/CoreDataObject.h"
+#include "core/DownVideo.h"
+#include "core/RecentlyVideo.h"
 #include "core/ShareConfig.h"
+#include "core/VideoInfo.h"
 
 namespace {
 // Every test here runs in a fresh sandbox home with fresh defaults.
@@ -85,21 +89,61 @@ TEST_F(ShareConfigTest, FreshBoardDefaults) {
     EXPECT_GT(ShareConfig::freeDiskSpaceInBytes(), 0);
 }
 
-TEST_F(ShareConfigTest, ClearNotFreeFlowDataPausesDownloadsUntilTheStorePartIsInstalled) {
-    ShareConfig::resetForTests();
-    ShareConfig::clearNotFreeFlowData();  // nothing installed: nothing happens
-    std::vector<long long> cancelled;     // -1 stands for "every download"
+TEST_F(ShareConfigTest, ClearNotFreeFlowDataPausesDownloadsAndEmptiesStoredAddresses) {
+    std::vector<long long> cancelled;  // -1 stands for "every download"
     ShareConfig::setDownloadCancelHook([&](std::optional<long long> id) { cancelled.push_back(id.value_or(-1)); });
-    ShareConfig::clearNotFreeFlowData();
-    EXPECT_EQ(cancelled, std::vector<long long>{-1});
+    CoreDataObject* store = CoreDataObject::getInstance();
+    ASSERT_TRUE(store);
+    ShareConfig::clearNotFreeFlowData();  // no records: nothing but a save
+    EXPECT_TRUE(cancelled.empty());
 
-    int storeRuns = 0;
-    ShareConfig::setClearNotFreeFlowHook([&] {
-        ++storeRuns;
-        ShareConfig::cancelQueuedDownload(42);
-    });
+    auto video = [&](long long id, bool hd) {
+        auto v = store->initManagedObjectByEntityNameAs<VideoInfo>(VideoInfo::kEntityName);
+        base::Value mv = base::Value::dict({{"id", id}, {"url", "http://wap/" + std::to_string(id)}});
+        if (hd) mv.set("hdUrl", "http://wap/hd/" + std::to_string(id));
+        v->setDataForDict(mv);
+        return v;
+    };
+    struct Row {
+        long long id;
+        std::int64_t state, want;
+        bool hd;
+    };
+    const Row rows[] = {{1, DownVideo::Waiting, DownVideo::Paused, true},
+                        {2, DownVideo::Running, DownVideo::Paused, false},
+                        {3, DownVideo::Finished, DownVideo::Finished, true},
+                        {4, DownVideo::Paused, DownVideo::Paused, false}};
+    std::vector<std::shared_ptr<VideoInfo>> videos;
+    std::vector<std::shared_ptr<DownVideo>> downloads;
+    for (const Row& r : rows) {
+        auto v = video(r.id, r.hd);
+        auto d = store->initManagedObjectByEntityNameAs<DownVideo>(DownVideo::kEntityName);
+        d->setDownState(r.state);
+        d->setIsAfresh(true);
+        d->setDownDate(100.0 * static_cast<double>(r.id));
+        d->setDownVideo(v);
+        videos.push_back(v);
+        downloads.push_back(d);
+    }
+    auto onlyPlayed = video(5, true);
+    auto entry = store->initManagedObjectByEntityNameAs<RecentlyVideo>(RecentlyVideo::kEntityName);
+    entry->setRecentlyVideo(onlyPlayed);
+    store->saveData();
+
     ShareConfig::clearNotFreeFlowData();
-    EXPECT_EQ(storeRuns, 1);
-    EXPECT_EQ(cancelled, (std::vector<long long>{-1, 42}));
-    ShareConfig::resetForTests();
+    EXPECT_EQ(cancelled, (std::vector<long long>{2, 1}));  // newest download first
+    for (size_t i = 0; i < downloads.size(); ++i) {
+        EXPECT_EQ(downloads[i]->downState(), rows[i].want) << rows[i].id;
+        EXPECT_EQ(downloads[i]->isAfresh(), rows[i].state > DownVideo::Running) << rows[i].id;
+    }
+    videos.push_back(onlyPlayed);
+    for (const auto& v : videos) {
+        EXPECT_TRUE(v->hasValue("videoUrl")) << v->videoId();
+        EXPECT_EQ(v->videoUrl(), "") << v->videoId();
+        bool hadHd = v->videoId() != 2 && v->videoId() != 4;
+        EXPECT_EQ(v->hasValue("videoHdUrl"), hadHd) << v->videoId();  // an unset address stays unset
+        EXPECT_EQ(v->videoHdUrl(), "") << v->videoId();
+    }
+    EXPECT_FALSE(store->context->hasChanges());
+    ShareConfig::setDownloadCancelHook(nullptr);
 }
