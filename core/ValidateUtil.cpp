@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/Regex.h"
+#include "core/ShareConfig.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ bool ValidateUtil::isValidateFullChar(const std::string& text) { return !validat
 
 bool ValidateUtil::isValidateFullChineseChar(const std::string& text) {
     return isValidateChineseChar(text) && isValidateFullChar(text);
+}
+
+std::optional<std::string> ValidateUtil::validateImageUrl(const std::optional<std::string>& url) {
+    return validateImageUrl(url, ShareConfig::getInstance().filterImageUrlStr);
 }
 
 std::optional<std::string> ValidateUtil::validateImageUrl(const std::optional<std::string>& url,

@@ -20,6 +20,9 @@ public:
     static bool isValidateFullChar(const std::string& text);
     static bool isValidateFullChineseChar(const std::string& text);
 
+    // The direct image address inside url by the settings board's image-address
+    // pattern (ShareConfig::filterImageUrlStr), as below.
+    static std::optional<std::string> validateImageUrl(const std::optional<std::string>& url);
     // The direct image address inside url by the image-address pattern: the first match, with "http://" put in
     // front when it has no scheme; no pattern, a bad one, no match or an empty
     // match give the address unchanged; nil gives nil.

@@ -12,6 +12,7 @@
 #include "base/Sandbox.h"
 #include "core/ExcludeBackUp.h"
 #include "core/NSString_TimeReversal.h"
+#include "core/ShareConfig.h"
 #include "core/UIDeviceHardware.h"
 #include "core/ValidateUtil.h"
 
@@ -82,6 +83,14 @@ TEST(ValidateUtilTest, ImageAddressFromThePattern) {
              {std::nullopt, pattern, std::nullopt},
          })
         EXPECT_EQ(ValidateUtil::validateImageUrl(c.url, c.pattern), c.want) << c.url.value_or("nil");
+    // The pattern the server gave at start-up, from the settings board.
+    ShareConfig::resetForTests();
+    EXPECT_EQ(ValidateUtil::validateImageUrl(std::string("http://gw/p?u=img.example.com/a.jpg")),
+              "http://gw/p?u=img.example.com/a.jpg");
+    ShareConfig::getInstance().filterImageUrlStr = pattern;
+    EXPECT_EQ(ValidateUtil::validateImageUrl(std::string("http://gw/p?u=img.example.com/a.jpg")),
+              "http://img.example.com/a.jpg");
+    ShareConfig::resetForTests();
 }
 
 TEST(TimeReversalTest, PatternsAndFields) {
