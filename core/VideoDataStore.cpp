@@ -90,8 +90,11 @@ std::shared_ptr<store::Context> VideoDataStore::open(const std::string& path) {
     fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
     std::string error;
-    if (auto ctx = store::Context::open(model(), path, &error)) return ctx;
+    bool unusable = false;
+    if (auto ctx = store::Context::open(model(), path, &error, &unusable)) return ctx;
     TraceLog::log().logWithFormat("Unresolved error %s, %s", error.c_str(), path.c_str());
+    // A sound file that is only locked or unreadable now stays where it is.
+    if (!unusable && std::filesystem::exists(path)) return nullptr;
     // Keep the unreadable file for inspection and start over, rather than
     // failing at every launch.
     char stamp[32];

@@ -23,8 +23,8 @@ public:
 
     // Opens the store at path. A file that cannot be opened as a store is
     // moved aside (kept beside it as "<name>.damaged-<time>") and a fresh
-    // store is made in its place; both are logged. Null only when even a
-    // fresh store cannot be made.
+    // store is made in its place; both are logged. A file that is only locked
+    // or unreadable for now is left alone. Null when no store can be opened.
     static std::shared_ptr<store::Context> open(const std::string& path);
 
     // The product's context, opened at defaultPath() on first use (again after the sandbox changed).

@@ -161,7 +161,9 @@ Context::~Context() {
     if (db_) sqlite3_close(db_);
 }
 
-std::shared_ptr<Context> Context::open(std::shared_ptr<const Model> model, const std::string& path, std::string* error) {
+std::shared_ptr<Context> Context::open(std::shared_ptr<const Model> model, const std::string& path, std::string* error,
+                                       bool* unusable) {
+    if (unusable) *unusable = false;
     if (!model) {
         if (error) *error = "no model";
         return nullptr;
@@ -172,7 +174,10 @@ std::shared_ptr<Context> Context::open(std::shared_ptr<const Model> model, const
         return nullptr;
     }
     std::shared_ptr<Context> ctx(new Context(std::move(model), path));
-    if (!ctx->openDatabase(error) || !ctx->migrate(error)) return nullptr;
+    if (!ctx->openDatabase(error) || !ctx->migrate(error)) {
+        if (unusable) *unusable = ctx->unusable_;
+        return nullptr;
+    }
     return ctx;
 }
 
@@ -189,17 +194,19 @@ bool Context::openDatabase(std::string* error) {
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &st, nullptr);
     std::string verdict;
-    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(st, 0);
         verdict = t ? reinterpret_cast<const char*>(t) : "";
     }
     std::string why = dbError();
     sqlite3_finalize(st);
-    if (verdict != "ok") {
-        fail(path_ + " is not a sound store: " + (verdict.empty() ? why : verdict), error);
-        return false;
-    }
-    return true;
+    if (verdict == "ok") return true;
+    // A locked or unreadable file may be sound; only what SQLite calls damaged is.
+    int primary = rc & 0xff;
+    unusable_ = rc == SQLITE_ROW || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    fail(path_ + (unusable_ ? " is not a sound store: " : " cannot be read: ") + (verdict.empty() ? why : verdict), error);
+    return false;
 }
 
 bool Context::migrate(std::string* error) {
@@ -220,6 +227,7 @@ bool Context::migrate(std::string* error) {
         if (sqlite3_step(st) == SQLITE_ROW) openedVersion_ = sqlite3_column_int(st, 0);
     }
     if (openedVersion_ > model_->version()) {
+        unusable_ = true;
         fail(path_ + " was written by a newer version (" + std::to_string(openedVersion_) + ")", error);
         return abort();
     }

@@ -34,8 +34,11 @@ public:
     // A new store gets the model's tables; a store of an older model version
     // gets the missing tables and columns added; a store of a newer version,
     // or a file that is not a sound store, is refused (null, reason in *error).
+    // *unusable tells a file that can never be opened as this store (damaged,
+    // not a database, newer version) from one that cannot be opened now
+    // (locked, unreadable folder).
     static std::shared_ptr<Context> open(std::shared_ptr<const Model> model, const std::string& path,
-                                         std::string* error = nullptr);
+                                         std::string* error = nullptr, bool* unusable = nullptr);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -129,6 +132,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     int openedVersion_ = 0;
+    bool unusable_ = false;
     std::map<std::string, sqlite3_stmt*> statements_;
     std::unordered_map<const EntityDescription*, std::unordered_map<std::int64_t, std::shared_ptr<ManagedObject>>> registry_;
     std::unordered_map<const EntityDescription*, std::int64_t> nextKey_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,18 @@ TEST_F(CoreDataObjectTest, AnUnreadableStoreIsMovedAsideAndAFreshOneMade) {
     auto lines = logged();
     EXPECT_TRUE(anyContains(lines, "Unresolved error"));
     EXPECT_TRUE(anyContains(lines, "moved aside"));
+
+    // A sound store that another program holds locked is left where it is.
+    restart();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(VideoDataStore::open(path));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    auto reopened = VideoDataStore::open(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->count(store::FetchRequest(RecentlyVideo::kEntityName)), 1);
 }
 
 TEST_F(CoreDataObjectTest, FailedSavesAreLoggedAndTheChangesKept) {

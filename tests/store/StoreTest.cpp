@@ -318,18 +318,32 @@ TEST_F(StoreTest, OlderStoresGainNewTablesAndColumnsNewerOnesAreRefused) {
     ctx_.reset();
 
     std::string error;
-    EXPECT_FALSE(open(1, &error));
+    bool unusable = false;
+    EXPECT_FALSE(Context::open(makeModel(1), path_, &error, &unusable));
     EXPECT_NE(error.find("newer"), std::string::npos);
+    EXPECT_TRUE(unusable);
     ctx_ = open(2);
     ASSERT_TRUE(ctx_);
     EXPECT_EQ(ctx_->fetch(FetchRequest("Song"))[0]->stringValue("genre"), "pop");
 }
 
-TEST_F(StoreTest, ADamagedFileIsRefused) {
+TEST_F(StoreTest, ADamagedFileIsRefusedAndToldFromALockedOne) {
+    song("a", 1);
+    ASSERT_TRUE(ctx_->save());
     ctx_.reset();
-    { std::ofstream(path_, std::ios::trunc) << std::string(4096, 'x'); }
     std::string error;
-    EXPECT_FALSE(open(1, &error));
+    bool unusable = true;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(Context::open(makeModel(), path_, &error, &unusable));
+    EXPECT_FALSE(unusable) << error;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    { std::ofstream(path_, std::ios::trunc) << std::string(4096, 'x'); }
+    EXPECT_FALSE(Context::open(makeModel(), path_, &error, &unusable));
+    EXPECT_TRUE(unusable);
     EXPECT_FALSE(error.empty());
 }
 
