@@ -9,6 +9,7 @@
 #include "base/Sandbox.h"
 #include "core/CoreDataObject.h"
 #include "core/DownVideo.h"
+#include "core/PlayVideoList.h"
 #include "core/RecentlyVideo.h"
 #include "core/VideoDataStore.h"
 #include "core/VideoInfo.h"
@@ -202,6 +203,16 @@ TEST_F(CoreDataObjectTest, MvFieldsRoundTripAndMemoryOnlyOnesAreEmptyAfterAResta
     back->setDataForDict(Value::dict({{"id", 42}, {"title", "new"}}));
     EXPECT_FALSE(back->hasValue("videoUrl"));
     EXPECT_EQ(back->videoInfoDict().size(), 2u);
+
+    // The earlier version's playlist record reads and writes its four keys the same way.
+    auto list = cdo().initManagedObjectByEntityNameAs<PlayVideoList>(PlayVideoList::kEntityName);
+    list->setDataForDict(Value::dict({{"playlistId", "77"}, {"title", "Mix"}, {"videoNum", 12}, {"other", 1}}));
+    EXPECT_EQ(list->listId(), 77);
+    Value listDict = list->playListInfoDict();
+    EXPECT_EQ(listDict.size(), 3u);  // no "headImg"
+    EXPECT_EQ(listDict.longLongValue("playlistId"), 77);
+    EXPECT_EQ(listDict.stringValue("title"), "Mix");
+    EXPECT_EQ(listDict.intValue("videoNum"), 12);
 }
 
 TEST_F(CoreDataObjectTest, ControllersFromADescription) {
