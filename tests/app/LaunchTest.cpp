@@ -506,3 +506,19 @@ TEST_F(LaunchTest, LeavingWeChatModeBringsTheTabBarBack) {
     EXPECT_EQ(delegate->window->rootViewController(), delegate->tabBarController);
     EXPECT_FALSE(delegate->isWeixin);
 }
+
+TEST_F(LaunchTest, TheApplicationDrivesTheDelegate) {
+    notFirstLaunch();
+    auto& app = uikit::Application::sharedApplication();
+    app.setDelegate(delegate);
+    app.launch();
+    EXPECT_TRUE(called("freeTraffic"));
+    EXPECT_TRUE(delegate->pushControl->isActive());  // launched, then active
+    app.enterBackground();
+    EXPECT_TRUE(delegate->isEnterForeground);
+    app.enterForeground();
+    EXPECT_TRUE(called("judgeStatus"));
+    app.terminate();
+    EXPECT_EQ(count("save"), 2);  // background and termination
+    app.reset();
+}
