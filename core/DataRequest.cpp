@@ -289,7 +289,7 @@ void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
     if (success) {
         if (request->responseHeaders().has("Network-Type"))
             ShareConfig::getInstance().networkType = request->responseHeader("Network-Type");
-    } else if (!reply.has("success")) {
+    } else {
         TraceLog::log().logWithFormat("error %s", reply.stringValue("error").c_str());
         if (reply.intValue("error_code") == kLogoutCode) {
             UserAccountInfo::getInstance()->delStoreData();
