@@ -166,38 +166,47 @@ size_t utf8Length(const unsigned char* p, const unsigned char* end) {
     return n;
 }
 
-void writeString(std::string& out, const std::string& s) {
+void writeString(std::string& out, std::string_view s) {
     out += '"';
-    auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    auto* end = p + s.size();
+    auto* base = reinterpret_cast<const unsigned char*>(s.data());
+    auto* end = base + s.size();
+    auto* run = base;  // start of the bytes that go out unchanged
+    auto* p = base;
+    auto flush = [&] { out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run)); };
     while (p < end) {
         unsigned char c = *p;
-        switch (c) {
-        case '"': out += "\\\""; ++p; continue;
-        case '\\': out += "\\\\"; ++p; continue;
-        case '\n': out += "\\n"; ++p; continue;
-        case '\r': out += "\\r"; ++p; continue;
-        case '\t': out += "\\t"; ++p; continue;
-        case '\b': out += "\\b"; ++p; continue;
-        case '\f': out += "\\f"; ++p; continue;
-        default: break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
             ++p;
             continue;
         }
-        size_t n = utf8Length(p, end);
-        if (n == 0) {
+        if (c >= 0x80) {
+            if (size_t n = utf8Length(p, end)) {
+                p += n;
+                continue;
+            }
+            flush();
             out += "\xEF\xBF\xBD";  // a stray byte becomes U+FFFD so the output stays valid JSON
-            ++p;
-        } else {
-            out.append(reinterpret_cast<const char*>(p), n);
-            p += n;
+            run = ++p;
+            continue;
         }
+        flush();
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
+        }
+        run = ++p;
     }
+    flush();
     out += '"';
 }
 
@@ -227,7 +236,7 @@ void writeJSON(std::string& out, const Value& v, bool pretty, int depth) {
     case Value::Type::Bool: out += v.boolValue() ? "true" : "false"; break;
     case Value::Type::Int: out += std::to_string(v.longLongValue()); break;
     case Value::Type::Double: writeNumber(out, v.doubleValue()); break;
-    case Value::Type::String: writeString(out, v.stringValue()); break;
+    case Value::Type::String: writeString(out, v.stringRef()); break;
     case Value::Type::Data: writeString(out, crypto::base64Encode(v.dataValue())); break;
     case Value::Type::Date: writeNumber(out, v.dateValue()); break;
     case Value::Type::Array: {
@@ -262,6 +271,25 @@ void writeJSON(std::string& out, const Value& v, bool pretty, int depth) {
 }
 
 bool equalAt(const Value& a, const Value& b, int depth);
+
+size_t estimateJSONSize(const Value& v, int depth) {
+    if (depth > kMaxDepth) return 4;
+    switch (v.type()) {
+    case Value::Type::String: return v.stringRef().size() + 2;
+    case Value::Type::Data: return v.dataValue().size() * 4 / 3 + 6;
+    case Value::Type::Array: {
+        size_t n = 2;
+        for (const Value& item : v.items()) n += estimateJSONSize(item, depth + 1) + 1;
+        return n;
+    }
+    case Value::Type::Dict: {
+        size_t n = 2;
+        for (const auto& [k, item] : v.entries()) n += k.size() + 4 + estimateJSONSize(item, depth + 1);
+        return n;
+    }
+    default: return 8;
+    }
+}
 
 Value copyAt(const Value& v, int depth) {
     if (depth > kMaxDepth) return Value();
@@ -366,6 +394,12 @@ std::string Value::stringValue() const {
     case Type::Double: return shortestDouble(std::get<double>(v_));
     default: return {};
     }
+}
+
+const std::string& Value::stringRef() const {
+    static const std::string kEmpty;
+    if (auto* s = std::get_if<std::string>(&v_)) return *s;
+    return kEmpty;
 }
 
 std::string Value::dataValue() const {
@@ -551,12 +585,15 @@ Value Value::parseJSON(std::string_view text) {
 
 std::string Value::quoteJSON(std::string_view text) {
     std::string out;
-    writeString(out, std::string(text));
+    writeString(out, text);
     return out;
 }
 
 std::string Value::toJSON(bool pretty) const {
     std::string out;
+    // One allocation up front: growing a large text step by step costs far more than the walk.
+    size_t estimate = estimateJSONSize(*this, 0);
+    out.reserve(estimate + estimate / 8 + 16);
     writeJSON(out, *this, pretty, 0);
     return out;
 }

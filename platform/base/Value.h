@@ -80,6 +80,8 @@ public:
     bool boolValue() const;
     // Text as is; numbers as their shortest text (12, 3.5); everything else "".
     std::string stringValue() const;
+    // The text of a string value without a copy; "" for every other type.
+    const std::string& stringRef() const;
     // Raw bytes of a data value (or the text of a string), "" otherwise.
     std::string dataValue() const;
     double dateValue() const;
