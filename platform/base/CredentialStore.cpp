@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "base/Crypto.h"
 #include "base/Files.h"
 #include "base/Sandbox.h"
 
@@ -11,12 +12,7 @@ namespace {
 
 // Names become hex so that no name can reach outside the folder.
 std::string entryPath(std::string_view name) {
-    static const char* digits = "0123456789abcdef";
-    std::string file;
-    for (unsigned char c : name) {
-        file += digits[c >> 4];
-        file += digits[c & 0x0F];
-    }
+    std::string file = crypto::hex(name);
     return CredentialStore::folder() + "/" + (file.empty() ? std::string("_") : file) + ".entry";
 }
 

@@ -12,15 +12,18 @@ std::string md5(std::string_view bytes) {
     return std::string(reinterpret_cast<const char*>(digest), len);
 }
 
-std::string md5Hex(std::string_view bytes, bool upper) {
+std::string hex(std::string_view bytes, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
-    for (unsigned char c : md5(bytes)) {
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
         out += digits[c >> 4];
         out += digits[c & 0x0F];
     }
     return out;
 }
+
+std::string md5Hex(std::string_view bytes, bool upper) { return hex(md5(bytes), upper); }
 
 std::string base64Encode(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');

@@ -10,6 +10,8 @@ namespace base::crypto {
 
 // MD5 of the bytes as 32 hex digits, lower-case unless upper is set.
 std::string md5Hex(std::string_view bytes, bool upper = false);
+// Bytes as hex digits, two per byte.
+std::string hex(std::string_view bytes, bool upper = false);
 // Raw 16-byte MD5 digest.
 std::string md5(std::string_view bytes);
 

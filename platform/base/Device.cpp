@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/Crypto.h"
 #include "base/Files.h"
 #include "base/Random.h"
 #include "base/Sandbox.h"
@@ -48,12 +49,7 @@ std::string Device::identifier() {
     std::string id = stored ? *stored : std::string();
     while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
     if (!plausibleIdentifier(id)) {
-        static const char* digits = "0123456789ABCDEF";
-        id.clear();
-        for (unsigned char c : Random::secureBytes(16)) {
-            id += digits[c >> 4];
-            id += digits[c & 0x0F];
-        }
+        id = crypto::hex(Random::secureBytes(16), /*upper=*/true);
         files::writeAtomically(path, id, 0600);
     }
     identifier_ = id;

@@ -57,6 +57,17 @@ struct RunLoop::Impl {
 
     double now() const { return manual ? manualNow : steadySeconds(); }
 
+    // Moves every pending delayed item by shift seconds, when the clock changes.
+    void shiftDelayed(double shift) {
+        std::map<Key, Delayed> moved;
+        for (auto& [key, item] : delayed) {
+            Key k{key.first + shift, key.second};
+            keyOf[item.token] = k;
+            moved.emplace(k, std::move(item));
+        }
+        delayed.swap(moved);
+    }
+
     bool hasPosted() const {
         std::lock_guard lock(postMutex);
         return !posted.empty();
@@ -111,28 +122,14 @@ RunLoop::~RunLoop() = default;
 
 void RunLoop::useManualClock(double startWallSeconds) {
     // The monotonic and the wall clock are one in manual mode.
-    double shift = startWallSeconds - impl_->now();
-    std::map<Impl::Key, Impl::Delayed> moved;
-    for (auto& [key, item] : impl_->delayed) {
-        Impl::Key k{key.first + shift, key.second};
-        impl_->keyOf[item.token] = k;
-        moved.emplace(k, std::move(item));
-    }
-    impl_->delayed.swap(moved);
+    impl_->shiftDelayed(startWallSeconds - impl_->now());
     impl_->manual = true;
     impl_->manualNow = startWallSeconds;
 }
 
 void RunLoop::useRealClock() {
     if (!impl_->manual) return;
-    double shift = steadySeconds() - impl_->manualNow;
-    std::map<Impl::Key, Impl::Delayed> moved;
-    for (auto& [key, item] : impl_->delayed) {
-        Impl::Key k{key.first + shift, key.second};
-        impl_->keyOf[item.token] = k;
-        moved.emplace(k, std::move(item));
-    }
-    impl_->delayed.swap(moved);
+    impl_->shiftDelayed(steadySeconds() - impl_->manualNow);
     impl_->manual = false;
     impl_->wallOffset = systemSeconds() - steadySeconds();
 }
@@ -212,6 +209,9 @@ void RunLoop::removeTurnObserver(Token token) {
 
 size_t RunLoop::runUntilIdle() {
     size_t ran = 0;
+    // Delayed work falling due while this runs waits for the next call, so a
+    // short repeating timer on the real clock cannot keep the loop here forever.
+    const double until = impl_->now();
     for (;;) {
         auto batch = impl_->takePosted();
         if (!batch.empty()) {
@@ -222,7 +222,7 @@ size_t RunLoop::runUntilIdle() {
             }
         } else {
             Impl::Delayed item;
-            if (!impl_->popDue(impl_->now(), item)) break;
+            if (!impl_->popDue(until, item)) break;
             item.fn();
             ++ran;
         }

@@ -181,3 +181,18 @@ TEST_F(RunLoopTest, TurnObserversRunAfterEachTurnUntilRemoved) {
     loop().runUntilIdle();
     EXPECT_EQ(turns, 1);
 }
+
+TEST_F(RunLoopTest, ShortRepeatingTimerOnTheRealClockLetsTheLoopReturn) {
+    loop().useRealClock();
+    int fires = 0;
+    auto timer = Timer::scheduled(0.0001, true, [&](Timer&) {
+        ++fires;
+        // Each firing outlasts the interval, so the timer is always due again.
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    });
+    EXPECT_TRUE(loop().runUntil([&] { return fires >= 3; }, 5.0));
+    EXPECT_LE(loop().runUntilIdle(), 1u);
+    timer->invalidate();
+}
