@@ -23,7 +23,7 @@ public:
     double screenHeight = 480;
     double screenScale = 2;              // pixels per point
     bool screenHasMode = true;           // false: the screen reports no current mode
-    std::string carrierName = "中国电信"; // "" when there is no cellular provider
+    std::string carrierName = "Telvia";  // "" when there is no cellular provider
     std::string localeIdentifier = "zh_CN";
     std::string appName = "KRM";         // display name
     std::string appVersion = "1.0";      // short version string

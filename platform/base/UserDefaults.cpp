@@ -1,6 +1,7 @@
 #include "base/UserDefaults.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Plist.h"
@@ -15,6 +16,9 @@ constexpr const char* kFileName = "krm.plist";
 struct Standard {
     std::unique_ptr<UserDefaults> defaults;
     std::uint64_t generation = 0;
+    // Objects replaced by a new home or a reset stay alive, so a reference
+    // someone kept does not dangle; they are small and only tests replace them.
+    std::vector<std::unique_ptr<UserDefaults>> retired;
 };
 
 Standard& standardSlot() {
@@ -28,13 +32,17 @@ UserDefaults& UserDefaults::standard() {
     Standard& s = standardSlot();
     std::uint64_t generation = Sandbox::generation();
     if (!s.defaults || s.generation != generation) {
+        if (s.defaults) s.retired.push_back(std::move(s.defaults));
         s.defaults = std::make_unique<UserDefaults>(Sandbox::preferences() + "/" + kFileName);
         s.generation = generation;
     }
     return *s.defaults;
 }
 
-void UserDefaults::reset() { standardSlot().defaults.reset(); }
+void UserDefaults::reset() {
+    Standard& s = standardSlot();
+    if (s.defaults) s.retired.push_back(std::move(s.defaults));
+}
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) { load(); }
 
