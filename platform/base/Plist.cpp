@@ -331,24 +331,22 @@ Value parse(std::string_view bytes) {
     return root ? fromNode(root, 0) : Value();
 }
 
-std::string toBinary(const Value& v) {
+namespace {
+
+std::string serialize(const Value& v, void (*write)(plist_t, char**, uint32_t*), void (*release)(char*)) {
     Owned root(toNode(v, 0));
     char* out = nullptr;
     uint32_t len = 0;
-    plist_to_bin(static_cast<plist_t>(root.get()), &out, &len);
+    write(static_cast<plist_t>(root.get()), &out, &len);
     std::string bytes = out ? std::string(out, len) : std::string();
-    plist_to_bin_free(out);
+    release(out);
     return bytes;
 }
 
-std::string toXML(const Value& v) {
-    Owned root(toNode(v, 0));
-    char* out = nullptr;
-    uint32_t len = 0;
-    plist_to_xml(static_cast<plist_t>(root.get()), &out, &len);
-    std::string bytes = out ? std::string(out, len) : std::string();
-    plist_to_xml_free(out);
-    return bytes;
-}
+}  // namespace
+
+std::string toBinary(const Value& v) { return serialize(v, plist_to_bin, plist_to_bin_free); }
+
+std::string toXML(const Value& v) { return serialize(v, plist_to_xml, plist_to_xml_free); }
 
 }  // namespace base::plist

@@ -165,6 +165,11 @@ TEST_F(StoresTest, KeyedArchiveRoundTripsPlainValues) {
         EXPECT_EQ(back.type(), v.type());
     }
     EXPECT_TRUE(KeyedArchive::unarchive(KeyedArchive::archive(Value())).isNull());
+
+    // XML plists (the bundle's form) read back the same.
+    Value plain = Value::dict({{"n", -3}, {"s", "中文 <&>"}, {"d", Value::data("\x01\x02")}, {"t", Value::date(1356998400)},
+                               {"a", Value::array({1.5, true})}});
+    EXPECT_TRUE(base::plist::parse(base::plist::toXML(plain)).isEqual(plain)) << base::plist::toXML(plain);
 }
 
 TEST_F(StoresTest, DamagedArchivesAnswerNullOrPlainValues) {
