@@ -36,11 +36,6 @@ std::string trimBlanks(const std::string& text) {
     return text.substr(b, e - b + 1);
 }
 
-std::string jsonString(const std::string& text) {
-    // toJSON escapes quotes and backslashes; strip the outer quotes.
-    std::string quoted = base::Value(text).toJSON();
-    return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
-}
 
 }  // namespace
 
@@ -136,12 +131,13 @@ std::string DataRequest::deviceInfo() {
     const std::string rn = std::to_string(device.screenPixelWidth()) + "*" + std::to_string(device.screenPixelHeight());
     std::string clid = ShareConfig::KoramiChannelId();
     if (clid.empty()) clid = "0";  // keeps the text valid JSON when the setting is missing or refused
-    std::string text = "{\"aid\":\"" + jsonString(ShareConfig::App_Id()) + "\", ";
-    text += "\"as\":\"" + std::string(NetworkType() == "WIFI" ? "WIFI" : "非WIFI") + "\", ";
-    text += "\"cr\":\"" + jsonString(carrier) + "\", ";
-    text += "\"dn\":\"" + jsonString(model) + "\", ";
-    text += "\"os\":\"" + jsonString(device.systemName) + "\", ";
-    text += "\"ov\":\"" + jsonString(device.systemVersion) + "\", ";
+    using base::Value;
+    std::string text = "{\"aid\":" + Value::quoteJSON(ShareConfig::App_Id()) + ", ";
+    text += "\"as\":" + Value::quoteJSON(NetworkType() == "WIFI" ? "WIFI" : "非WIFI") + ", ";
+    text += "\"cr\":" + Value::quoteJSON(carrier) + ", ";
+    text += "\"dn\":" + Value::quoteJSON(model) + ", ";
+    text += "\"os\":" + Value::quoteJSON(device.systemName) + ", ";
+    text += "\"ov\":" + Value::quoteJSON(device.systemVersion) + ", ";
     text += "\"rn\":\"" + rn + "\", ";
     text += "\"uid\":\"" + base::crypto::md5Hex(device.identifier()) + "\",";
     text += "\"clid\":" + clid + "}";
