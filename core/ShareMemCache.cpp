@@ -9,6 +9,13 @@ namespace {
 
 std::string idKey(long long id) { return std::to_string(id); }
 
+// Detail replies are kept by id; a negative id (or no reply) stores nothing and reads null.
+void storeById(Value table, const Value& reply, long long id) {
+    if (reply.isNull() || id < 0) return;
+    table.set(idKey(id), reply);
+}
+Value readById(const Value& table, long long id) { return id < 0 ? Value() : table[idKey(id)]; }
+
 // Ids arrive as numbers or as text depending on the reply; both name one entry.
 bool sameId(const Value& a, const Value& b) {
     Value ia = a["id"], ib = b["id"];
@@ -51,23 +58,15 @@ void ShareMemCache::resetForTests() {
 // ---- detail caches
 
 void ShareMemCache::setDetailVideoCache(const Value& reply, long long videoId) {
-    if (reply.isNull() || videoId < 0) return;
-    detailVideoCacheData_.set(idKey(videoId), reply);
+    storeById(detailVideoCacheData_, reply, videoId);
 }
-
-Value ShareMemCache::detailInfoVideoId(long long videoId) const {
-    if (videoId < 0) return {};
-    return detailVideoCacheData_[idKey(videoId)];
-}
+Value ShareMemCache::detailInfoVideoId(long long videoId) const { return readById(detailVideoCacheData_, videoId); }
 
 void ShareMemCache::setDetailVideoListCache(const Value& reply, long long videoListId) {
-    if (reply.isNull() || videoListId < 0) return;
-    detailVideoListCacheData_.set(idKey(videoListId), reply);
+    storeById(detailVideoListCacheData_, reply, videoListId);
 }
-
 Value ShareMemCache::detailInfoVideoListId(long long videoListId) const {
-    if (videoListId < 0) return {};
-    return detailVideoListCacheData_[idKey(videoListId)];
+    return readById(detailVideoListCacheData_, videoListId);
 }
 
 void ShareMemCache::detailVideoListCacheInsertVieoInfo(const Value& video, long long videoListId) {
@@ -82,13 +81,10 @@ void ShareMemCache::detailVideoListCacheInsertVieoInfo(const Value& video, long 
 }
 
 void ShareMemCache::setDetailArtistCache(const Value& reply, long long artistId) {
-    if (reply.isNull() || artistId < 0) return;
-    detailArtistCacheData_.set(idKey(artistId), reply);
+    storeById(detailArtistCacheData_, reply, artistId);
 }
-
 Value ShareMemCache::detailArtistInfoArtistId(long long artistId) const {
-    if (artistId < 0) return {};
-    return detailArtistCacheData_[idKey(artistId)];
+    return readById(detailArtistCacheData_, artistId);
 }
 
 void ShareMemCache::updateDetailArtistInfo(const Value& artist) {
