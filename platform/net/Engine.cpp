@@ -253,6 +253,9 @@ private:
             t->pendingError = {FileError, "Cannot open " + t->cfg.temporaryPath + ": " + std::strerror(errno)};
             return false;
         }
+        // Unbuffered: what a write callback accepted is on disk when it returns,
+        // so nothing lands in the file after a cancel.
+        std::setvbuf(t->file, nullptr, _IONBF, 0);
         t->writeToFile = true;
         return true;
     }
@@ -413,6 +416,7 @@ private:
         if (cl) curl_easy_setopt(e, CURLOPT_CONNECT_TO, cl);
 
         if (t->isDownload) {
+            curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
             std::error_code ec;
             auto size = c.allowResume ? std::filesystem::file_size(c.temporaryPath, ec) : 0;
             t->resumeFrom = (!ec && c.allowResume) ? static_cast<std::int64_t>(size) : 0;

@@ -1,0 +1,47 @@
+#pragma once
+// Scripted faults of the stand-in: what a path answers instead of its normal reply.
+
+#include <cstdint>
+#include <string>
+
+namespace service {
+
+struct Fault {
+    enum class Kind {
+        ErrorReply,   // the service's error dictionary {"error", "error_code", "display_message"}
+        EmptyBody,    // 200 with an empty body
+        Html,         // an HTML error page with the given status
+        Body,         // a given body, content type and status (broken JSON, garbage)
+        Delay,        // waits, then answers normally
+        Hold,         // waits until Service::releaseHeld() (or stop), then answers normally
+        Drop,         // sends the headers and dropAfterBytes bytes of the body, then closes
+        NetworkType,  // answers normally with this "Network-Type"
+        IgnoreRange,  // media: answers 200 with the whole file to a ranged request
+    };
+    Kind kind = Kind::ErrorReply;
+    int status = 200;
+    std::string errorCode;  // as text: "20314", or a number's text
+    std::string error;
+    std::string displayMessage;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    double seconds = 0;
+    std::int64_t dropAfterBytes = 0;
+    std::string networkType;
+    int times = -1;  // how many requests it hits; -1 = until cleared
+
+    static Fault errorReply(int code, std::string error, std::string displayMessage);
+    static Fault emptyBody();
+    static Fault html(int status = 500);
+    static Fault withBody(std::string body, std::string contentType = "application/json; charset=utf-8", int status = 200);
+    static Fault delay(double seconds);
+    static Fault hold();
+    static Fault drop(std::int64_t afterBytes = 0);
+    static Fault withNetworkType(std::string type);
+    static Fault ignoreRange();
+
+    Fault& once() { times = 1; return *this; }
+    Fault& count(int n) { times = n; return *this; }
+};
+
+}  // namespace service

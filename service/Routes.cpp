@@ -1,0 +1,24 @@
+#include "service/Routes.h"
+
+namespace service {
+
+const std::vector<Route>& apiRoutes() {
+    static const std::vector<Route> routes = {
+        // Start-up
+        {"common/resources.json", Access::Open, &commonResources},
+        {"operators/network.json", Access::Open, &operatorsNetwork},
+        {"account/message_notify.json", Access::App, &messageNotify},
+        {"tools/device/change_uniqueid.json", Access::Open, &changeUniqueId},
+        {"apns/bind.json", Access::App, &apnsBind},
+        // MV tab
+        {"video/get_mv_areas.json", Access::Open, &mvAreas},
+        {"video/list.json", Access::Open, &videoList},
+        // Tests of the HTTP client
+        {"test/echo.json", Access::Open, &testEcho},
+        {"test/echo_auth.json", Access::App, &testEcho},
+        {"test/redirect.json", Access::Open, &testRedirect},
+    };
+    return routes;
+}
+
+}  // namespace service

@@ -1,0 +1,78 @@
+#pragma once
+// The API paths the stand-in answers. A path is one line in the table of
+// Routes.cpp plus its handler (declared below, defined in a *Routes.cpp file).
+// Any prefix before the API path is accepted ("/v1/video/list.json" answers as
+// "video/list.json").
+
+#include <string>
+#include <vector>
+
+#include "base/Value.h"
+#include "net/Headers.h"
+
+namespace service {
+
+class Service;
+struct LoggedRequest;
+
+// What a handler answers. JSON replies carry the "Network-Type" header.
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    net::Headers headers;
+
+    // The service's success form: the payload itself, as JSON.
+    static Reply json(const base::Value& payload);
+    // The service's error form {"error", "error_code", "display_message"}.
+    static Reply error(int code, const std::string& error, const std::string& displayMessage);
+};
+
+// One API request as a handler sees it.
+struct ApiCall {
+    Service& service;
+    const LoggedRequest& request;
+    std::string apiPath;  // "video/list.json"
+    base::Value user;     // the user of a valid "access_token", or null
+
+    // Form (and query) fields, decoded.
+    bool has(const std::string& key) const;
+    std::string param(const std::string& key) const;
+    long long intParam(const std::string& key, long long fallback = 0) const;
+    // "offset" (below 0 counts as 0) and "size" (20 when absent).
+    long long offset() const;
+    long long size() const;
+};
+
+// Who may call a path:
+//  Open: anyone.
+//  App:  needs the application's Basic credentials; an "access_token" that is
+//        sent must be valid (else error 20314).
+//  User: as App, and a valid "access_token" is required.
+enum class Access { Open, App, User };
+
+using Handler = Reply (*)(ApiCall&);
+
+struct Route {
+    const char* path;
+    Access access;
+    Handler handler;
+};
+
+const std::vector<Route>& apiRoutes();
+
+// ---- Handlers ----
+// Start-up (StartupRoutes.cpp)
+Reply commonResources(ApiCall&);
+Reply operatorsNetwork(ApiCall&);
+Reply messageNotify(ApiCall&);
+Reply changeUniqueId(ApiCall&);
+Reply apnsBind(ApiCall&);
+// MV tab (MvRoutes.cpp)
+Reply mvAreas(ApiCall&);
+Reply videoList(ApiCall&);
+// For tests of the HTTP client (TestRoutes.cpp)
+Reply testEcho(ApiCall&);
+Reply testRedirect(ApiCall&);
+
+}  // namespace service

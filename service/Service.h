@@ -1,0 +1,114 @@
+#pragma once
+// The local stand-in of the music-video service: real HTTP (and HTTPS) on
+// 127.0.0.1, speaking the service's wire format (form POSTs in, JSON out,
+// "Network-Type" on replies, gzip when asked), plus the image host (small PNG
+// thumbnails under /img/) and the media host (*.mp4 of chosen sizes, with
+// Range/206). Every request is logged; faults can be scripted per path.
+// Host names do not matter: the client's connect-to table routes every host
+// here and the log keeps the Host header the client sent.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Value.h"
+#include "net/Headers.h"
+#include "service/Accounts.h"
+#include "service/Catalogue.h"
+#include "service/Fault.h"
+#include "service/Routes.h"
+
+namespace service {
+
+struct LoggedRequest {
+    std::string method;
+    std::string scheme;   // "http" or "https"
+    std::string host;     // the Host header as sent (host[:port])
+    std::string path;     // URL path as sent
+    std::string apiPath;  // the matched API path, "" for other paths
+    std::string query;
+    net::Headers headers;
+    std::vector<std::pair<std::string, std::string>> form;  // decoded form and query fields
+    std::string body;                                        // raw body
+
+    bool hasField(const std::string& key) const;
+    std::string field(const std::string& key) const;  // first value, "" when absent
+    std::string header(const std::string& name) const { return headers.get(name); }
+    // Host without the port.
+    std::string hostName() const;
+};
+
+struct Options {
+    std::string bindAddress = "127.0.0.1";
+    int port = 0;       // 0 = a free port
+    int tlsPort = -1;   // -1 = no HTTPS listener, 0 = a free port
+    std::string certFile, keyFile;  // PEM, needed for HTTPS
+    std::string dataDir = KRM_SERVICE_DATA_DIR;
+    std::string networkType = "WIFI";
+    // The application's Basic credentials; empty accepts any Basic credentials.
+    std::string appKey, appSecret;
+    // What "common/resources.json" hands out.
+    std::string gatewayAddress = "127.0.0.2";
+    std::string imageUrlPattern = "http://img\\.krm\\.test/img/[^?]*";
+    bool netFreeTraffic = true;
+    bool wapFreeTraffic = true;
+};
+
+class Service {
+public:
+    explicit Service(Options options = {});
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Binds and starts serving in the background. False (with a reason) when a port cannot be had.
+    bool start(std::string* error = nullptr);
+    void stop();
+    bool isRunning() const;
+    int port() const;
+    int tlsPort() const;  // -1 without HTTPS
+    std::string baseUrl() const;
+
+    const Options& options() const;
+    Catalogue& catalogue();
+    Accounts& accounts();
+
+    // "Network-Type" of every API reply.
+    void setNetworkType(const std::string& type);
+    std::string networkType() const;
+    void setFreeTraffic(bool net, bool wap);
+
+    // Faults by API path ("video/list.json") or URL path ("/mv/100001.mp4").
+    void setFault(const std::string& path, Fault fault);
+    void clearFault(const std::string& path);
+    void clearFaults();
+    // Lets requests held by Fault::hold() go on.
+    void releaseHeld();
+
+    // Media files beyond the catalogue's: URL path -> size in bytes.
+    void addMediaFile(const std::string& path, std::int64_t size);
+
+    // The request log.
+    std::vector<LoggedRequest> requests() const;
+    std::vector<LoggedRequest> requests(const std::string& path) const;  // by API path or URL path
+    size_t requestCount(const std::string& path = {}) const;
+    LoggedRequest lastRequest(const std::string& path = {}) const;  // empty when none
+    void clearRequests();
+
+    // Requests being answered now, and the most at once since the last reset.
+    int inFlight() const;
+    int maxInFlight() const;
+    void resetMaxInFlight();
+
+    // The bytes of a media file the stand-in serves (for comparing downloads).
+    static std::string mediaBytes(const std::string& path, std::int64_t offset, std::int64_t length);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace service

@@ -1,0 +1,37 @@
+// Paths the application core calls at start-up.
+
+#include "service/Routes.h"
+#include "service/Service.h"
+
+namespace service {
+
+Reply commonResources(ApiCall& call) {
+    const auto& o = call.service.options();
+    return Reply::json(base::Value::dict({{"custom", base::Value::dict({
+                                                         {"TELVIA_FREE_TRAFFIC_IP", o.gatewayAddress},
+                                                         {"GET_REAL_IMGURL_BY_TELVIA_REGEX", o.imageUrlPattern},
+                                                     })}}));
+}
+
+Reply operatorsNetwork(ApiCall& call) {
+    const auto& o = call.service.options();
+    return Reply::json(base::Value::dict({{"netFreeTraffic", o.netFreeTraffic}, {"wapFreeTraffic", o.wapFreeTraffic}}));
+}
+
+// Unread counts of the logged-in user; none without a login.
+Reply messageNotify(ApiCall& call) {
+    base::Value counts = call.user.arrayValue("messages");
+    return Reply::json(counts.isNull() ? base::Value::array() : counts.deepCopy());
+}
+
+Reply changeUniqueId(ApiCall& call) {
+    if (call.param("new").empty()) return Reply::error(20001, "new is missing", "参数错误");
+    return Reply::json(base::Value::dict({{"result", true}}));
+}
+
+Reply apnsBind(ApiCall& call) {
+    if (call.param("device_token").empty()) return Reply::error(20001, "device_token is missing", "参数错误");
+    return Reply::json(base::Value::dict({{"result", true}}));
+}
+
+}  // namespace service

@@ -1,0 +1,95 @@
+#pragma once
+// The test harness. One Harness per test (HarnessTest does it for a fixture):
+//  - a fresh temporary sandbox home, removed afterwards;
+//  - the main run loop reset and on the manual clock (advance(seconds));
+//  - notification observers forgotten;
+//  - the stand-in service on free loopback ports, HTTP and HTTPS, with every
+//    host the product addresses on port 80 and 443 routed to it through the
+//    connect-to table (so URLs keep the real hosts and the Host header names
+//    them), the stand-in's test CA trusted, and any connection that would
+//    leave loopback refused;
+//  - helpers that wait for network work by running the loop, never by sleeping.
+//
+//   TEST_F(HarnessTest, Something) {
+//       auto r = net::Request::create("http://api.krm.test/video/list.json");
+//       r->addPostValue("area", "HT");
+//       r->startAsynchronous();
+//       ASSERT_TRUE(harness.waitFor(r));
+//       EXPECT_EQ(harness.service().lastRequest("video/list.json").field("area"), "HT");
+//   }
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/RunLoop.h"
+#include "net/Request.h"
+#include "service/Service.h"
+#include "service/TestCertificates.h"
+
+namespace krmtest {
+
+// Host names the stand-in's certificate carries (with every host found in
+// resources/Config.plist). Any host name works over plain HTTP.
+inline constexpr const char* kApiHost = "api.krm.test";
+inline constexpr const char* kContentHost = "content.krm.test";
+inline constexpr const char* kImageHost = "img.krm.test";
+inline constexpr const char* kMediaHost = "media.krm.test";
+
+struct HarnessOptions {
+    bool startService = true;
+    bool manualClock = true;
+    // Settings of the stand-in (ports, certificate files are filled in by the harness).
+    service::Options service;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // ---- Sandbox home ----
+    const std::string& home() const { return home_; }
+    // home()/relative; folders on the way are created.
+    std::string homePath(const std::string& relative) const;
+
+    // ---- Run loop ----
+    base::RunLoop& loop() { return base::RunLoop::main(); }
+    // Manual clock: moves time and runs what falls due.
+    void advance(double seconds) { loop().advance(seconds); }
+    // Runs posted work and work due now.
+    size_t drain() { return loop().runUntilIdle(); }
+    // Runs the loop (time stands still on the manual clock) until pred holds
+    // or the real-time bound passes. Answers pred().
+    bool runUntil(const std::function<bool()>& pred, double realSeconds = 10.0);
+    // Until the request has finished, failed or been cancelled.
+    bool waitFor(const net::Request::Ptr& request, double realSeconds = 10.0);
+    bool waitForAll(const std::vector<net::Request::Ptr>& requests, double realSeconds = 10.0);
+    // Until the stand-in has logged `count` requests of a path (API path or URL path).
+    bool waitForServiceRequests(const std::string& path, size_t count, double realSeconds = 10.0);
+
+    // ---- The stand-in ----
+    service::Service& service() { return *service_; }
+    int httpPort() const;
+    int httpsPort() const;
+    // http(s)://host/path with the product's real host; routed to the stand-in.
+    static std::string url(const std::string& host, const std::string& path, bool https = false);
+    static const service::TestCertificates& certificates();
+
+private:
+    std::string home_;
+    std::unique_ptr<service::Service> service_;
+};
+
+// Fixture: `harness` is ready in every TEST_F.
+class HarnessTest : public ::testing::Test {
+protected:
+    Harness harness;
+};
+
+}  // namespace krmtest
