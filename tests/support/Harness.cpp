@@ -8,7 +8,12 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/Analytics.h"
+#include "base/Device.h"
 #include "base/NotificationCenter.h"
+#include "base/Reachability.h"
+#include "base/Sandbox.h"
+#include "base/UserDefaults.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 
@@ -17,6 +22,16 @@ namespace krmtest {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Process-wide state of the platform back to a first launch.
+void resetPlatform() {
+    base::RunLoop::main().reset();
+    base::NotificationCenter::defaultCenter().reset();
+    base::UserDefaults::reset();
+    base::Device::reset();
+    base::Reachability::reset();
+    base::Analytics::reset();
+}
 
 std::string makeTempDir(const char* prefix) {
     std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
@@ -99,8 +114,8 @@ const service::TestCertificates& Harness::certificates() {
 
 Harness::Harness(HarnessOptions options) {
     home_ = makeTempDir("krm-test-home-");
-    base::RunLoop::main().reset();
-    base::NotificationCenter::defaultCenter().reset();
+    resetPlatform();
+    base::Sandbox::setHome(home_);
     if (options.manualClock) base::RunLoop::main().useManualClock();
     net::setLoopbackOnly(true);
     net::clearConnectTo();
@@ -127,8 +142,7 @@ Harness::~Harness() {
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
-    base::RunLoop::main().reset();
-    base::NotificationCenter::defaultCenter().reset();
+    resetPlatform();
     std::error_code ec;
     fs::remove_all(home_, ec);
 }
