@@ -15,6 +15,7 @@ struct Fault {
         Delay,        // waits, then answers normally
         Hold,         // waits until Service::releaseHeld() (or stop), then answers normally
         Drop,         // sends the headers and dropAfterBytes bytes of the body, then closes
+        Stall,        // media: sends dropAfterBytes bytes, waits until Service::releaseHeld(), then the rest
         NetworkType,  // answers normally with this "Network-Type"
         IgnoreRange,  // media: answers 200 with the whole file to a ranged request
     };
@@ -37,6 +38,7 @@ struct Fault {
     static Fault delay(double seconds);
     static Fault hold();
     static Fault drop(std::int64_t afterBytes = 0);
+    static Fault stall(std::int64_t afterBytes);
     static Fault withNetworkType(std::string type);
     static Fault ignoreRange();
 

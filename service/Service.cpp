@@ -84,6 +84,12 @@ Fault Fault::drop(std::int64_t afterBytes) {
     f.dropAfterBytes = afterBytes;
     return f;
 }
+Fault Fault::stall(std::int64_t afterBytes) {
+    Fault f;
+    f.kind = Kind::Stall;
+    f.dropAfterBytes = afterBytes;
+    return f;
+}
 Fault Fault::withNetworkType(std::string type) {
     Fault f;
     f.kind = Kind::NetworkType;
@@ -214,9 +220,11 @@ struct Service::Impl {
 
     void setup(httplib::Server& s, const char* scheme) {
         s.new_task_queue = [] { return new httplib::ThreadPool(24); };
-        // Idle connections would hold a worker thread (and a stop) for the whole
-        // keep-alive time; the client opens a new connection when needed.
-        s.set_keep_alive_timeout(0);
+        // One request per connection, said with "Connection: close": an idle
+        // kept-alive connection would hold a worker thread (and a stop) for the
+        // keep-alive time, and one closed under a client's feet fails its next request.
+        s.set_keep_alive_max_count(1);
+        s.set_keep_alive_timeout(1);
         s.set_read_timeout(5);
         s.set_write_timeout(5);
         auto h = [this, scheme](const httplib::Request& req, httplib::Response& res) { handle(req, res, scheme); };
@@ -280,12 +288,14 @@ struct Service::Impl {
         bool faulted = takeFault(lr.apiPath, fault) || takeFault(lr.path, fault);
         std::string type = currentNetworkType();
         bool drop = false, ignoreRange = false;
+        std::int64_t stallAfter = -1;
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
                 case Fault::Kind::Hold: hold(); break;
                 case Fault::Kind::NetworkType: type = fault.networkType; break;
                 case Fault::Kind::Drop: drop = true; break;
+                case Fault::Kind::Stall: stallAfter = fault.dropAfterBytes; break;
                 case Fault::Kind::IgnoreRange: ignoreRange = true; break;
                 case Fault::Kind::ErrorReply: {
                     auto code = base::Value(fault.errorCode);
@@ -317,7 +327,7 @@ struct Service::Impl {
         }
 
         if (req.path.size() > 4 && req.path.ends_with(".mp4")) {
-            serveMedia(req, res, ignoreRange, drop ? fault.dropAfterBytes : -1);
+            serveMedia(req, res, ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter);
             return;
         }
         Reply reply;
@@ -392,7 +402,8 @@ struct Service::Impl {
         return route.handler(call);
     }
 
-    void serveMedia(const httplib::Request& req, httplib::Response& res, bool ignoreRange, std::int64_t dropAfter) {
+    void serveMedia(const httplib::Request& req, httplib::Response& res, bool ignoreRange, std::int64_t dropAfter,
+                    std::int64_t stallAfter) {
         std::int64_t size = mediaSize(req.path);
         if (size < 0) {
             res.status = 404;
@@ -434,10 +445,17 @@ struct Service::Impl {
         std::int64_t length = last - first + 1;
         res.set_content_provider(
             static_cast<size_t>(length), "video/mp4",
-            [path, first, dropAfter](size_t offset, size_t len, httplib::DataSink& sink) {
-                if (dropAfter >= 0 && static_cast<std::int64_t>(offset) >= dropAfter) return false;
+            [this, path, first, dropAfter, stallAfter, stalled = false](size_t offset, size_t len,
+                                                                        httplib::DataSink& sink) mutable {
+                auto at = static_cast<std::int64_t>(offset);
+                if (dropAfter >= 0 && at >= dropAfter) return false;
+                if (stallAfter >= 0 && at >= stallAfter && !stalled) {
+                    stalled = true;
+                    hold();
+                }
                 std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(len), 256 * 1024);
-                if (dropAfter >= 0) n = std::min<std::int64_t>(n, dropAfter - static_cast<std::int64_t>(offset));
+                if (dropAfter >= 0) n = std::min<std::int64_t>(n, dropAfter - at);
+                if (stallAfter >= 0 && !stalled) n = std::min<std::int64_t>(n, stallAfter - at);
                 std::string buf(static_cast<size_t>(n), '\0');
                 fillMedia(path, first + static_cast<std::int64_t>(offset), buf.data(), n);
                 return sink.write(buf.data(), buf.size());
@@ -486,6 +504,12 @@ bool Service::start(std::string* error) {
         d.httpsThread = std::thread([&d] { d.https->listen_after_bind(); });
     }
     d.httpThread = std::thread([&d] { d.http->listen_after_bind(); });
+    // A stop() that comes before the listener runs would be lost (and the
+    // listener would then wait for ever): be sure they run before answering.
+    for (int i = 0; i < 5000; ++i) {
+        if (d.http->is_running() && (!d.https || d.https->is_running())) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     d.running = true;
     return true;
 }

@@ -142,6 +142,8 @@ private:
             std::vector<std::shared_ptr<Transfer>> expired;
             for (auto& [easy, t] : byEasy_) {
                 if (now - t->lastActivity > t->cfg.timeout) expired.push_back(t);
+                // Bytes that came just before a pause are reported all the same.
+                if (t->pendingBytes > 0 && now - t->lastReport >= kReportInterval) report(t.get(), now);
             }
             for (auto& t : expired) finish(t, CURLE_OK, Error{TimedOut, "The request timed out"});
             curl_multi_poll(multi_, nullptr, 0, byEasy_.empty() ? 1000 : 50, nullptr);

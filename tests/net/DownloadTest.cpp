@@ -148,17 +148,21 @@ TEST_F(HarnessTest, DownloadRepliesThatMustNotCorruptThePartialFile) {
 
 TEST_F(HarnessTest, CancelledDownloadWritesNothingMoreAndReportsNothing) {
     const std::string path = "/mv/big.mp4";
-    harness.service().addMediaFile(path, 64LL * 1024 * 1024);
+    harness.service().addMediaFile(path, 8LL * 1024 * 1024);
+    harness.service().setFault(path, Fault::stall(100'000));
     net::DownloadQueue queue;
     std::string temp = harness.homePath("tmp/big.tmp");
     std::string dest = harness.homePath("out/big.mp4");
     auto d = download(queue, path, dest, temp);
-    ASSERT_TRUE(harness.runUntil([&] { return !d->reports.empty(); }));
+    ASSERT_TRUE(harness.runUntil([&] { return sum(d->reports) == 100'000; }));
     d->request->cancel();
     auto sizeAtCancel = fs::file_size(temp);
     auto reportsAtCancel = d->reports.size();
+    EXPECT_EQ(sizeAtCancel, 100'000u);
 
-    // Let the server go on sending until it notices; then look again.
+    // Let the server send the rest until it notices; then look again.
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return harness.service().inFlight() == 0; }));
     auto sentinel = Request::create(Harness::url(krmtest::kApiHost, "/test/echo.json"));
     sentinel->startAsynchronous();
     ASSERT_TRUE(harness.waitFor(sentinel));

@@ -179,15 +179,16 @@ TEST_F(HarnessTest, CancelDetachesBeforeAndAfterTheReplyArrived) {
     racing->onResponseHeaders = [&](const Request::Ptr& r) { r->cancel(); };
     racing->onFinished = racing->onFailed = count;
     racing->startAsynchronous();
+    ASSERT_TRUE(harness.waitFor(racing));
+    EXPECT_TRUE(racing->isCancelled());
 
     // A later request on the same loop: by the time it is answered, the others' replies have come and gone.
+    ASSERT_TRUE(harness.runUntil([&] { return harness.service().inFlight() == 0; }));
     auto sentinel = Request::create(echoUrl());
     sentinel->startAsynchronous();
     ASSERT_TRUE(harness.waitFor(sentinel));
-    ASSERT_TRUE(harness.runUntil([&] { return harness.service().inFlight() == 0; }));
     harness.drain();
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(racing->isCancelled());
 }
 
 TEST_F(HarnessTest, QueuesRunAtMostTheirLimitAtOnceInOrder) {
