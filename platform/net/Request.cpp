@@ -45,7 +45,7 @@ void Request::cancel() {
     if (transfer_) engineCancel(transfer_);
     transfer_.reset();
     state_ = State::Cancelled;
-    error_ = {Cancelled, "The request was cancelled"};
+    reply_.error = {Cancelled, "The request was cancelled"};
     endInQueue();
 }
 
@@ -105,11 +105,11 @@ void Request::beginTransfer() {
 void Request::deliverHeaders(int status, std::string statusMessage, Headers headers, std::int64_t contentLength,
                              std::int64_t partialSize) {
     if (state_ != State::Running) return;
-    status_ = status;
-    statusMessage_ = std::move(statusMessage);
-    responseHeaders_ = std::move(headers);
-    contentLength_ = contentLength;
-    partialSize_ = partialSize;
+    reply_.status = status;
+    reply_.statusMessage = std::move(statusMessage);
+    reply_.headers = std::move(headers);
+    reply_.contentLength = contentLength;
+    reply_.partialSize = partialSize;
     auto self = shared_from_this();
     if (auto cb = onResponseHeaders) cb(self);
 }
@@ -122,16 +122,8 @@ void Request::deliverBytes(std::int64_t n) {
 
 void Request::deliverEnd(TransferResult r) {
     if (state_ != State::Running) return;
-    status_ = r.status;
-    statusMessage_ = std::move(r.statusMessage);
-    responseHeaders_ = std::move(r.headers);
-    body_ = std::move(r.body);
-    contentLength_ = r.contentLength;
-    wireBytes_ = r.wireBytes;
-    partialSize_ = r.partialSize;
-    finalUrl_ = std::move(r.finalUrl);
-    error_ = std::move(r.error);
-    state_ = error_ ? State::Failed : State::Finished;
+    reply_ = std::move(r);
+    state_ = reply_.error ? State::Failed : State::Finished;
     transfer_.reset();
     auto self = shared_from_this();
     endInQueue();
@@ -144,12 +136,13 @@ void Request::deliverEnd(TransferResult r) {
 
 std::string Request::responseString() const {
     std::string cs = responseEncoding();
-    if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii") return body_;
+    const std::string& body = reply_.body;
+    if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii") return body;
     UErrorCode status = U_ZERO_ERROR;
-    std::string out(body_.size() * 4 + 16, '\0');
-    int32_t n = ucnv_convert("UTF-8", cs.c_str(), out.data(), static_cast<int32_t>(out.size()), body_.data(),
-                             static_cast<int32_t>(body_.size()), &status);
-    if (U_FAILURE(status)) return body_;
+    std::string out(reply_.body.size() * 4 + 16, '\0');
+    int32_t n = ucnv_convert("UTF-8", cs.c_str(), out.data(), static_cast<int32_t>(out.size()), body.data(),
+                             static_cast<int32_t>(body.size()), &status);
+    if (U_FAILURE(status)) return body;
     out.resize(static_cast<size_t>(n));
     return out;
 }

@@ -38,7 +38,19 @@ namespace net {
 
 class Queue;
 struct Transfer;
-struct TransferResult;
+
+// What came back of a transfer (see the accessors of Request).
+struct TransferResult {
+    Error error;
+    int status = 0;
+    std::string statusMessage;
+    Headers headers;
+    std::string body;
+    std::int64_t contentLength = -1;
+    std::int64_t wireBytes = 0;
+    std::int64_t partialSize = 0;
+    std::string finalUrl;
+};
 
 class Request : public std::enable_shared_from_this<Request> {
 public:
@@ -126,28 +138,28 @@ public:
     bool isCancelled() const { return state_ == State::Cancelled; }
 
     // ---- The reply ----
-    int responseStatusCode() const { return status_; }
-    const std::string& responseStatusMessage() const { return statusMessage_; }
-    const Headers& responseHeaders() const { return responseHeaders_; }
-    std::string responseHeader(std::string_view name) const { return responseHeaders_.get(name); }
+    int responseStatusCode() const { return reply_.status; }
+    const std::string& responseStatusMessage() const { return reply_.statusMessage; }
+    const Headers& responseHeaders() const { return reply_.headers; }
+    std::string responseHeader(std::string_view name) const { return reply_.headers.get(name); }
     // The body after inflating (empty for a download: it is in the file).
-    const std::string& responseData() const { return body_; }
+    const std::string& responseData() const { return reply_.body; }
     // The body as UTF-8, converted from the charset the reply declares (UTF-8 when none).
     std::string responseString() const;
     // The declared charset, lower case, "" when none.
-    std::string responseEncoding() const { return charsetOf(responseHeaders_.get("Content-Type")); }
+    std::string responseEncoding() const { return charsetOf(reply_.headers.get("Content-Type")); }
     // Size of the whole resource: Content-Length, or for a 206 the total of
     // Content-Range; -1 when unknown.
-    std::int64_t contentLength() const { return contentLength_; }
+    std::int64_t contentLength() const { return reply_.contentLength; }
     // Body bytes that came over the wire (before inflating), for traffic counting.
-    std::int64_t bytesReceived() const { return wireBytes_; }
+    std::int64_t bytesReceived() const { return reply_.wireBytes; }
     // A download's bytes already in the temporary file when this transfer began.
-    std::int64_t partialDownloadSize() const { return partialSize_; }
+    std::int64_t partialDownloadSize() const { return reply_.partialSize; }
     // The URL after redirects.
-    const std::string& finalUrl() const { return finalUrl_; }
+    const std::string& finalUrl() const { return reply_.finalUrl; }
 
-    const Error& error() const { return error_; }
-    int errorCode() const { return error_.code; }
+    const Error& error() const { return reply_.error; }
+    int errorCode() const { return reply_.error.code; }
 
 private:
     friend class Queue;
@@ -183,15 +195,7 @@ private:
     std::weak_ptr<void> queue_;
     std::shared_ptr<Transfer> transfer_;
 
-    int status_ = 0;
-    std::string statusMessage_;
-    Headers responseHeaders_;
-    std::string body_;
-    std::int64_t contentLength_ = -1;
-    std::int64_t wireBytes_ = 0;
-    std::int64_t partialSize_ = 0;
-    std::string finalUrl_;
-    Error error_;
+    TransferResult reply_;
 };
 
 }  // namespace net

@@ -12,10 +12,9 @@
 #include "net/Headers.h"
 #include "net/NetError.h"
 #include "net/NetSettings.h"
+#include "net/Request.h"
 
 namespace net {
-
-class Request;
 
 // Everything the network thread needs, copied when the transfer starts.
 struct TransferConfig {
@@ -37,18 +36,6 @@ struct TransferConfig {
     std::vector<ConnectTo> connectTo;
     std::string caFile;
     bool loopbackOnly = false;
-};
-
-struct TransferResult {
-    Error error;
-    int status = 0;
-    std::string statusMessage;
-    Headers headers;
-    std::string body;
-    std::int64_t contentLength = -1;
-    std::int64_t wireBytes = 0;
-    std::int64_t partialSize = 0;
-    std::string finalUrl;
 };
 
 struct Transfer {

@@ -256,3 +256,21 @@ TEST_F(HarnessTest, CertificateNameIsCheckedAgainstTheExpectedHost) {
         }
     }
 }
+
+TEST_F(HarnessTest, BodyIsReadInTheCharsetTheReplyDeclares) {
+    struct Case {
+        std::string body, contentType, text;
+    };
+    const std::vector<Case> cases = {
+        {"{\"t\":\"\xD6\xD0\xCE\xC4\"}", "application/json; charset=GBK", "{\"t\":\"中文\"}"},
+        {"{\"t\":\"中文\"}", "application/json; charset=\"utf-8\"", "{\"t\":\"中文\"}"},
+        {"{\"t\":\"中文\"}", "application/json", "{\"t\":\"中文\"}"},
+    };
+    for (const auto& c : cases) {
+        harness.service().setFault("test/echo.json", Fault::withBody(c.body, c.contentType));
+        auto r = Request::create(echoUrl());
+        r->startAsynchronous();
+        ASSERT_TRUE(harness.waitFor(r));
+        EXPECT_EQ(r->responseString(), c.text) << c.contentType;
+    }
+}
