@@ -27,6 +27,7 @@ class Finger {
 public:
     // Taps (press and release at once). False when no view took the touch.
     static bool tap(Point screenPoint, int tapCount = 1);
+    static bool tapAt(Point screenPoint) { return tap(screenPoint); }
     // Taps the centre of the view's on-screen frame (whatever lies on top there gets it).
     static bool tap(const std::shared_ptr<View>& view);
     static bool press(Point screenPoint, int tapCount = 1);
