@@ -1,7 +1,10 @@
 #include "uikit/Keyboard.h"
 
 #include "base/NotificationCenter.h"
+#include "uikit/Font.h"
 #include "uikit/Internal.h"
+#include "uikit/Responder.h"
+#include "uikit/TextInput.h"
 #include "uikit/Screen.h"
 
 namespace uikit {
@@ -24,6 +27,52 @@ base::Value rectValue(const Rect& r) { return base::Value::array({r.x(), r.y(), 
 }  // namespace
 
 void internal::resetKeyboard() { visible() = false; }
+
+void internal::firstResponderChanged() {
+    if (switchingFirstResponder()) return;
+    if (std::dynamic_pointer_cast<TextInput>(Responder::currentFirstResponder()))
+        Keyboard::show();
+    else
+        Keyboard::hide();
+}
+
+static std::shared_ptr<TextInput> currentInput() {
+    return std::dynamic_pointer_cast<TextInput>(Responder::currentFirstResponder());
+}
+
+bool Keyboard::type(const std::string& text) {
+    if (!currentInput()) return false;
+    for (char32_t c : utf8ToUtf32(text)) {
+        auto input = currentInput();  // a key may end editing
+        if (!input) return false;
+        if (c == U'\n')
+            input->returnKey();
+        else
+            input->insertText(utf32ToUtf8(std::u32string(1, c)));
+    }
+    return true;
+}
+
+bool Keyboard::paste(const std::string& text) {
+    auto input = currentInput();
+    if (!input) return false;
+    input->insertText(text);
+    return true;
+}
+
+bool Keyboard::deleteBackward(int count) {
+    if (!currentInput()) return false;
+    for (int i = 0; i < count; ++i)
+        if (auto input = currentInput()) input->deleteBackward();
+    return true;
+}
+
+bool Keyboard::pressReturn() {
+    auto input = currentInput();
+    if (!input) return false;
+    input->returnKey();
+    return true;
+}
 
 bool Keyboard::isVisible() { return visible(); }
 

@@ -7,6 +7,8 @@
 //  "UIKeyboardAnimationDurationUserInfoKey": 0.25, "UIKeyboardAnimationCurveUserInfoKey": 0}
 // in screen coordinates; the keyboard is 216 points high.
 
+#include <string>
+
 #include "uikit/Geometry.h"
 
 namespace uikit {
@@ -27,9 +29,17 @@ public:
     static bool isVisible();
     // The keyboard's frame on screen when shown.
     static Rect shownFrame();
-    // Called by text inputs when they gain or lose the first-responder status.
+    // The keyboard follows the first responder: up while it is a text input.
     static void show();
     static void hide();
+
+    // Typing on the first responder (false when no text input is first responder).
+    // type() sends one key per character ("\n" is the return key); paste() sends
+    // the whole text as one change.
+    static bool type(const std::string& text);
+    static bool paste(const std::string& text);
+    static bool deleteBackward(int count = 1);
+    static bool pressReturn();
 };
 
 

@@ -15,6 +15,7 @@ void resetForTests() {
     internal::resetAnimations();
     internal::resetLayoutPass();
     internal::resetKeyboard();
+    internal::resetFinger();
     Application::sharedApplication().reset();
     Screen::mainScreen().reset();
     NavigationBar::setDefaultFactory({});

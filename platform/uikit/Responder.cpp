@@ -1,5 +1,6 @@
 #include "uikit/Responder.h"
 
+#include "uikit/Internal.h"
 #include "uikit/View.h"
 #include "uikit/Window.h"
 
@@ -9,6 +10,10 @@ namespace {
 std::weak_ptr<Responder>& firstResponderSlot() {
     static std::weak_ptr<Responder> slot;
     return slot;
+}
+bool& switching() {
+    static bool s = false;
+    return s;
 }
 }  // namespace
 
@@ -50,10 +55,15 @@ bool Responder::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
     if (auto cur = firstResponderSlot().lock()) {
-        if (!cur->resignFirstResponder()) return false;
+        // The keyboard stays up when the first responder moves between text inputs.
+        switching() = true;
+        bool ok = cur->resignFirstResponder();
+        switching() = false;
+        if (!ok) return false;
     }
     firstResponderSlot() = weak_from_this();
     didBecomeFirstResponder();
+    internal::firstResponderChanged();
     return true;
 }
 
@@ -62,16 +72,22 @@ bool Responder::resignFirstResponder() {
     if (!canResignFirstResponder()) return false;
     firstResponderSlot().reset();
     didResignFirstResponder();
+    internal::firstResponderChanged();
     return true;
 }
 
 }  // namespace uikit
 
 namespace uikit::internal {
-void resetFirstResponder() { firstResponderSlot().reset(); }
+void resetFirstResponder() {
+    firstResponderSlot().reset();
+    switching() = false;
+}
+bool switchingFirstResponder() { return switching(); }
 void forceResign(Responder& r) {
     if (!r.isFirstResponder()) return;
     if (r.resignFirstResponder()) return;
     firstResponderSlot().reset();
+    firstResponderChanged();
 }
 }  // namespace uikit::internal

@@ -1,0 +1,126 @@
+#include "uikit/ActionSheet.h"
+
+#include "uikit/Internal.h"
+#include "uikit/Screen.h"
+#include "uikit/Window.h"
+
+namespace uikit {
+
+namespace {
+constexpr double kButtonHeight = 44;
+constexpr double kGap = 8;
+}  // namespace
+
+ActionSheet::ActionSheet() { setBackgroundColor(Color::rgba(0.2, 0.2, 0.2, 0.9)); }
+
+ActionSheet::ActionSheet(std::string title, const std::shared_ptr<ActionSheetDelegate>& delegate,
+                         const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
+                         const std::vector<std::string>& otherButtonTitles)
+    : ActionSheet() {
+    title_ = std::move(title);
+    delegate_ = delegate;
+    if (!destructiveButtonTitle.empty()) destructiveIndex_ = addButtonWithTitle(destructiveButtonTitle);
+    for (auto& t : otherButtonTitles) addButtonWithTitle(t);
+    if (!cancelButtonTitle.empty()) cancelIndex_ = addButtonWithTitle(cancelButtonTitle);
+}
+
+ActionSheet::~ActionSheet() = default;
+
+int ActionSheet::addButtonWithTitle(const std::string& title) {
+    buttonTitles_.push_back(title);
+    return numberOfButtons() - 1;
+}
+
+std::string ActionSheet::buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return buttonTitles_[static_cast<size_t>(index)];
+}
+
+int ActionSheet::firstOtherButtonIndex() const {
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_ && i != destructiveIndex_) return i;
+    return -1;
+}
+
+void ActionSheet::build() {
+    for (auto& s : std::vector<ViewPtr>(subviews())) s->removeFromSuperview();
+    buttons_.clear();
+    titleLabel_.reset();
+    if (!title_.empty()) {
+        titleLabel_ = std::make_shared<Label>();
+        titleLabel_->setText(title_);
+        titleLabel_->setFont(Font::systemFont(13));
+        titleLabel_->setTextColor(Color::withWhite(0.8));
+        titleLabel_->setBackgroundColor(Color::clearColor());
+        titleLabel_->setTextAlignment(TextAlignment::Center);
+        titleLabel_->setNumberOfLines(0);
+        addSubview(titleLabel_);
+    }
+    std::weak_ptr<ActionSheet> wself = selfAs<ActionSheet>();
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        auto b = std::make_shared<Button>(ButtonType::Custom);
+        b->setTitle(buttonTitles_[static_cast<size_t>(i)]);
+        b->setTag(i + 1);
+        if (i == destructiveIndex_) b->setBackgroundColor(Color::rgba(0.8, 0.1, 0.1));
+        b->addAction([wself, i](Control&) {
+            if (auto s = wself.lock()) s->buttonTapped(i);
+        }, ControlEvent::TouchUpInside);
+        addSubview(b);
+        buttons_.push_back(b);
+    }
+    // Lay out once here; a delegate may move the views in willPresentActionSheet.
+    Rect screen = Screen::mainScreen().bounds();
+    double h = arrange(false);
+    setFrame({0, screen.height() - h, screen.width(), h});
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+// Lays the title and buttons out from the top; answers the height they need.
+double ActionSheet::arrange(bool apply) {
+    double w = Screen::mainScreen().bounds().width();
+    double y = 15;
+    if (titleLabel_ && titleLabel_->superviewRaw() == this) {
+        Size s = titleLabel_->sizeThatFits({w - 40, 0});
+        if (apply) titleLabel_->setFrame({20, y, w - 40, s.height});
+        y += s.height + 10;
+    }
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i]->superviewRaw() != this) continue;
+        if (static_cast<int>(i) == cancelIndex_ && i + 1 == buttons_.size()) y += kGap;
+        if (apply) buttons_[i]->setFrame({20, y, w - 40, kButtonHeight});
+        y += kButtonHeight + kGap;
+    }
+    return y + 10;
+}
+
+void ActionSheet::layoutSubviews() { arrange(true); }
+
+void ActionSheet::showInView(const ViewPtr& view) {
+    if (visible_) return;
+    auto self = selfAs<ActionSheet>();
+    shownIn_ = view;
+    build();
+    if (auto d = delegate()) d->willPresentActionSheet(*this);
+    window_ = internal::presentOverlay(self);
+    visible_ = true;
+    if (auto d = delegate()) d->didPresentActionSheet(*this);
+}
+
+void ActionSheet::buttonTapped(int index) {
+    if (!visible_) return;
+    auto keep = selfAs<ActionSheet>();
+    if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndex(index, true);
+}
+
+void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
+    if (!visible_) return;
+    auto keep = selfAs<ActionSheet>();
+    if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
+    visible_ = false;
+    internal::dismissOverlay(window_, keep);
+    if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
+}
+
+}  // namespace uikit

@@ -1,0 +1,88 @@
+#pragma once
+// An action sheet: a title and a column of buttons sliding up from the bottom
+// in its own window above everything. Buttons are numbered in the order added;
+// the cancel and destructive indices mark two of them. A tap on a button calls
+// clickedButtonAtIndex, then the sheet dismisses itself with that index. The
+// sheet's subviews are the title label (when there is a title) then the buttons.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uikit/Button.h"
+#include "uikit/Label.h"
+#include "uikit/View.h"
+
+namespace uikit {
+
+class ActionSheet;
+class Window;
+
+class ActionSheetDelegate {
+public:
+    virtual ~ActionSheetDelegate() = default;
+    virtual void clickedButtonAtIndex(ActionSheet&, int index) { (void)index; }
+    virtual void actionSheetCancel(ActionSheet&) {}
+    virtual void willPresentActionSheet(ActionSheet&) {}
+    virtual void didPresentActionSheet(ActionSheet&) {}
+    virtual void willDismissWithButtonIndex(ActionSheet&, int index) { (void)index; }
+    virtual void didDismissWithButtonIndex(ActionSheet&, int index) { (void)index; }
+};
+
+enum class ActionSheetStyle { Automatic, Default, BlackTranslucent, BlackOpaque };
+
+class ActionSheet : public View {
+public:
+    ActionSheet();
+    // Buttons: the destructive one first, the others, the cancel one last (empty titles are left out).
+    ActionSheet(std::string title, const std::shared_ptr<ActionSheetDelegate>& delegate,
+                const std::string& cancelButtonTitle, const std::string& destructiveButtonTitle,
+                const std::vector<std::string>& otherButtonTitles = {});
+    ~ActionSheet() override;
+    std::string className() const override { return "UIActionSheet"; }
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& t) { title_ = t; }
+    void setDelegate(const std::shared_ptr<ActionSheetDelegate>& d) { delegate_ = d; }
+    std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
+    ActionSheetStyle actionSheetStyle() const { return style_; }
+    void setActionSheetStyle(ActionSheetStyle s) { style_ = s; }
+
+    int addButtonWithTitle(const std::string& title);
+    int numberOfButtons() const { return static_cast<int>(buttonTitles_.size()); }
+    std::string buttonTitleAtIndex(int index) const;
+    int cancelButtonIndex() const { return cancelIndex_; }
+    void setCancelButtonIndex(int i) { cancelIndex_ = i; }
+    int destructiveButtonIndex() const { return destructiveIndex_; }
+    void setDestructiveButtonIndex(int i) { destructiveIndex_ = i; }
+    int firstOtherButtonIndex() const;
+
+    bool visible() const { return visible_; }
+    bool isVisible() const { return visible_; }
+    // Where it is shown from is recorded; the sheet always covers the screen's bottom.
+    void showInView(const ViewPtr& view);
+    void showFromTabBar(const ViewPtr& tabBar) { showInView(tabBar); }
+    void showFromToolbar(const ViewPtr& toolbar) { showInView(toolbar); }
+    std::shared_ptr<View> shownInView() const { return shownIn_.lock(); }
+    virtual void dismissWithClickedButtonIndex(int index, bool animated);
+    const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
+    void buttonTapped(int index);
+
+    void layoutSubviews() override;
+
+private:
+    void build();
+    double arrange(bool apply);
+    std::string title_;
+    std::weak_ptr<ActionSheetDelegate> delegate_;
+    ActionSheetStyle style_ = ActionSheetStyle::Automatic;
+    std::vector<std::string> buttonTitles_;
+    int cancelIndex_ = -1, destructiveIndex_ = -1;
+    std::shared_ptr<Label> titleLabel_;
+    std::vector<std::shared_ptr<Button>> buttons_;
+    std::shared_ptr<Window> window_;
+    std::weak_ptr<View> shownIn_;
+    bool visible_ = false;
+};
+
+}  // namespace uikit

@@ -1,0 +1,171 @@
+#include "UikitFixture.h"
+
+using namespace uikit;
+
+namespace {
+struct Counter {
+    int taps = 0;
+    void tap(Control&) { ++taps; }
+};
+}  // namespace
+
+class TouchTest : public UikitTest {
+protected:
+    std::shared_ptr<Window> window;
+    std::shared_ptr<Button> button;
+    std::shared_ptr<Counter> counter = std::make_shared<Counter>();
+    void SetUp() override {
+        UikitTest::SetUp();
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+        button = Button::buttonWithType(ButtonType::Custom);
+        button->setFrame({100, 100, 80, 40});
+        button->setTitle("Play");
+        button->addTarget(counter, &Counter::tap, ControlEvent::TouchUpInside);
+        window->addSubview(button);
+    }
+};
+
+TEST_F(TouchTest, TapReachesTheButtonOnlyWhenNothingCoversIt) {
+    EXPECT_TRUE(Finger::tap(button));
+    EXPECT_EQ(counter->taps, 1);
+
+    // The text of the title label is found and tapping it reaches the button behind it.
+    auto label = ScreenReader::viewWithText("Play");
+    ASSERT_TRUE(label);
+    Finger::tap(label);
+    EXPECT_EQ(counter->taps, 2);
+
+    struct Case {
+        const char* name;
+        std::function<void()> cover;
+        std::function<void()> uncover;
+    };
+    std::shared_ptr<AlertView> alert;
+    std::vector<Case> cases = {
+        {"alert on top",
+         [&] {
+             alert = std::make_shared<AlertView>("Title", "Message", nullptr, "OK");
+             alert->show();
+         },
+         [&] { alert->dismissWithClickedButtonIndex(0, false); }},
+        {"button at alpha 0", [&] { button->setAlpha(0); }, [&] { button->setAlpha(1); }},
+        {"button hidden", [&] { button->setHidden(true); }, [&] { button->setHidden(false); }},
+        {"button disabled", [&] { button->setEnabled(false); }, [&] { button->setEnabled(true); }},
+        {"ignoring interaction", [] { Application::sharedApplication().beginIgnoringInteractionEvents(); },
+         [] { Application::sharedApplication().endIgnoringInteractionEvents(); }},
+    };
+    for (auto& c : cases) {
+        c.cover();
+        Finger::tap(Point{140, 120});
+        EXPECT_EQ(counter->taps, 2) << c.name;
+        c.uncover();
+        Finger::tap(Point{140, 120});
+        EXPECT_EQ(counter->taps, 3) << c.name;
+        counter->taps = 2;
+    }
+}
+
+TEST_F(TouchTest, ReleaseOutsideSendsTouchUpOutsideAndHighlightFollowsTheFinger) {
+    std::vector<std::string> events;
+    button->addAction([&](Control&) { events.push_back("down"); }, ControlEvent::TouchDown);
+    button->addAction([&](Control&) { events.push_back("upOutside"); }, ControlEvent::TouchUpOutside);
+    Finger::press({140, 120});
+    EXPECT_TRUE(button->highlighted());
+    Finger::moveTo({140, 300});
+    EXPECT_FALSE(button->highlighted());
+    Finger::release();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "upOutside"}));
+    EXPECT_EQ(counter->taps, 0);
+}
+
+TEST_F(TouchTest, AlertButtonsTellTheDelegateAndCloseTheAlert) {
+    struct Delegate : AlertViewDelegate {
+        std::vector<std::string> calls;
+        void clickedButtonAtIndex(AlertView&, int i) override { calls.push_back("clicked" + std::to_string(i)); }
+        void willDismissWithButtonIndex(AlertView&, int i) override { calls.push_back("will" + std::to_string(i)); }
+        void didDismissWithButtonIndex(AlertView&, int i) override { calls.push_back("did" + std::to_string(i)); }
+        void didPresentAlertView(AlertView&) override { calls.push_back("presented"); }
+    };
+    auto d = std::make_shared<Delegate>();
+    {
+        auto alert = std::make_shared<AlertView>("提示", "哎呀,网络无连接,无法操作.", d, "取消", std::vector<std::string>{"确定"});
+        alert->show();
+    }  // the shown alert keeps itself
+    auto text = ScreenReader::screenText();
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(text.end() - 4, text.end())),
+              (std::vector<std::string>{"提示", "哎呀,网络无连接,无法操作.", "取消", "确定"}));
+    advance(AlertView::kPresentDuration);
+    Finger::tap(ScreenReader::viewWithText("确定"));
+    EXPECT_EQ(d->calls, (std::vector<std::string>{"presented", "clicked1", "will1", "did1"}));
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    EXPECT_EQ(ScreenReader::viewWithText("确定"), nullptr);
+    EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(TouchTest, ActionSheetButtonsAreSubviewsInOrderAndReportTheirIndex) {
+    struct Delegate : ActionSheetDelegate {
+        int clicked = -1;
+        void willPresentActionSheet(ActionSheet& sheet) override {
+            // The product rearranges the sheet's subviews here.
+            sheet.subviews()[1]->setFrame({170, 280, 130, 46});
+        }
+        void clickedButtonAtIndex(ActionSheet&, int i) override { clicked = i; }
+    };
+    auto d = std::make_shared<Delegate>();
+    auto sheet = std::make_shared<ActionSheet>("添加MV到", d, "取消", "", std::vector<std::string>{"新建澜单", "我的澜单"});
+    sheet->showInView(window);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 0);
+    ASSERT_EQ(sheet->subviews().size(), 4u);  // title and three buttons
+    EXPECT_EQ(sheet->subviews()[1]->frame(), (Rect{170, 280, 130, 46}));
+    advance(1);
+    EXPECT_EQ(sheet->subviews()[1]->frame(), (Rect{170, 280, 130, 46}));  // kept through the layout pass
+    Finger::tap(button);  // covered by the sheet's window
+    EXPECT_EQ(counter->taps, 0);
+    Finger::tap(ScreenReader::viewWithText("我的澜单"));
+    EXPECT_EQ(d->clicked, 1);
+    EXPECT_FALSE(sheet->visible());
+}
+
+TEST_F(TouchTest, TapAndLongPressRecognizersYieldToControls) {
+    auto panel = std::make_shared<View>(Rect{0, 200, 320, 200});
+    window->addSubview(panel);
+    auto inner = Button::buttonWithType(ButtonType::Custom);
+    inner->setFrame({10, 10, 50, 50});
+    int innerTaps = 0;
+    inner->addAction([&](Control&) { ++innerTaps; }, ControlEvent::TouchUpInside);
+    panel->addSubview(inner);
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    int taps = 0;
+    std::vector<GestureState> pressStates;
+    auto owner = std::make_shared<int>(0);
+    tap->addTarget(owner, [&](GestureRecognizer& g) {
+        ++taps;
+        EXPECT_EQ(g.locationInView(panel.get()), (Point{200, 100}));
+    });
+    press->addAction([&](GestureRecognizer& g) { pressStates.push_back(g.state()); });
+    panel->addGestureRecognizer(tap);
+    panel->addGestureRecognizer(press);
+
+    Finger::tap(Point{200, 300});
+    EXPECT_EQ(taps, 1);
+    Finger::tap(Point{30, 230});  // on the button inside the panel
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(innerTaps, 1);
+
+    Finger::press({200, 300});
+    advance(0.4);
+    EXPECT_TRUE(pressStates.empty());
+    advance(0.1);
+    EXPECT_EQ(pressStates, std::vector<GestureState>{GestureState::Began});
+    Finger::release();
+    EXPECT_EQ(pressStates, (std::vector<GestureState>{GestureState::Began, GestureState::Ended}));
+    EXPECT_EQ(taps, 1);  // a long press is no tap
+
+    owner.reset();  // the target is gone: its action is not called
+    Finger::tap(Point{200, 300});
+    EXPECT_EQ(taps, 1);
+}
