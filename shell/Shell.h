@@ -1,0 +1,80 @@
+#pragma once
+// The device shell: runs the client in a sandbox home against the embedded
+// stand-in service (or another one), reads commands a person would give a
+// phone (tap, type, scroll, back, tabs, network, push, URL, background) and
+// prints what is on the screen as text after each one.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppDelegate;
+namespace service {
+class Service;
+}
+
+namespace shell {
+
+struct Options {
+    std::string home;             // sandbox home; "" = the default under the user's data folder
+    bool fresh = false;           // empty the home first (a first launch)
+    std::string network = "wifi"; // wifi | cellular | none, as the launch sees it
+    std::string api;              // HOST:PORT of another service; "" = the embedded stand-in
+    bool manualClock = false;     // tests: time moves only through `wait`
+    bool echo = false;            // print each command before its output (scripts)
+};
+
+// The default sandbox home: $XDG_DATA_HOME/krm/home, else ~/.local/share/krm/home.
+std::string defaultHome();
+
+class Shell {
+public:
+    Shell(Options options, std::ostream& out);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Prepares the home, starts the stand-in, routes the hosts and launches the
+    // client. False (with the reason printed) when it cannot.
+    bool start();
+
+    // Runs one command line and prints the result. Answers false when the
+    // command failed (unknown command, bad argument, nothing to tap, ...);
+    // a failed command changes nothing. Empty lines and # comments succeed.
+    bool execute(const std::string& line);
+    bool quitRequested() const { return quit_; }
+
+    // The screen as text: navigation bar, content, tab bar, then what lies on top.
+    std::string screen() const;
+
+    // Runs the loop until no work is due now and no network transfer is in
+    // flight, for at most the given real seconds.
+    void settle(double realSeconds = 5.0);
+
+    service::Service* service() { return service_.get(); }
+    const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
+
+private:
+    bool run(const std::string& cmd, const std::string& arg);
+    bool fail(const std::string& message);
+    void printScreen();
+    bool tap(const std::string& what);
+    bool tapRow(const std::string& arg, bool thumbnail);
+    bool selectTab(const std::string& arg);
+    bool back();
+    bool pull(bool down);
+    bool setNetwork(const std::string& arg, bool notify);
+    void waitSeconds(double seconds);
+    bool printDefaults(const std::string& key);
+    bool printRequests();
+
+    Options options_;
+    std::ostream& out_;
+    std::unique_ptr<service::Service> service_;
+    std::string certDir_;
+    std::shared_ptr<AppDelegate> delegate_;
+    bool quit_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,92 @@
+// krm: the device shell. Runs the client against the embedded stand-in service
+// and takes commands from the terminal, a script file or standard input.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "base/RunLoop.h"
+#include "shell/Shell.h"
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: krm [--home DIR] [--fresh] [--network wifi|cellular|none] [--api HOST:PORT]\n"
+           "           [--script FILE] [--strict]\n"
+           "Commands are read from the script, else from standard input; `help` lists them.\n";
+}
+
+bool stdinReadable() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    shell::Options options;
+    std::string script;
+    bool strict = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--home") ok = value(options.home);
+        else if (a == "--fresh") options.fresh = true;
+        else if (a == "--network") ok = value(options.network);
+        else if (a == "--api") ok = value(options.api);
+        else if (a == "--script") ok = value(script);
+        else if (a == "--strict") strict = true;
+        else if (a == "--manual-clock") options.manualClock = true;  // tests: time moves only by `wait`
+        else if (a == "--help" || a == "-h") {
+            usage(std::cout);
+            return 0;
+        } else ok = false;
+        if (!ok) {
+            std::cerr << "krm: bad argument '" << a << "'\n";
+            usage(std::cerr);
+            return 2;
+        }
+    }
+    if (options.network != "wifi" && options.network != "cellular" && options.network != "none") {
+        std::cerr << "krm: --network is wifi, cellular or none\n";
+        return 2;
+    }
+
+    std::ifstream file;
+    if (!script.empty()) {
+        file.open(script);
+        if (!file) {
+            std::cerr << "krm: cannot read " << script << "\n";
+            return 2;
+        }
+        options.echo = true;
+    }
+    bool interactive = script.empty() && ::isatty(STDIN_FILENO);
+
+    shell::Shell sh(options, std::cout);
+    if (!sh.start()) return 1;
+
+    auto& loop = base::RunLoop::main();
+    std::istream& in = script.empty() ? std::cin : file;
+    std::string line;
+    for (;;) {
+        if (interactive) {
+            std::cout << "krm> " << std::flush;
+            // Keep the client running (timers, fades, replies) while the person types.
+            loop.runUntil(stdinReadable, 1e9);
+        }
+        if (!std::getline(in, line)) break;
+        bool ok = sh.execute(line);
+        if (!ok && strict) return 1;
+        if (sh.quitRequested()) break;
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+// The device shell, run as a person runs it: the krm program over a script.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct KrmRun {
+    int status = -1;
+    std::string out;
+};
+
+class ShellProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("krm-shell-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    KrmRun krm(const std::string& script, const std::string& args) {
+        std::string scriptPath = (dir_ / "script.txt").string();
+        std::ofstream(scriptPath) << script;
+        std::string cmd = std::string(KRM_BINARY) + " --home " + (dir_ / "home").string() + " --manual-clock " +
+                          args + " --script " + scriptPath + " 2>&1";
+        KrmRun r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+        int st = ::pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    }
+
+    // The output printed after the echo of `command` (up to the next command).
+    static std::string after(const std::string& out, const std::string& command) {
+        auto p = out.find("> " + command + "\n");
+        if (p == std::string::npos) return {};
+        auto start = p + command.size() + 3;
+        auto next = out.find("\n> ", start);
+        return out.substr(start, next == std::string::npos ? std::string::npos : next - start + 1);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
+    KrmRun r = krm(
+        "# the guide first, then the main view once the welcome image has faded\n"
+        "tree\n"
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "tab MV\n"
+        "tab 1\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "tree").find("image=guide_last"), std::string::npos) << r.out;
+    // The tabs come only once the welcome image has faded.
+    EXPECT_EQ(after(r.out, "tap guide_last").find("tabs:"), std::string::npos) << r.out;
+    std::string main = after(r.out, "wait 1.5");
+    EXPECT_NE(main.find("tabs: [首页] MV Q榜 澜单 更多"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "tab MV").find("tabs: 首页 [MV] Q榜 澜单 更多"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "tab 1").find("tabs: [首页] MV"), std::string::npos) << r.out;
+}
+
+TEST_F(ShellProgramTest, BadCommandsSayWhyAndStrictStops) {
+    KrmRun lenient = krm("frobnicate\ntap nothing-here-at-all\nwait -1\nnet moon\nrow 0\nscreen\n", "--fresh");
+    EXPECT_EQ(lenient.status, 0) << lenient.out;
+    EXPECT_NE(lenient.out.find("unknown command 'frobnicate'"), std::string::npos) << lenient.out;
+    EXPECT_NE(lenient.out.find("nothing on screen shows 'nothing-here-at-all'"), std::string::npos);
+    EXPECT_NE(lenient.out.find("usage: wait SECONDS"), std::string::npos);
+    EXPECT_NE(lenient.out.find("the network is wifi, cellular or none"), std::string::npos);
+    EXPECT_NE(lenient.out.find("rows are counted from 1"), std::string::npos);
+    // The last command still ran.
+    EXPECT_NE(after(lenient.out, "screen").find("----"), std::string::npos);
+
+    KrmRun strict = krm("frobnicate\nscreen\n", "--fresh --strict");
+    EXPECT_NE(strict.status, 0);
+    EXPECT_EQ(strict.out.find("> screen"), std::string::npos) << strict.out;
+}
+
+TEST_F(ShellProgramTest, ASecondLaunchSkipsTheGuideAndShowsStoredDefaultsAndRequests) {
+    ASSERT_EQ(krm("tap guide_last\nwait 1.5\nquit\n", "--fresh").status, 0);
+    KrmRun r = krm("wait 1.5\ndefaults everLaunched\nrequests\nquit\n", "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("GuideViewController"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "defaults everLaunched").find("everLaunched = true"), std::string::npos) << r.out;
+    // The launch's own requests reached the stand-in through the routed hosts.
+    EXPECT_NE(after(r.out, "requests").find("operators/network.json"), std::string::npos) << r.out;
+}
+
+}  // namespace
