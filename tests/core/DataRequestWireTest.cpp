@@ -1,0 +1,410 @@
+// The server client on the wire, against the stand-in service over real HTTP
+// and HTTPS on loopback: what reaches the service, and what the target hears.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/Analytics.h"
+#include "base/Crypto.h"
+#include "base/Device.h"
+#include "base/NotificationCenter.h"
+#include "base/Reachability.h"
+#include "base/RunLoop.h"
+#include "base/Sandbox.h"
+#include "base/UserDefaults.h"
+#include "core/DataRequest.h"
+#include "core/ShareConfig.h"
+#include "core/UserAccountInfo.h"
+#include "Logging/TraceLog.h"
+#include "net/NetError.h"
+#include "net/NetSettings.h"
+#include "net/Queue.h"
+#include "net/Request.h"
+#include "service/Service.h"
+#include "support/Harness.h"
+
+using base::Value;
+
+namespace {
+
+// A screen that sends requests: it notes every reply and every failure.
+struct Screen {
+    std::vector<Value> replies;
+    std::vector<int> errors;
+    DataRequest::Success success() {
+        return [this](Value reply) { replies.push_back(reply); };
+    }
+    DataRequest::Error error() {
+        return [this](const std::shared_ptr<net::Request>& r) { errors.push_back(r->errorCode()); };
+    }
+};
+
+class DataRequestWireTest : public krmtest::HarnessTest {
+protected:
+    void SetUp() override {
+        ShareConfig::resetForTests();
+        UserAccountInfo::resetForTests();
+        screen = std::make_shared<Screen>();
+    }
+    void TearDown() override {
+        client.reset();
+        ShareConfig::resetForTests();
+        UserAccountInfo::resetForTests();
+    }
+
+    void send(const std::string& spec, Value params = Value()) {
+        client->sendWithError(screen, spec, params, screen->success(), screen->error());
+    }
+    bool waitForAnswers(size_t n) {
+        return harness.runUntil([&] { return screen->replies.size() + screen->errors.size() >= n; });
+    }
+    // Lets transfers that should not report have their chance to.
+    void settle() {
+        harness.runUntil([&] { return stub().inFlight() == 0 && net::Queue::shared().operationCount() == 0; }, 5.0);
+        harness.runUntil([] { return false; }, 0.2);
+    }
+    // Logs in as a user the stand-in knows; answers the token.
+    std::string logIn() {
+        std::string token = stub().accounts().issueToken(1001);
+        UserAccountInfo::getInstance()->storeAccessToken(token);
+        return token;
+    }
+
+    service::Service& stub() { return harness.service(); }
+    std::unique_ptr<DataRequest> client = std::make_unique<DataRequest>();
+    std::shared_ptr<Screen> screen;
+};
+
+}  // namespace
+
+TEST_F(DataRequestWireTest, CatalogueReadGoesAsPostToTheGatewayWithoutToken) {
+    logIn();  // a login does not put the token on a request that does not ask for it
+    send(ShareConfig::contentBase() + "video/list.json#GET#", Value::dict({{"area", "ML"}}));
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(screen->replies.size(), 1u);
+    EXPECT_TRUE(screen->replies[0].has("success"));
+
+    auto r = stub().lastRequest("video/list.json");
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.scheme, "http");
+    EXPECT_EQ(r.hostName(), ShareConfig::defaultGateway());
+    EXPECT_EQ(r.header("Authorization"), "");
+    EXPECT_FALSE(r.hasField("access_token"));
+    EXPECT_EQ(r.field("offset"), "0");
+    EXPECT_EQ(r.field("size"), "20");
+    EXPECT_EQ(r.field("area"), "ML");
+    EXPECT_NE(r.header("Accept-Encoding").find("gzip"), std::string::npos);
+    EXPECT_EQ(client->reqParam().stringValue("area"), "ML");
+}
+
+TEST_F(DataRequestWireTest, DeviceInformationText) {
+    auto& device = base::Device::current();
+    device.machine = "TestPhone9,9";
+    device.carrierName = "Tele\"com";
+    device.setIdentifier("device-1");
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
+    send(ShareConfig::contentBase() + "video/list.json#GET#");
+    ASSERT_TRUE(waitForAnswers(1));
+    const std::string expected = "{\"aid\":\"" + ShareConfig::App_Id() +
+                                 "\", \"as\":\"非WIFI\", \"cr\":\"Tele\\\"com\", \"dn\":\"TestPhone9,9\", "
+                                 "\"os\":\"iPhone OS\", \"ov\":\"6.1\", \"rn\":\"640*960\", \"uid\":\"" +
+                                 base::crypto::md5Hex("device-1") + "\",\"clid\":" + ShareConfig::KoramiChannelId() +
+                                 "}";
+    const std::string sent = stub().lastRequest("video/list.json").field("deviceinfo");
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(Value::parseJSON(sent).isDict());  // the text stays valid JSON
+}
+
+TEST_F(DataRequestWireTest, TokenRequestsCarryBasicAuthAndTheTokenWhenLoggedIn) {
+    const std::string spec = ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN";
+    const std::string basic =
+        "Basic " + base::crypto::base64Encode(ShareConfig::App_Key() + ":" + ShareConfig::App_Secret());
+
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(1));
+    auto out = stub().lastRequest("account/message_notify.json");
+    EXPECT_EQ(out.scheme, "https");  // verified against the API host's name though sent to the gateway
+    EXPECT_EQ(out.hostName(), ShareConfig::defaultGateway());
+    EXPECT_EQ(out.header("Authorization"), basic);
+    EXPECT_FALSE(out.hasField("access_token"));
+
+    const std::string token = logIn();
+    send(spec, Value::dict({{"access_token", "forged"}}));
+    ASSERT_TRUE(waitForAnswers(2));
+    auto in = stub().lastRequest("account/message_notify.json");
+    EXPECT_EQ(in.header("Authorization"), basic);
+    EXPECT_EQ(in.field("access_token"), token);
+    EXPECT_EQ(screen->replies.back()["success"].size(), 2u);  // the user's unread counts
+
+    // No "#" at all: POST with the token, the whole string as URL.
+    send(ShareConfig::apiBaseSecure() + "account/message_notify.json");
+    ASSERT_TRUE(waitForAnswers(3));
+    EXPECT_EQ(stub().lastRequest("account/message_notify.json").field("access_token"), token);
+}
+
+TEST_F(DataRequestWireTest, GatewayHostOrExempt) {
+    struct Case {
+        std::string spec;
+        std::string path;
+        std::string host;
+    } cases[] = {
+        {ShareConfig::apiBasePlain() + "common/resources.json#POST#", "common/resources.json", ShareConfig::apiHost()},
+        {ShareConfig::apiBasePlain() + "operators/network.json#POST#", "operators/network.json", ShareConfig::apiHost()},
+        {ShareConfig::apiBaseSecure() + "common/resources.json#POST#", "common/resources.json",
+         ShareConfig::defaultGateway()},
+        {ShareConfig::apiBasePlain() + "operators/network.json#GET#", "operators/network.json",
+         ShareConfig::defaultGateway()},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        stub().clearRequests();
+        send(c.spec);
+        ASSERT_TRUE(waitForAnswers(++n)) << c.spec;
+        EXPECT_EQ(stub().lastRequest(c.path).hostName(), c.host) << c.spec;
+    }
+}
+
+TEST_F(DataRequestWireTest, StoredGatewayMustBeADottedQuad) {
+    auto& ud = base::UserDefaults::standard();
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    struct Case {
+        const char* stored;  // nullptr: absent
+        std::string host;
+    } cases[] = {
+        {"127.0.0.9", "127.0.0.9"},
+        {"evil.example.com", ShareConfig::defaultGateway()},  // refused: the built-in default
+        {"", ShareConfig::defaultGateway()},
+        {nullptr, ShareConfig::defaultGateway()},
+    };
+    size_t n = 0;
+    for (const auto& c : cases) {
+        if (c.stored)
+            ud.setString("freeFlowIp", c.stored);
+        else
+            ud.removeObjectForKey("freeFlowIp");
+        send(spec);
+        ASSERT_TRUE(waitForAnswers(++n));
+        EXPECT_EQ(stub().lastRequest("video/list.json").hostName(), c.host) << (c.stored ? c.stored : "(absent)");
+    }
+    // A refused stored value falls back to the board's gateway address when there is one.
+    ShareConfig::getInstance().setFreeFlowIp("127.0.0.7");
+    ud.setString("freeFlowIp", "10.0.0.1:8080");
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(++n));
+    EXPECT_EQ(stub().lastRequest("video/list.json").hostName(), "127.0.0.7");
+}
+
+TEST_F(DataRequestWireTest, ReplyTableOnTheWire) {
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    struct Case {
+        service::Fault fault;
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {service::Fault::emptyBody(), "1002", nullptr},
+        {service::Fault::withBody("  \t "), "1002", nullptr},
+        {service::Fault::html(500), "1002", "Analysis Faile!"},
+        {service::Fault::withBody("{\"videos\": [", "application/json", 200), "1002", "Analysis Faile!"},
+        {service::Fault::errorReply(30001, "bad area", "地区错误"), "30001", "bad area"},
+    };
+    size_t n = 0;
+    for (auto& c : cases) {
+        stub().setFault("video/list.json", c.fault);
+        send(spec);
+        ASSERT_TRUE(waitForAnswers(++n));
+        ASSERT_EQ(screen->replies.size(), n) << "a completed transfer reaches the success operation";
+        const Value& r = screen->replies.back();
+        EXPECT_EQ(r.stringValue("error_code"), c.code);
+        if (c.error) {
+            EXPECT_EQ(r.stringValue("error"), c.error);
+        }
+        if (std::string(c.code) == "1002") {
+            EXPECT_EQ(r.stringValue("display_message"), "远程服务器维护中");
+        }
+    }
+    stub().clearFaults();
+    stub().setFault("video/list.json", service::Fault::withBody("[]"));
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(++n));
+    EXPECT_TRUE(screen->replies.back()["success"].isArray());
+}
+
+TEST_F(DataRequestWireTest, NetworkTypeIsTakenFromSuccessfulRepliesOnly) {
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    auto& board = ShareConfig::getInstance();
+    stub().setNetworkType("WAP");
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_EQ(board.networkType, std::optional<std::string>("WAP"));
+
+    stub().setNetworkType("NET");
+    stub().setFault("video/list.json", service::Fault::errorReply(30001, "x", "y"));
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(2));
+    stub().setFault("video/list.json", service::Fault::emptyBody());
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(3));
+    stub().setFault("video/list.json", service::Fault::drop(0));
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(4));
+    EXPECT_EQ(board.networkType, std::optional<std::string>("WAP"));
+
+    stub().clearFaults();
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(5));
+    EXPECT_EQ(board.networkType, std::optional<std::string>("NET"));
+}
+
+TEST_F(DataRequestWireTest, LogoutCodeLogsOutAndPostsBeforeTheTarget) {
+    logIn();
+    std::vector<std::string> order;
+    auto token = base::NotificationCenter::defaultCenter().addObserver("refreshMoreView", [&](const base::Notification&) {
+        order.push_back(DataRequest::isLogin() ? "posted-logged-in" : "posted-logged-out");
+    });
+    stub().setFault("account/message_notify.json", service::Fault::errorReply(20314, "token expired", "请重新登录"));
+    client->sendWithError(screen, ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN", Value(),
+                          [&](Value reply) {
+                              order.push_back("target:" + reply.stringValue("error_code"));
+                          });
+    ASSERT_TRUE(harness.runUntil([&] { return order.size() >= 2; }, 10));
+    EXPECT_EQ(order, (std::vector<std::string>{"posted-logged-out", "target:20314"}));
+    EXPECT_FALSE(UserAccountInfo::getInstance()->isLogin());
+}
+
+TEST_F(DataRequestWireTest, OneCallbackForTwoSendsAndNoneAfterCancelOrRelease) {
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    stub().setFault("video/list.json", service::Fault::delay(0.2).once());
+    send(spec, Value::dict({{"offset", 0}}));
+    send(spec, Value::dict({{"offset", 20}}));
+    ASSERT_TRUE(waitForAnswers(1));
+    settle();
+    ASSERT_EQ(screen->replies.size(), 1u);
+    EXPECT_TRUE(screen->errors.empty());  // the replaced transfer is not reported
+    EXPECT_EQ(client->reqParam().intValue("offset"), 20);
+
+    stub().setFault("video/list.json", service::Fault::delay(0.2));
+    send(spec);
+    client->cacelRequest();
+    settle();
+    send(spec);
+    client.reset();  // a screen releasing its client
+    settle();
+    EXPECT_EQ(screen->replies.size(), 1u);
+    EXPECT_TRUE(screen->errors.empty());
+}
+
+TEST_F(DataRequestWireTest, GoneTargetIsNotCalled) {
+    stub().setFault("video/list.json", service::Fault::delay(0.2));
+    auto target = std::make_shared<int>(0);
+    int calls = 0;
+    client->sendWithError(target, ShareConfig::contentBase() + "video/list.json#GET#", Value(),
+                          [&](Value) { ++calls; }, [&](const std::shared_ptr<net::Request>&) { ++calls; });
+    target.reset();
+    settle();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DataRequestWireTest, TransportFailuresReachTheErrorOperationOnly) {
+    stub().setFault("video/list.json", service::Fault::drop(0));
+    send(ShareConfig::contentBase() + "video/list.json#GET#");
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(screen->errors.size(), 1u);
+    EXPECT_EQ(screen->errors[0], net::ConnectionFailure);
+    EXPECT_TRUE(screen->replies.empty());
+
+    // A URL the rewrite cannot read fails as a bad-URL transfer.
+    for (const char* bad : {"video/list.json#GET#", "http://no-path-here#GET#"}) {
+        send(bad);
+        ASSERT_TRUE(waitForAnswers(screen->errors.size() + 1)) << bad;
+        EXPECT_EQ(screen->errors.back(), net::BadURL) << bad;
+    }
+
+    // A target without an error operation, without a success one, or whose
+    // success operation throws: nothing breaks and nothing more is reported.
+    client->sendWithError(screen, ShareConfig::contentBase() + "video/list.json#GET#", Value(), screen->success());
+    settle();
+    stub().clearFaults();
+    client->sendWithError(screen, ShareConfig::contentBase() + "video/list.json#GET#", Value(), nullptr);
+    settle();
+    bool threw = false;
+    client->sendWithError(screen, ShareConfig::contentBase() + "video/list.json#GET#", Value(), [&](Value) {
+        threw = true;
+        throw std::runtime_error("screen failed");
+    });
+    ASSERT_TRUE(harness.runUntil([&] { return threw; }, 10));
+    EXPECT_TRUE(screen->replies.empty());
+    EXPECT_EQ(screen->errors.size(), 3u);
+}
+
+TEST_F(DataRequestWireTest, CertificateNameIsCheckedAgainstTheNamedHost) {
+    // Sent to the gateway's address, but the certificate must carry the host the
+    // caller named: a host the stand-in's certificate does not name is refused.
+    send("https://other.krm.test/account/message_notify.json#GET#TOKEN");
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(screen->errors.size(), 1u);
+    EXPECT_EQ(screen->errors[0], net::SecurityFailure);
+}
+
+TEST_F(DataRequestWireTest, AnalyticsInstallPingGoesOutOncePerInstallation) {
+    auto pings = [&] {
+        size_t n = 0;
+        for (const auto& r : stub().requests())
+            if (r.hostName() == ShareConfig::setting("AnalyticsInstallHost")) ++n;
+        return n;
+    };
+    base::Device::current().name = "My Phone";
+    ShareConfig::analyticsSetConfig();
+    ASSERT_TRUE(harness.runUntil([&] { return pings() == 1; }, 10));
+    auto ping = stub().requests().back();
+    EXPECT_EQ(ping.method, "GET");
+    EXPECT_EQ(ping.scheme, "http");
+    EXPECT_EQ(ping.path, "/ping/" + ShareConfig::setting("AnalyticsInstallKey") + "/");
+    EXPECT_EQ(ping.field("devicename"), "My Phone");
+    EXPECT_EQ(ping.field("udid"), base::Device::current().identifier());
+    const auto starts = base::Analytics::shared().recordsOfKind("start");
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().name, ShareConfig::AnalyticsAppKeyId());
+    EXPECT_EQ(starts.back().label, ShareConfig::AnalyticsChannelId());
+
+    ShareConfig::analyticsSetConfig();
+    settle();
+    EXPECT_EQ(pings(), 1u);
+}
+
+TEST_F(DataRequestWireTest, AFailedInstallPingIsNotRepeated) {
+    net::removeConnectTo("", 80);  // the tracking host cannot be reached
+    ShareConfig::analyticsSetConfig();
+    settle();
+    EXPECT_TRUE(base::UserDefaults::standard().boolForKey("AnalyticsTrackSystemHasActivated"));
+    net::setConnectTo("", 80, "127.0.0.1", harness.httpPort());
+    ShareConfig::analyticsSetConfig();
+    settle();
+    EXPECT_EQ(stub().requestCount(), 0u);
+}
+
+TEST_F(DataRequestWireTest, RequestLogLeavesOutTheTokenPasswordsAndCredentials) {
+    auto& log = TraceLog::log();
+    log.setEnabled(true);
+    const std::string token = logIn();
+    send(ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN",
+         Value::dict({{"password", "hunter2"}, {"area", "ML"}}));
+    ASSERT_TRUE(waitForAnswers(1));
+    log.flush();
+    std::string requestLine;
+    for (const auto& entry : log.logEntries()) {
+        EXPECT_EQ(entry.find(token), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("hunter2"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find(ShareConfig::App_Secret()), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("Basic "), std::string::npos) << entry;
+        if (entry.find("模块名称") != std::string::npos) requestLine = entry;
+    }
+    EXPECT_NE(requestLine.find("Screen"), std::string::npos) << requestLine;  // the target's class
+    EXPECT_NE(requestLine.find("account/message_notify.json?"), std::string::npos) << requestLine;
+    EXPECT_NE(requestLine.find("area=ML"), std::string::npos) << requestLine;
+    TraceLog::resetForTesting();
+}
