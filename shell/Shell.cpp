@@ -109,14 +109,6 @@ std::shared_ptr<uikit::TabBarController> findTabBarController() {
     return nullptr;
 }
 
-// The tab's item: the tab's own, else its stack's root controller's.
-std::shared_ptr<uikit::TabBarItem> tabItem(const uikit::ViewControllerPtr& vc) {
-    if (auto nav = std::dynamic_pointer_cast<uikit::NavigationController>(vc); nav && !nav->viewControllers().empty()) {
-        if (auto item = nav->viewControllers().front()->tabBarItem(); item && !item->title().empty()) return item;
-    }
-    return vc->tabBarItem();
-}
-
 std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item) {
     if (!item) return {};
     std::string t = item->displayTitle();
@@ -441,7 +433,7 @@ bool Shell::selectTab(const std::string& arg) {
         index = static_cast<size_t>(n) - 1;
     } else {
         for (size_t i = 0; i < vcs.size(); ++i) {
-            auto item = tabItem(vcs[i]);
+            auto item = vcs[i]->tabBarItem();
             if (item && item->title() == arg) index = i;
         }
         if (index == vcs.size()) return fail("no tab is titled '" + arg + "'");
@@ -561,7 +553,7 @@ std::string Shell::screen() const {
         s << "  tabs:";
         const auto& vcs = tabs->viewControllers();
         for (size_t i = 0; i < vcs.size(); ++i) {
-            auto item = tabItem(vcs[i]);
+            auto item = vcs[i]->tabBarItem();
             std::string t = item && !item->title().empty() ? item->title() : std::to_string(i + 1);
             s << " " << (i == tabs->selectedIndex() ? "[" + t + "]" : t);
         }

@@ -205,4 +205,12 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     });
 }
 
+
+
+std::shared_ptr<TabBarItem> NavigationController::tabBarItem() {
+    if (!hasTabBarItem() && !viewControllers().empty() && viewControllers().front()->hasTabBarItem())
+        return viewControllers().front()->tabBarItem();
+    return ViewController::tabBarItem();
+}
+
 }  // namespace uikit

@@ -32,6 +32,7 @@ public:
     explicit NavigationController(const ViewControllerPtr& root);
     ~NavigationController() override;
     std::string className() const override { return "UINavigationController"; }
+    std::shared_ptr<TabBarItem> tabBarItem() override;
 
     const std::vector<ViewControllerPtr>& viewControllers() const { return stack_; }
     void setViewControllers(std::vector<ViewControllerPtr> vcs, bool animated = false);

@@ -74,8 +74,10 @@ public:
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
     std::shared_ptr<NavigationItem> navigationItem();
-    std::shared_ptr<TabBarItem> tabBarItem();
+    // A navigation controller without an item of its own shows its root controller's.
+    virtual std::shared_ptr<TabBarItem> tabBarItem();
     void setTabBarItem(const std::shared_ptr<TabBarItem>& item);
+    bool hasTabBarItem() const { return tabBarItem_ != nullptr; }
 
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool v) { hidesBottomBarWhenPushed_ = v; }

@@ -89,6 +89,20 @@ TEST_F(ControllerTest, TabSwitchForwardsToTheNavigationTops) {
     EXPECT_EQ(tabs->selectedViewController(), navB);
 }
 
+TEST_F(ControllerTest, ATabShowsItsStackRootsItemUnlessTheStackHasItsOwn) {
+    auto a = make("A"), b = make("B");
+    a->setTabBarItem(std::make_shared<TabBarItem>("MV", nullptr, 1));
+    auto navA = std::make_shared<NavigationController>(a);
+    auto navB = std::make_shared<NavigationController>(b);
+    navB->setTabBarItem(std::make_shared<TabBarItem>("Own", nullptr, 2));
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({navA, navB});
+    show(tabs);
+    EXPECT_EQ(tabs->tabBar()->items()[0]->title(), "MV");
+    EXPECT_EQ(tabs->tabBar()->items()[1]->title(), "Own");
+    EXPECT_NE(ScreenReader::screenTextJoined().find("MV"), std::string::npos);
+}
+
 TEST_F(ControllerTest, TabBarDelegateThatRefusesKeepsTheSelection) {
     struct Refuser : TabBarControllerDelegate {
         std::vector<ViewControllerPtr> asked;
