@@ -87,22 +87,21 @@ void KRMTextFlowView::carouselCurrentItemIndexUpdated(CarouselView& carousel) {
     if (middle) middle->setTextColor(greenColor());
 }
 
-void KRMTextFlowView::carouselWillBeginScrollingAnimation(CarouselView& carousel) {
-    auto keep = selfAs<KRMTextFlowView>();
-    currentItemView_ = carousel.currentItemView();
-    currentItemIndex_ = carousel.currentItemIndex();
-    auto label = labelOf(currentItemView_);
-    if (auto d = textFlowDelegate_.lock())
-        d->textFlowViewDidScrollingBeginText(*this, label ? label->text() : wordAt(currentItemIndex_), currentItemIndex_);
-}
+void KRMTextFlowView::carouselWillBeginScrollingAnimation(CarouselView& carousel) { reportMiddle(carousel, true); }
 
-void KRMTextFlowView::carouselDidEndScrollingAnimation(CarouselView& carousel) {
+void KRMTextFlowView::carouselDidEndScrollingAnimation(CarouselView& carousel) { reportMiddle(carousel, false); }
+
+// The word in the middle when a scrolling animation begins or has settled.
+void KRMTextFlowView::reportMiddle(CarouselView& carousel, bool begin) {
     auto keep = selfAs<KRMTextFlowView>();
     currentItemView_ = carousel.currentItemView();
     currentItemIndex_ = carousel.currentItemIndex();
     auto label = labelOf(currentItemView_);
-    if (auto d = textFlowDelegate_.lock())
-        d->textFlowViewDidScrollingEndText(*this, label ? label->text() : wordAt(currentItemIndex_), currentItemIndex_);
+    const std::string word = label ? label->text() : wordAt(currentItemIndex_);
+    auto d = textFlowDelegate_.lock();
+    if (!d) return;
+    if (begin) d->textFlowViewDidScrollingBeginText(*this, word, currentItemIndex_);
+    else d->textFlowViewDidScrollingEndText(*this, word, currentItemIndex_);
 }
 
 void KRMTextFlowView::carouselDidSelectItemAtIndex(CarouselView& carousel, int index) {

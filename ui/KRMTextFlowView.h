@@ -72,6 +72,7 @@ public:
 private:
     static std::shared_ptr<uikit::Label> labelOf(const std::shared_ptr<uikit::View>& itemView);
     std::string wordAt(int index) const;
+    void reportMiddle(CarouselView& carousel, bool begin);
 
     std::shared_ptr<CarouselView> carousel_;
     bool wrap_ = true;

@@ -54,8 +54,11 @@ void NoDataView::setFirstText(const std::string& text) {
 }
 
 void NoDataView::addFirstRowView() {
+    // A different text replaces the row rather than stacking a second one on it.
+    for (auto& v : firstRow_) v->removeFromSuperview();
     const double w = kRowFont.widthOf(*firstText_);
-    addSubview(rowLabel(*firstText_, {screenWidth() / 2 - w / 2, 190, w, 22}));
+    firstRow_ = {rowLabel(*firstText_, {screenWidth() / 2 - w / 2, 190, w, 22})};
+    addSubview(firstRow_[0]);
 }
 
 void NoDataView::setSecondText(const std::string& text) {
@@ -66,18 +69,20 @@ void NoDataView::setSecondText(const std::string& text) {
 }
 
 void NoDataView::addSecondRowView() {
+    for (auto& v : secondRow_) v->removeFromSuperview();
+    secondRow_.clear();
     const std::string tail = " 按钮";
     const double a = kRowFont.widthOf(*secondText_);
     const double b = kRowFont.widthOf(tail);
     const double rowWidth = isIcon_ ? a + b + 21 + 10 : a;
     const double x = screenWidth() / 2 - rowWidth / 2;
-    auto text = rowLabel(*secondText_, {x, 220, a, 22});
-    addSubview(text);
+    secondRow_.push_back(rowLabel(*secondText_, {x, 220, a, 22}));
     if (isIcon_) {
         iconView_ = std::make_shared<uikit::ImageView>(offImage_);
         iconView_->setFrame({x + a, 212, 21, 20});
         iconView_->sizeToFit();
-        addSubview(iconView_);
-        addSubview(rowLabel(tail, {iconView_->frame().maxX(), 220, b, 22}));
+        secondRow_.push_back(iconView_);
+        secondRow_.push_back(rowLabel(tail, {iconView_->frame().maxX(), 220, b, 22}));
     }
+    for (auto& v : secondRow_) addSubview(v);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "uikit/ImageView.h"
 #include "uikit/View.h"
@@ -46,4 +47,6 @@ private:
     bool isIcon_ = false;
     std::shared_ptr<uikit::Image> offImage_;
     std::shared_ptr<uikit::ImageView> iconView_;
+    std::vector<std::shared_ptr<uikit::View>> firstRow_;
+    std::vector<std::shared_ptr<uikit::View>> secondRow_;
 };

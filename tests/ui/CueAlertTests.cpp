@@ -114,6 +114,16 @@ TEST_F(CueAlertTest, BlockRunsAfterTheCloseAndTheDelegateAfterTheBlockOnce) {
     EXPECT_TRUE(window->isKeyWindow());
 }
 
+TEST_F(CueAlertTest, ScreenTextShowsTitleMessageAndButtonTitles) {
+    auto alert = CueAlertView::alertWithTitle(std::string("警告"), std::string("确定删除该澜单吗?"));
+    alert->setCancelButtonWithTitle("取消", nullptr);
+    alert->setDestructiveButtonWithTitle("删除", nullptr);
+    alert->show();
+    advance(0.5);
+    EXPECT_EQ(screen(), "警告|确定删除该澜单吗?|取消|删除");
+    EXPECT_EQ(buttonOf(alert, 2)->backgroundImageForState(uikit::ControlState::Normal)->name(), "Alert_Sure_Red");
+}
+
 TEST_F(CueAlertTest, OnlyTheTopAlertTakesTaps) {
     int first = 0, second = 0;
     // A tall first panel, so that its button lies outside the second panel.

@@ -67,19 +67,19 @@ protected:
 TEST_F(TextFlowTest, TapsOnSideAndMiddleWords) {
     make(regions({"全部", "内地", "港台", "欧美", "韩国", "日本"}));
     EXPECT_EQ(middle(), "全部");
-    uikit::Finger::tapAt({240, 25});  // one item to the right
+    uikit::Finger::tap(uikit::Point{240, 25});  // one item to the right
     EXPECT_EQ(log->calls, (std::vector<std::string>{"begin 全部 0", "select 内地 1"}));
     advance(1);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"begin 全部 0", "select 内地 1", "end 内地 1"}));
     EXPECT_EQ(middle(), "内地");
 
     log->calls.clear();
-    uikit::Finger::tapAt({160, 25});
+    uikit::Finger::tap(uikit::Point{160, 25});
     advance(1);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"select 内地 1"}));
 
     log->calls.clear();
-    uikit::Finger::tapAt({20, 25});  // two to the left wraps back past the first word
+    uikit::Finger::tap(uikit::Point{20, 25});  // two to the left wraps back past the first word
     advance(1);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"begin 内地 1", "select 日本 5", "end 日本 5"}));
     EXPECT_EQ(middle(), "日本");
@@ -134,7 +134,7 @@ TEST_F(TextFlowTest, OneItemWrapsOntoItselfAndNoItemsNeverCallBack) {
     strip->setItems(base::Value::array());
     settle();
     EXPECT_EQ(screen(), "");
-    uikit::Finger::tapAt({160, 25});
+    uikit::Finger::tap(uikit::Point{160, 25});
     swipe(200, 100, 0.3);
     strip->scrollToItemAtIndex(2, true);
     advance(1);

@@ -42,10 +42,10 @@ TEST_F(WidgetTest, ErrorViewTapRetriesWithTheLastRegistration) {
     int first = 0, second = 0;
     v->setCallbackOnClick([&](DealErrorView&) { ++first; });
     v->setCallbackOnClick([&](DealErrorView&) { ++second; });
-    uikit::Finger::tapAt({160, 300});
+    uikit::Finger::tap(uikit::Point{160, 300});
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    uikit::Finger::tapAt({160, 180});  // on the text
+    uikit::Finger::tap(uikit::Point{160, 180});  // on the text
     EXPECT_EQ(second, 2);
 }
 

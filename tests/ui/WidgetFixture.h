@@ -11,7 +11,6 @@
 #include "base/RunLoop.h"
 #include "ui/CueBackground.h"
 #include "uikit/UIKit.h"
-#include "TestFinger.h"
 
 class WidgetTest : public ::testing::Test {
 protected:
@@ -40,7 +39,7 @@ protected:
     static std::string screen() {
         settle();
         std::string out;
-        for (auto& t : uikit::screenText()) out += (out.empty() ? "" : "|") + t;
+        for (auto& t : uikit::ScreenReader::screenText()) out += (out.empty() ? "" : "|") + t;
         return out;
     }
     static double imageWidth(const char* name) { return uikit::Image::named(name)->size().width; }

@@ -1,0 +1,21 @@
+#include "ui/AlertErrorObj.h"
+
+#include "ui/CueAlertView.h"
+#include "ui/KRMUIAlertView.h"
+#include "uikit/Font.h"
+
+void AlertErrorObj::alertErrorInfo(const std::optional<std::string>& info) {
+    std::string text = info.value_or("");
+    if (text.empty()) text = "未知错误";
+    if (uikit::utf16Length(text) > 13) {
+        auto alert = CueAlertView::alertWithTitle(std::string("错误"), text);
+        alert->setSureButtonWithColor("green", nullptr);
+        alert->show();
+        return;
+    }
+    auto toast = std::make_shared<KRMUIAlertView>();
+    toast->setHideTimeInterval(2.0);
+    toast->setType(1);
+    toast->setTitle(text);
+    toast->show();
+}
