@@ -1,9 +1,9 @@
 #pragma once
 // The More menu, the screen of the fifth tab.
 
-#include "uikit/ViewController.h"
+#include "ui/MainBaseViewController.h"
 
-class MoreViewController : public uikit::ViewController {
+class MoreViewController : public MainBaseViewController {
 public:
     MoreViewController() = default;
     std::string className() const override { return "MoreViewController"; }

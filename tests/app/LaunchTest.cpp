@@ -380,11 +380,12 @@ TEST_F(LaunchTest, ReselectRuleTable) {
     EXPECT_TRUE(delegate->tabBarControllerShouldSelectViewController(tabBar, *nav(1)));
     EXPECT_EQ(mvScreen->reloads, 1);
     // The More menu on top of the selected More tab: nothing, and no selection.
+    nav(4)->viewControllers().front()->view();  // the library page has pushed its More menu
     nav(4)->pushViewController(std::make_shared<MoreViewController>(), false);
     tabBar.setSelectedIndex(4);
     EXPECT_FALSE(delegate->tabBarControllerShouldSelectViewController(tabBar, *nav(4)));
     // The library page on top of the More tab: selects.
-    nav(4)->popViewControllerAnimated(false);
+    nav(4)->popToRootViewControllerAnimated(false);
     EXPECT_TRUE(delegate->tabBarControllerShouldSelectViewController(tabBar, *nav(4)));
 }
 

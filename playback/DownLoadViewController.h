@@ -1,0 +1,11 @@
+#pragma once
+// The downloads screen. Its list arrives with its own issue; for now the screen
+// opens, keeps its WeChat mode and goes back.
+
+#include "ui/PushedListScreen.h"
+
+class DownLoadViewController : public PushedListScreen<DetailBaseViewController> {
+public:
+    DownLoadViewController() = default;
+    std::string className() const override { return "DownLoadViewController"; }
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The user's own playlists. Its list arrives with its own issue; for now the screen
+// opens, keeps its WeChat mode and goes back.
+
+#include "ui/PushedListScreen.h"
+#include "ui/UserDetailBaseViewController.h"
+
+class UserMusicListViewController : public PushedListScreen<UserDetailBaseViewController> {
+public:
+    explicit UserMusicListViewController(std::string nibName = {}) : PushedListScreen<UserDetailBaseViewController>(std::move(nibName)) {}
+    std::string className() const override { return "UserMusicListViewController"; }
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The base of the product's screens: a full-screen background, a thin shadow
+// under the navigation bar, a loading indicator, a full-page error view that
+// retries when tapped, usage-analytics page reports under the screen's class
+// name, the hiding of the tab badges, and the custom tab bar's show/hide hook
+// used below system version 5.0.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "uikit/ImageView.h"
+#include "uikit/ViewController.h"
+
+class DealErrorView;
+class KRMLoadingHUD;
+class KRMUIButton;
+namespace uikit {
+class Button;
+}
+
+class BaseViewController : public uikit::ViewController {
+public:
+    static constexpr const char* kLoadingText = "加载中";
+
+    explicit BaseViewController(std::string nibName = {});
+    std::string className() const override { return "BaseViewController"; }
+
+    void viewDidLoad() override;
+    void didReceiveMemoryWarning() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Shows or hides the custom tab bar's buttons (only with the custom tab bar).
+    virtual void showTabBar(bool show);
+
+    // Full-page error view: type 0 no network, 1 server failure; nullopt for
+    // the type's own text. A second call while it is shown changes nothing.
+    void showErrorView(int type, const std::optional<std::string>& errorInfo);
+    void hideErrorView();
+    // A tap on the error view: retries through refreshViewData() while the
+    // network is reachable; the loading indicator stays until the reload ends.
+    void cllickErrorView(DealErrorView& view);
+    // Reload hook of the screens; empty here.
+    virtual void refreshViewData() {}
+
+    void showLoadingView();
+    // nullopt shows "加载中".
+    void showLoadingView(const std::optional<std::string>& text);
+    void hideLoadingView();
+
+    // A navigation-bar button of the product's look without a title: images
+    // `image` and `image`_Sel, sized to fit. Bind the action to a weak owner.
+    static std::shared_ptr<KRMUIButton> makeBarButton(const std::string& image,
+                                                      std::function<void(uikit::Button&)> action);
+
+    const std::shared_ptr<DealErrorView>& dealErrorView() const { return dealErrorView_; }
+    const std::shared_ptr<uikit::ImageView>& shadowView() const { return shadowView_; }
+    const std::shared_ptr<KRMLoadingHUD>& loadingView() const { return loadingView_; }
+
+private:
+    std::shared_ptr<DealErrorView> dealErrorView_;
+    std::shared_ptr<uikit::ImageView> shadowView_;
+    std::shared_ptr<KRMLoadingHUD> loadingView_;
+};

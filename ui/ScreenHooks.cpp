@@ -1,0 +1,6 @@
+#include "ui/ScreenHooks.h"
+
+ScreenHooks& ScreenHooks::shared() {
+    static ScreenHooks hooks;
+    return hooks;
+}
