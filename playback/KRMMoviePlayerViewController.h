@@ -24,6 +24,8 @@ public:
     int backType() const { return backType_; }
     void setCurrentPlay(int index) { currentPlay_ = index; }
     int currentPlay() const { return currentPlay_; }
+    const base::Value& dataDict() const { return dataDict_; }
+    int playType() const { return playType_; }
 
     void hidThePlayView();
     void showThePlayView(bool animated);
