@@ -1,5 +1,9 @@
 #include "app/AppDelegate.h"
 
+#include "catalogue/MVViewController.h"
+#include "playback/AddToPlayList.h"
+#include "ui/VideoCellControl.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -103,6 +107,21 @@ void AppDelegate::setReselectAction(int tabIndex, ReselectAction action) {
 
 void AppDelegate::resetReselectActions() { reselectActions().clear(); }
 
+void AppDelegate::installCatalogueHooks() {
+    VideoCellControl::makeAddToPlayList() = [](const std::shared_ptr<uikit::ViewController>& screen,
+                                               const uikit::ViewPtr& view) {
+        return AddToPlayList::initWithTheViewController(screen, view);
+    };
+    // Re-selecting the MV tab over its own screen reloads the first page.
+    setReselectAction(1, [](uikit::ViewController& visible) {
+        auto* mv = dynamic_cast<MVViewController*>(&visible);
+        if (!mv) return false;
+        mv->showLoadingView();
+        mv->refreshNewestData();
+        return true;
+    });
+}
+
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}
 
 AppDelegate::~AppDelegate() {
@@ -116,6 +135,7 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::didFinishLaunchingWithOptions(uikit::Application& application, const base::Value& launchOptions) {
     auto& board = ShareConfig::getInstance();
     auto& ud = defaults();
+    installCatalogueHooks();
 
     // 1. One server client per kind of start-up request.
     dataRequest = std::make_shared<DataRequest>();

@@ -78,6 +78,8 @@ public:
     using ReselectAction = std::function<bool(uikit::ViewController& visible)>;
     static void setReselectAction(int tabIndex, ReselectAction action);
     static void resetReselectActions();
+    // The MV tab's reselect action and the lists' add-to-playlist action.
+    static void installCatalogueHooks();
 
     AppDelegate();
     ~AppDelegate() override;
