@@ -111,8 +111,10 @@ void MVViewController::queryAreaItemsKeepingRetries() {
     if (archived.isDict()) {
         const double age = base::RunLoop::main().wallNow() - archived["time"].dateValue();
         // A time in the future (a clock set back) makes the list stale, not young.
+        // Stored dates pass through the archive's epoch, so allow a millisecond
+        // of rounding: a list a whole day old is stale.
         base::Value items = archived.arrayValue("areaItems");
-        if (age >= 0 && age < kAreaListLifetime && !items.empty()) {
+        if (age >= 0 && age < kAreaListLifetime - 1e-3 && !items.empty()) {
             areaItems = items;
             addTextFlowView(areaItems);
             fromStore = true;
