@@ -104,8 +104,12 @@ Point Transform::apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x 
 Size Transform::apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
 
 Rect Transform::apply(const Rect& r) const {
-    Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}),
-                  apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
+    return mapRect(r, [this](Point p) { return apply(p); });
+}
+
+Rect mapRect(const Rect& r, const std::function<Point(Point)>& map) {
+    Point p[4] = {map(Point{r.minX(), r.minY()}), map(Point{r.maxX(), r.minY()}), map(Point{r.minX(), r.maxY()}),
+                  map(Point{r.maxX(), r.maxY()})};
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (auto& q : p) {
         x0 = std::min(x0, q.x);

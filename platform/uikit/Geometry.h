@@ -2,6 +2,7 @@
 // Points, sizes, rectangles, edge insets and affine transforms of the view
 // layer. Units are points; the screen has 2 pixels per point.
 
+#include <functional>
 #include <string>
 
 namespace uikit {
@@ -85,6 +86,9 @@ struct Transform {
 
     bool operator==(const Transform&) const = default;
 };
+
+// The bounding box of the rectangle's four corners after map.
+Rect mapRect(const Rect& r, const std::function<Point(Point)>& map);
 
 std::string toString(Point p);
 std::string toString(Size s);

@@ -629,31 +629,11 @@ Point View::convertPointFrom(Point p, const View* from) const {
 }
 
 Rect View::convertRectTo(const Rect& r, const View* to) const {
-    Point pts[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (auto& q : pts) {
-        Point c = convertPointTo(q, to);
-        x0 = std::min(x0, c.x);
-        y0 = std::min(y0, c.y);
-        x1 = std::max(x1, c.x);
-        y1 = std::max(y1, c.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return mapRect(r, [&](Point q) { return convertPointTo(q, to); });
 }
 
 Rect View::convertRectFrom(const Rect& r, const View* from) const {
-    if (!from) {
-        Point pts[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (auto& q : pts) {
-            Point c = convertPointFrom(q, nullptr);
-            x0 = std::min(x0, c.x);
-            y0 = std::min(y0, c.y);
-            x1 = std::max(x1, c.x);
-            y1 = std::max(y1, c.y);
-        }
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
+    if (!from) return mapRect(r, [&](Point q) { return convertPointFrom(q, nullptr); });
     return from->convertRectTo(r, this);
 }
 
