@@ -58,10 +58,11 @@ void NavigationController::loadView() {
     bar->setHidden(barHidden_);
     v->addSubview(bar);
     if (auto top = topViewController()) {
-        auto tv = top->view();
+        top->view();  // loading may push (a root that pushes from viewDidLoad)
+        auto tv = topViewController()->view();
         tv->setFrame(contentFrame());
         tv->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-        v->insertSubview(tv, 0);
+        if (tv->superviewRaw() != v.get()) v->insertSubview(tv, 0);
     }
 }
 
@@ -183,6 +184,13 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         s->pending_ = nullptr;
         if (from && from != to && from->isViewLoaded() && from->view()->superviewRaw() == s->view().get())
             from->view()->removeFromSuperview();
+        // Only the top controller's view stays: a push made while another
+        // controller's view was loading (a root that pushes from viewDidLoad)
+        // must not leave that view lying over or under the new top.
+        auto top = s->topViewController();
+        for (auto& vc : s->stack_)
+            if (vc != top && vc->isViewLoaded() && vc->view()->superviewRaw() == s->view().get())
+                vc->view()->removeFromSuperview();
         if (from && from != to) from->endAppearanceTransition();
         if (to) to->endAppearanceTransition();
         for (auto& r : released)

@@ -89,6 +89,31 @@ TEST_F(ControllerTest, TabSwitchForwardsToTheNavigationTops) {
     EXPECT_EQ(tabs->selectedViewController(), navB);
 }
 
+TEST_F(ControllerTest, ARootThatPushesWhileItsViewLoadsLeavesOnlyTheTopOnScreen) {
+    struct PushingRoot : ViewController {
+        std::shared_ptr<ViewController> next;
+        void viewDidLoad() override {
+            auto l = std::make_shared<Label>();
+            l->setText("root row");
+            l->setFrame({0, 0, 100, 20});
+            view()->addSubview(l);
+            if (auto nav = navigationController()) nav->pushViewController(next, false);
+        }
+    };
+    auto root = std::make_shared<PushingRoot>();
+    root->next = make("Top");
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({std::make_shared<NavigationController>(root)});
+    show(tabs);
+    base::RunLoop::main().advance(1.0);
+    EXPECT_EQ(ScreenReader::viewWithText("root row"), nullptr) << ScreenReader::dumpTree();
+    EXPECT_TRUE(root->next->view()->window());
+    // Going back shows the root again.
+    root->next->navigationController()->popViewControllerAnimated(true);
+    base::RunLoop::main().advance(1.0);
+    EXPECT_NE(ScreenReader::viewWithText("root row"), nullptr);
+}
+
 TEST_F(ControllerTest, ATabShowsItsStackRootsItemUnlessTheStackHasItsOwn) {
     auto a = make("A"), b = make("B");
     a->setTabBarItem(std::make_shared<TabBarItem>("MV", nullptr, 1));
