@@ -17,6 +17,8 @@ public:
     int backType = 0;
 
     void viewDidLoad() override;
+    // Back to the list screen that opened the page (past any pages opened in between).
+    void clickBackButton(uikit::Button& sender) override;
 
 private:
     base::Value detailViewDict_;
