@@ -63,6 +63,14 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
         "tap guide_last\n"
         "wait 1.5\n"
         "tab MV\n"
+        "more\n"
+        "wait 2\n"  // the list takes taps again a second after a pull
+        "row 1\n"
+        "wait 1\n"
+        "back\n"
+        "wait 1\n"
+        "back\n"
+        "requests\n"
         "tab 1\n"
         "quit\n",
         "--fresh");
@@ -72,7 +80,21 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
     EXPECT_EQ(after(r.out, "tap guide_last").find("tabs:"), std::string::npos) << r.out;
     std::string main = after(r.out, "wait 1.5");
     EXPECT_NE(main.find("tabs: [首页] MV Q榜 澜单 更多"), std::string::npos) << r.out;
-    EXPECT_NE(after(r.out, "tab MV").find("tabs: 首页 [MV] Q榜 澜单 更多"), std::string::npos) << r.out;
+    std::string mv = after(r.out, "tab MV");
+    EXPECT_NE(mv.find("tabs: 首页 [MV] Q榜 澜单 更多"), std::string::npos) << r.out;
+    EXPECT_NE(mv.find("MVViewController"), std::string::npos) << r.out;
+    // The region strip, then the first page's rows.
+    EXPECT_NE(mv.find("内地"), std::string::npos) << r.out;
+    // The detail page of the tapped row, then back to the list and to the library page.
+    EXPECT_NE(after(r.out, "row 1").find("DetailMVViewController"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
+    std::string library = r.out.substr(r.out.rfind("> back\n"));
+    EXPECT_NE(library.find("MyMusicViewController"), std::string::npos) << r.out;
+    EXPECT_NE(library.find("我的订阅"), std::string::npos) << r.out;
+    // The pull-up asked the stand-in for the second page of the same area.
+    std::string reqs = after(r.out, "requests");
+    EXPECT_NE(reqs.find("video/list.json  area=ML&offset=0&size=20"), std::string::npos) << r.out;
+    EXPECT_NE(reqs.find("video/list.json  area=ML&offset=20&size=20"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "tab 1").find("tabs: [首页] MV"), std::string::npos) << r.out;
 }
 
