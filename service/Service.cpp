@@ -139,7 +139,7 @@ long long ApiCall::intParam(const std::string& key, long long fallback) const {
     return base::Value(param(key)).longLongValue();
 }
 long long ApiCall::offset() const { return std::max(0LL, intParam("offset", 0)); }
-long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 200LL); }
+long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 500LL); }
 
 // ---- the service ----
 

@@ -1,0 +1,187 @@
+// A "video/list.json" page of 20 and of 500 MVs, from the socket to filled MV
+// cells (server client, list engine, cell controller, table layout), against
+// the raw HTTP fetch of the same reply. The ratio is reported per size.
+//
+//   ./build/bench/bench_mv_list
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/RunLoop.h"
+#include "base/Sandbox.h"
+#include "base/Value.h"
+#include "core/DataRequest.h"
+#include "core/ShareConfig.h"
+#include "net/NetSettings.h"
+#include "net/Request.h"
+#include "service/Service.h"
+#include "ui/ExpandVideoTableViewCell.h"
+#include "ui/TableViewControl.h"
+#include "ui/VideoCellControl.h"
+#include "uikit/TableView.h"
+#include "uikit/ViewController.h"
+#include "uikit/Window.h"
+
+namespace fs = std::filesystem;
+using namespace uikit;
+
+namespace {
+
+constexpr const char* kArea = "BENCH";
+
+// The stand-in with an extra area of 500 MVs, in a copy of the fixtures.
+struct World {
+    std::string dataDir, home;
+    std::unique_ptr<service::Service> service;
+    std::shared_ptr<Window> window;
+
+    World() {
+        auto tmp = fs::temp_directory_path() / ("krm-bench-mvlist-" + std::to_string(::getpid()));
+        fs::remove_all(tmp);
+        dataDir = (tmp / "data").string();
+        home = (tmp / "home").string();
+        fs::create_directories(home);
+        fs::copy(KRM_SERVICE_DATA_DIR, dataDir, fs::copy_options::recursive);
+        std::ifstream in(dataDir + "/mvs.json");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        base::Value mvs = base::Value::parseJSON(text);
+        base::Value first = mvs.at(0);
+        for (int i = 0; i < 500; ++i) {
+            base::Value mv = first.deepCopy();
+            mv.set("id", 900000 + i);
+            mv.set("area", kArea);
+            mv.set("title", "压测MV " + std::to_string(i));
+            mvs.append(mv);
+        }
+        std::ofstream(dataDir + "/mvs.json") << mvs.toJSON();
+
+        base::Sandbox::setHome(home);
+        base::RunLoop::main().useManualClock();
+        service::Options o;
+        o.dataDir = dataDir;
+        service = std::make_unique<service::Service>(o);
+        service->start();
+        net::setLoopbackOnly(true);
+        net::setConnectTo("", 80, "127.0.0.1", service->port());
+        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+        window->makeKeyAndVisible();
+    }
+    ~World() {
+        service->stop();
+        fs::remove_all(fs::path(dataDir).parent_path());
+    }
+    static World& get() {
+        static World w;
+        return w;
+    }
+};
+
+// The least list screen: the engine fills rows, the cell controller fills MV cells.
+class ListScreen : public ViewController, public TableViewControlDelegate {
+public:
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<TableViewControl> engine;
+    std::shared_ptr<VideoCellControl> cells;
+    DataRequest request;
+    bool done = false;
+
+    void loadView() override {
+        ViewController::loadView();
+        table = std::make_shared<TableView>(Rect{0, 0, 320, 460});
+        view()->addSubview(table);
+        engine = TableViewControl::initWithTableView(table);
+        auto self = std::static_pointer_cast<ListScreen>(shared_from_this());
+        engine->setTableviewControlDelegate(self);
+        cells = VideoCellControl::initWithTableView(table, view(), self);
+    }
+    void load(int size) {
+        done = false;
+        engine->refreshState = 0;
+        std::weak_ptr<ListScreen> weak = std::static_pointer_cast<ListScreen>(shared_from_this());
+        request.sendWithError(
+            weak.lock(), ShareConfig::contentBase() + "video/list.json#GET#",
+            base::Value::dict({{"offset", 0}, {"size", size}, {"area", kArea}}),
+            [weak](base::Value reply) {
+                if (auto s = weak.lock()) {
+                    s->engine->tableViewSucessRequest(reply.dictValue("success"));
+                    s->cells->dataAry = s->engine->dataAry;
+                    s->table->layoutIfNeeded();
+                    s->done = true;
+                }
+            },
+            [weak](const std::shared_ptr<net::Request>&) {
+                if (auto s = weak.lock()) s->done = true;
+            });
+    }
+    std::shared_ptr<TableViewCell> customTableView(TableView& t, const IndexPath&) override {
+        if (auto reused = std::dynamic_pointer_cast<VideoTableViewCell>(t.dequeueReusableCellWithIdentifier("mv")))
+            return reused;
+        return ExpandVideoTableViewCell::initWithStyle(TableViewCellStyle::Default, "mv");
+    }
+    void customCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) override {
+        cells->managerTheCell(std::dynamic_pointer_cast<VideoTableViewCell>(cell), ip);
+    }
+    bool customCellDataAry(base::Value& rows, const base::Value& success) override {
+        for (const auto& mv : success.arrayValue("videos").items()) rows.append(mv);
+        return true;
+    }
+};
+
+void BM_RawFetch(benchmark::State& state) {
+    World::get();
+    const int size = static_cast<int>(state.range(0));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto r = net::Request::create(ShareConfig::contentBase() + "video/list.json");
+        r->addPostValue("area", kArea);
+        r->addPostValue("offset", "0");
+        r->addPostValue("size", std::to_string(size));
+        r->startAsynchronous();
+        base::RunLoop::main().runUntil([&] { return r->isFinished(); }, 10);
+        bytes = r->responseData().size();
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_SocketToCells(benchmark::State& state) {
+    auto& world = World::get();
+    const int size = static_cast<int>(state.range(0));
+    auto screen = std::make_shared<ListScreen>();
+    world.window->setRootViewController(screen);
+    screen->view();
+    size_t rows = 0;
+    for (auto _ : state) {
+        screen->load(size);
+        base::RunLoop::main().runUntil([&] { return screen->done; }, 10);
+        rows = screen->engine->dataAry.size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    world.window->setRootViewController(nullptr);
+}
+
+BENCHMARK(BM_RawFetch)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SocketToCells)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The ratio of the two, per page size, after the usual report.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    struct Collect : benchmark::ConsoleReporter {
+        std::map<std::string, double> times;
+        void ReportRuns(const std::vector<Run>& runs) override {
+            ConsoleReporter::ReportRuns(runs);
+            for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int size : {20, 500}) {
+        auto raw = reporter.times["BM_RawFetch/" + std::to_string(size)];
+        auto full = reporter.times["BM_SocketToCells/" + std::to_string(size)];
+        if (raw > 0) printf("page of %d: socket to cells / raw fetch = %.2f\n", size, full / raw);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
