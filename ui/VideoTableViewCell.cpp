@@ -1,6 +1,7 @@
 #include "ui/VideoTableViewCell.h"
 
 #include "base/Device.h"
+#include "ui/MediaCellLook.h"
 #include "uikit/Image.h"
 #include "uikit/Screen.h"
 #include "uikit/TableView.h"
@@ -8,19 +9,8 @@
 using namespace uikit;
 
 namespace {
-const Color kGreen = Color::rgb255(112, 144, 31);
-const Font kFont = Font::systemFont(12);
-
-std::shared_ptr<Label> makeCellLabel(const Rect& frame, const Color& color) {
-    auto label = std::make_shared<Label>(frame);
-    label->setFont(kFont);
-    label->setBackgroundColor(Color::clearColor());
-    label->setTextAlignment(TextAlignment::Left);
-    label->setShadowColor(Color::blackColor());
-    label->setShadowOffset(Size{0, 1});
-    label->setTextColor(color);
-    return label;
-}
+using media_cell::green;
+using media_cell::makeLabel;
 }  // namespace
 
 std::shared_ptr<VideoTableViewCell> VideoTableViewCell::initWithStyle(TableViewCellStyle style,
@@ -49,9 +39,9 @@ void VideoTableViewCell::buildCell() {
     videoHeadImage->setCallbackOnSetImage(std::static_pointer_cast<VideoTableViewCell>(shared_from_this()));
     contentView()->addSubview(videoHeadImage);
 
-    const double line = kFont.lineHeight();
-    videoTitleLabel = makeCellLabel(Rect{137, 20, 155.5, line}, Color::whiteColor());
-    nameLabel = makeCellLabel(Rect{137, line + 27, 155.5, line}, kGreen);
+    const double line = media_cell::font().lineHeight();
+    videoTitleLabel = makeLabel(Rect{137, 20, 155.5, line}, Color::whiteColor());
+    nameLabel = makeLabel(Rect{137, line + 27, 155.5, line}, green());
     contentView()->addSubview(videoTitleLabel);
     contentView()->addSubview(nameLabel);
 
@@ -71,9 +61,7 @@ const std::shared_ptr<ImageView>& VideoTableViewCell::playImageView() {
 }
 
 bool VideoTableViewCell::isInThumbnail(Point p) const {
-    if (!videoHeadImage) return false;
-    const Rect r = videoHeadImage->convertRectTo(videoHeadImage->bounds(), this);
-    return r.contains(p);
+    return media_cell::isInThumbnail(*this, videoHeadImage.get(), p);
 }
 
 bool VideoTableViewCell::isSuperTouchPoint(Point p) const {
@@ -82,31 +70,17 @@ bool VideoTableViewCell::isSuperTouchPoint(Point p) const {
     return !isInThumbnail(p);
 }
 
-bool VideoTableViewCell::tableIsEditing() const {
-    for (View* v = superviewRaw(); v; v = v->superviewRaw())
-        if (auto* table = dynamic_cast<TableView*>(v)) return table->isEditing();
-    return false;
-}
+bool VideoTableViewCell::tableIsEditing() const { return media_cell::tableIsEditing(*this); }
 
 void VideoTableViewCell::beginTouchViewChange(Point p) {
     if (isFromWeixin_ || p.x > kAddZoneX) return;
-    cellBackgroundView->setFrame(Rect{0, 0, bounds().size.width, bounds().size.height - 1});
-    cellBackgroundView->setImage(Image::named("UITableViewCell_Sel.png")->stretchableImage(0, 0));
+    media_cell::lightRow(*cellBackgroundView, bounds().size);
     videoTitleLabel->setTextColor(Color::whiteColor());
     nameLabel->setTextColor(Color::whiteColor());
-    if (isInThumbnail(p)) {
-        auto mark = playImageView();
-        const Rect thumb = videoHeadImage->convertRectTo(videoHeadImage->bounds(), this);
-        mark->setCenter(Point{thumb.origin.x + thumb.size.width / 2, thumb.origin.y + thumb.size.height / 2});
-        if (mark->superviewRaw() != this) addSubview(mark);
-    }
+    if (isInThumbnail(p)) media_cell::showPlayMark(playImageView_, *this, *videoHeadImage);
 }
 
-void VideoTableViewCell::restoreBackground() {
-    const double screenWidth = Screen::mainScreen().bounds().size.width;
-    cellBackgroundView->setFrame(Rect{0, 0, screenWidth, kCellHeight});
-    cellBackgroundView->setImage(Image::named("tabviewCell.png")->stretchableImage(0, 0));
-}
+void VideoTableViewCell::restoreBackground() { media_cell::plainRow(*cellBackgroundView); }
 
 void VideoTableViewCell::endTouchViewChange(Point p) {
     if (p.x > kAddZoneX) {
@@ -116,9 +90,8 @@ void VideoTableViewCell::endTouchViewChange(Point p) {
     }
     restoreBackground();
     videoTitleLabel->setTextColor(Color::whiteColor());
-    nameLabel->setTextColor(kGreen);
-    if (isInThumbnail(p) && playImageView_ && playImageView_->superviewRaw() == this)
-        playImageView_->removeFromSuperview();
+    nameLabel->setTextColor(green());
+    if (isInThumbnail(p)) media_cell::hidePlayMark(playImageView_, *this);
 }
 
 void VideoTableViewCell::touchesBegan(const Touch& t) {

@@ -10,6 +10,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/CachedImageView.h"
+#include "ui/MediaCellLook.h"
 #include "uikit/Button.h"
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
@@ -17,7 +18,7 @@
 
 class VideoTableViewCell : public uikit::TableViewCell, public CachedImageViewDelegate {
 public:
-    static constexpr double kCellHeight = 88;
+    static constexpr double kCellHeight = media_cell::kCellHeight;
     // Touches right of this x belong to the add button.
     static constexpr double kAddZoneX = 285;
     static constexpr double kEndTouchDelay = 0.5;
