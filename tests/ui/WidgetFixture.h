@@ -7,18 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "base/NotificationCenter.h"
-#include "base/RunLoop.h"
 #include "ui/CueBackground.h"
-#include "uikit/UIKit.h"
+#include "uikit/UikitFixture.h"
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public UikitTest {
 protected:
     void SetUp() override {
-        base::RunLoop::main().reset();
-        base::RunLoop::main().useManualClock();
-        base::NotificationCenter::defaultCenter().reset();
-        uikit::resetForTests();
+        UikitTest::SetUp();
         CueBackground::resetSharedInstance();
         window = std::make_shared<uikit::Window>();
         window->makeKeyAndVisible();
@@ -27,8 +22,7 @@ protected:
     }
     void TearDown() override {
         CueBackground::resetSharedInstance();
-        uikit::resetForTests();
-        base::RunLoop::main().reset();
+        UikitTest::TearDown();
     }
     static void advance(double seconds) { base::RunLoop::main().advance(seconds); }
     static void settle() {
