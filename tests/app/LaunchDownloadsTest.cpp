@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AppTestState.h"
 #include "app/AppDelegate.h"
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
@@ -37,14 +38,7 @@ void writeFile(const fs::path& p, size_t bytes) {
 class LaunchDownloadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base::Sandbox::useTemporaryHome();
-        base::UserDefaults::reset();
-        base::RunLoop::main().reset();
-        base::RunLoop::main().useManualClock();
-        base::NotificationCenter::defaultCenter().reset();
-        base::Reachability::reset();
-        ShareConfig::resetForTests();
-        UserAccountInfo::resetForTests();
+        resetAppTestState();
         ShareDownFileObj::resetForTests();
         CoreDataObject::resetForTesting();
         VideoDataStore::resetForTesting();

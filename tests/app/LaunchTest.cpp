@@ -10,6 +10,7 @@
 #include "account/GuideViewController.h"
 #include "account/MoreViewController.h"
 #include "account/PushControl.h"
+#include "AppTestState.h"
 #include "app/AppDelegate.h"
 #include "app/MyMusicViewController.h"
 #include "base/Device.h"
@@ -38,15 +39,7 @@ namespace {
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base::Sandbox::useTemporaryHome();
-        base::UserDefaults::reset();
-        base::RunLoop::main().reset();
-        base::RunLoop::main().useManualClock();
-        base::NotificationCenter::defaultCenter().reset();
-        base::Reachability::reset();
-        ShareConfig::resetForTests();
-        UserAccountInfo::resetForTests();
-        AppDelegate::resetReselectActions();
+        resetAppTestState();
         calls.clear();
         delegate = std::make_shared<AppDelegate>();
         recordHooks(delegate->hooks);
