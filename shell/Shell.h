@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/Commands.h"
+
 class AppDelegate;
 namespace service {
 class Service;
@@ -44,33 +46,32 @@ public:
     // a failed command changes nothing. Empty lines and # comments succeed.
     bool execute(const std::string& line);
     bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
 
     // The screen as text: navigation bar, content, tab bar, then what lies on top.
     std::string screen() const;
+    void printScreen();
 
     // Runs the loop until no work is due now and no network transfer is in
     // flight, for at most the given real seconds.
     void settle(double realSeconds = 5.0);
+    // Lets the client's time pass: the manual clock moves, the real one is waited out.
+    void waitSeconds(double seconds);
+    // wifi, cellular or none, as the device's reachability.
+    bool setNetwork(const std::string& arg);
 
+    // For commands: where to print, and how to fail (prints "! message", answers false).
+    std::ostream& out() { return out_; }
+    bool fail(const std::string& message);
+
+    const CommandTable& commands() const { return commands_; }
     service::Service* service() { return service_.get(); }
     const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
 
 private:
-    bool run(const std::string& cmd, const std::string& arg);
-    bool fail(const std::string& message);
-    void printScreen();
-    bool tap(const std::string& what);
-    bool tapRow(const std::string& arg, bool thumbnail);
-    bool selectTab(const std::string& arg);
-    bool back();
-    bool pull(bool down);
-    bool setNetwork(const std::string& arg, bool notify);
-    void waitSeconds(double seconds);
-    bool printDefaults(const std::string& key);
-    bool printRequests();
-
     Options options_;
     std::ostream& out_;
+    CommandTable commands_;
     std::unique_ptr<service::Service> service_;
     std::string certDir_;
     std::shared_ptr<AppDelegate> delegate_;

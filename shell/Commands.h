@@ -1,0 +1,37 @@
+#pragma once
+// The shell's command table. Each area of commands lives in its own file and
+// answers its entries; adding a command is adding an entry there. `help`
+// prints the whole table.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+class Shell;
+
+struct Command {
+    enum class Arg { None, Required, Optional };
+
+    std::string name;
+    std::string usage;  // e.g. "tap TEXT | tap #TAG | tap IMAGE-NAME"
+    std::string help;   // one line: what it does
+    Arg arg = Arg::None;
+    // Runs the command. False when it failed; it says why through Shell::fail
+    // and changes nothing.
+    std::function<bool(Shell&, const std::string& arg)> run;
+    // After a success: let the client settle and print the screen.
+    bool showsScreen = true;
+};
+
+using CommandTable = std::vector<Command>;
+
+CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, wait, idle
+CommandTable gestureCommands();  // tap, row, thumb, tab, back, pull, more, type, return
+CommandTable deviceCommands();   // net, push, open, background, foreground
+CommandTable socialCommands();   // social networks, WeChat, the composers
+CommandTable mediaCommands();    // the movie player and downloads
+CommandTable accountCommands();  // login, SMS codes, the account
+
+}  // namespace shell

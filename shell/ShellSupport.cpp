@@ -1,0 +1,112 @@
+#include "shell/ShellSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "net/Queue.h"
+#include "uikit/Application.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/NavigationController.h"
+#include "uikit/ScreenReader.h"
+#include "uikit/ScrollView.h"
+#include "uikit/TabBarController.h"
+#include "uikit/Window.h"
+
+namespace shell {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool parseInt(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (!end || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool parseSeconds(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (!end || *end != '\0' || !(v >= 0) || v > 3600) return false;
+    out = v;
+    return true;
+}
+
+std::string hostOf(const std::string& url) {
+    auto p = url.find("//");
+    std::string rest = p == std::string::npos ? url : url.substr(p + 2);
+    rest = rest.substr(0, rest.find('/'));
+    return rest.substr(0, rest.find(':'));
+}
+
+// The controller a person looks at: through presentations, the selected tab and the navigation stack.
+uikit::ViewControllerPtr topController() {
+    auto window = uikit::Application::sharedApplication().keyWindow();
+    if (!window) return nullptr;
+    auto vc = window->rootViewController();
+    for (int guard = 0; vc && guard < 32; ++guard) {
+        if (auto presented = vc->presentedViewController()) {
+            vc = presented;
+            continue;
+        }
+        if (auto tabs = std::dynamic_pointer_cast<uikit::TabBarController>(vc)) {
+            auto sel = tabs->selectedViewController();
+            if (!sel) break;
+            vc = sel;
+            continue;
+        }
+        if (auto nav = std::dynamic_pointer_cast<uikit::NavigationController>(vc)) {
+            auto top = nav->topViewController();
+            if (!top) break;
+            vc = top;
+            continue;
+        }
+        break;
+    }
+    return vc;
+}
+
+std::shared_ptr<uikit::TabBarController> findTabBarController() {
+    auto window = uikit::Application::sharedApplication().keyWindow();
+    for (auto& w : uikit::Application::sharedApplication().windows()) {
+        if (auto tabs = std::dynamic_pointer_cast<uikit::TabBarController>(w->rootViewController())) return tabs;
+    }
+    if (window) return std::dynamic_pointer_cast<uikit::TabBarController>(window->rootViewController());
+    return nullptr;
+}
+
+std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item) {
+    if (!item) return {};
+    std::string t = item->displayTitle();
+    if (t.empty() && item->customView()) {
+        // A custom view: what its first line of the tree says it shows.
+        std::string line = uikit::ScreenReader::dumpTree(item->customView());
+        line = line.substr(0, line.find('\n'));
+        auto frameEnd = line.find(") ");
+        t = frameEnd == std::string::npos ? line.substr(0, line.find(' ')) : line.substr(frameEnd + 2);
+    }
+    return t;
+}
+
+// Scroll views on screen, the largest first (the list a person would drag).
+std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen() {
+    auto all = uikit::ScreenReader::viewsOfType<uikit::ScrollView>();
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        auto fa = a->frame(), fb = b->frame();
+        return fa.size.width * fa.size.height > fb.size.width * fb.size.height;
+    });
+    return all;
+}
+
+bool networkBusy() {
+    return net::Queue::shared().operationCount() > 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,36 @@
+#pragma once
+// Small pieces the shell's commands share: argument parsing and finding what
+// a person looks at on the screen.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "uikit/ViewController.h"
+
+namespace uikit {
+class BarButtonItem;
+class ScrollView;
+class TabBarController;
+}  // namespace uikit
+
+namespace shell {
+
+std::string trim(const std::string& s);
+// A whole decimal integer; false for anything else.
+bool parseInt(const std::string& s, long& out);
+// Seconds from 0 to 3600.
+bool parseSeconds(const std::string& s, double& out);
+std::string hostOf(const std::string& url);
+
+// The controller a person looks at: through presentations, the selected tab and the navigation stack.
+uikit::ViewControllerPtr topController();
+std::shared_ptr<uikit::TabBarController> findTabBarController();
+// What a bar button shows: its title, else the first line of its custom view's tree.
+std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item);
+// Scroll views on screen, the largest first (the list a person would drag).
+std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen();
+// True while a network transfer is in flight.
+bool networkBusy();
+
+}  // namespace shell
