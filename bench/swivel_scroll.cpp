@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 
+#include "TimesReporter.h"
 #include "base/RunLoop.h"
 #include "ui/SwivelTableView.h"
 #include "uikit/UIKit.h"
@@ -135,13 +135,7 @@ BENCHMARK(BM_PlainTableEndToEnd)->Unit(benchmark::kMillisecond);
 // The ratio of the two, after the usual report.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Collect : benchmark::ConsoleReporter {
-        std::map<std::string, double> times;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    } reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double strip = reporter.times["BM_SwivelStripEndToEnd"], plain = reporter.times["BM_PlainTableEndToEnd"];
     if (plain > 0) printf("%d cells end to end: swivel strip / plain table = %.2f\n", kCells, strip / plain);
