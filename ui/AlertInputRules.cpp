@@ -1,5 +1,6 @@
 #include "ui/AlertInputRules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/Device.h"
