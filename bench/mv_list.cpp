@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TimesReporter.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
 #include "base/Value.h"
@@ -169,13 +170,7 @@ BENCHMARK(BM_SocketToCells)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
 // The ratio of the two, per page size, after the usual report.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Collect : benchmark::ConsoleReporter {
-        std::map<std::string, double> times;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    } reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int size : {20, 500}) {
         auto raw = reporter.times["BM_RawFetch/" + std::to_string(size)];

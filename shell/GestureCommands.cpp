@@ -174,8 +174,9 @@ CommandTable gestureCommands() {
          }},
         {"return", "return", "presses the return key", A::None,
          [](Shell& sh, const std::string&) {
-             return uikit::Keyboard::pressReturn() ? true
-                                                   : sh.fail("nothing takes the return key (no text field is active)");
+             if (uikit::Keyboard::pressReturn()) return true;
+             if (uikit::Keyboard::isVisible()) return sh.fail("the return key is off until something is typed");
+             return sh.fail("nothing takes the return key (no text field is active)");
          }},
     };
 }

@@ -196,7 +196,8 @@ void Finger::moveTo(Point screenPoint) {
         return;
     }
     if (beyondSlop && s.scroll && s.scroll->canCancelContentTouches()) {
-        bool vertical = std::fabs(dy) >= std::fabs(dx);
+        Point move = s.scroll->localMoveFromWindow({dx, dy});  // a turned list scrolls along its own axes
+        bool vertical = std::fabs(move.y) >= std::fabs(move.x);
         bool can = vertical ? s.scroll->canScrollVertically() : s.scroll->canScrollHorizontally();
         bool mayCancel = s.hit.get() == s.scroll.get() || s.scroll->touchesShouldCancelInContentView(s.hit.get());
         if (can && mayCancel) {

@@ -1,6 +1,7 @@
 #include "uikit/Keyboard.h"
 
 #include "base/NotificationCenter.h"
+#include "uikit/Application.h"
 #include "uikit/Font.h"
 #include "uikit/Internal.h"
 #include "uikit/Responder.h"
@@ -45,10 +46,11 @@ bool Keyboard::type(const std::string& text) {
     for (char32_t c : utf8ToUtf32(text)) {
         auto input = currentInput();  // a key may end editing
         if (!input) return false;
-        if (c == U'\n')
-            input->returnKey();
-        else
+        if (c == U'\n') {
+            if (returnKeyEnabled()) input->returnKey();
+        } else {
             input->insertText(utf32ToUtf8(std::u32string(1, c)));
+        }
     }
     return true;
 }
@@ -67,24 +69,40 @@ bool Keyboard::deleteBackward(int count) {
     return true;
 }
 
+bool Keyboard::returnKeyEnabled() {
+    auto input = currentInput();
+    return input && (!input->enablesReturnKeyAutomatically() || input->hasText());
+}
+
 bool Keyboard::pressReturn() {
     auto input = currentInput();
-    if (!input) return false;
+    if (!input || !returnKeyEnabled()) return false;
     input->returnKey();
     return true;
 }
 
 bool Keyboard::isVisible() { return visible(); }
 
-Rect Keyboard::shownFrame() {
+// The keyboard's frame on the portrait screen, shown or just out of sight.
+static Rect keyboardFrame(bool shown) {
     Rect s = Screen::mainScreen().bounds();
-    return {0, s.height() - kHeight, s.width(), kHeight};
+    const double h = Keyboard::kHeight, lh = Keyboard::kLandscapeHeight;
+    switch (Application::sharedApplication().statusBarOrientation()) {
+        case DeviceOrientation::LandscapeRight:  // the interface's bottom is the screen's left edge
+            return {shown ? 0 : -lh, 0, lh, s.height()};
+        case DeviceOrientation::LandscapeLeft:  // ... its right edge
+            return {shown ? s.width() - lh : s.width(), 0, lh, s.height()};
+        case DeviceOrientation::PortraitUpsideDown:
+            return {0, shown ? 0 : -h, s.width(), h};
+        case DeviceOrientation::Portrait:
+            break;
+    }
+    return {0, shown ? s.height() - h : s.height(), s.width(), h};
 }
 
-static Rect hiddenFrame() {
-    Rect s = Screen::mainScreen().bounds();
-    return {0, s.height(), s.width(), Keyboard::kHeight};
-}
+Rect Keyboard::shownFrame() { return keyboardFrame(true); }
+
+static Rect hiddenFrame() { return keyboardFrame(false); }
 
 void Keyboard::show() {
     if (visible()) return;

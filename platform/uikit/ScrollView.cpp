@@ -121,6 +121,12 @@ void ScrollView::settleStep() {
     }, "scroll");
 }
 
+Point ScrollView::localMoveFromWindow(Point windowMove) const {
+    Point origin = convertPointFrom({0, 0}, nullptr);
+    Point moved = convertPointFrom(windowMove, nullptr);
+    return {moved.x - origin.x, moved.y - origin.y};
+}
+
 void ScrollView::beginDragging(Point windowPoint, double time) {
     timers_.cancelAll();
     decelerating_ = false;
@@ -140,8 +146,9 @@ void ScrollView::dragTo(Point windowPoint, double time) {
     prevTime_ = lastTime_;
     lastPoint_ = windowPoint;
     lastTime_ = time;
-    double dx = canScrollHorizontally() ? windowPoint.x - dragStartWindow_.x : 0;
-    double dy = canScrollVertically() ? windowPoint.y - dragStartWindow_.y : 0;
+    Point move = localMoveFromWindow({windowPoint.x - dragStartWindow_.x, windowPoint.y - dragStartWindow_.y});
+    double dx = canScrollHorizontally() ? move.x : 0;
+    double dy = canScrollVertically() ? move.y : 0;
     Point p{dragStartOffset_.x - dx, dragStartOffset_.y - dy};
     if (!bounces_) p = clampOffset(p);
     applyOffset(p);
@@ -153,7 +160,8 @@ void ScrollView::endDragging(Point windowPoint, double time) {
     dragging_ = false;
     tracking_ = false;
     double dt = lastTime_ - prevTime_;
-    velocity_ = dt > 0 ? Point{-(lastPoint_.x - prevPoint_.x) / dt, -(lastPoint_.y - prevPoint_.y) / dt} : Point{};
+    Point lastMove = localMoveFromWindow({lastPoint_.x - prevPoint_.x, lastPoint_.y - prevPoint_.y});
+    velocity_ = dt > 0 ? Point{-lastMove.x / dt, -lastMove.y / dt} : Point{};
     if (!canScrollHorizontally()) velocity_.x = 0;
     if (!canScrollVertically()) velocity_.y = 0;
     Point cur = contentOffset();

@@ -2,7 +2,9 @@
 // A scroll view: its content offset is its bounds' origin.
 //
 // Dragging (driven by the finger): the content follows the finger one to one,
-// also past the edges while the view bounces (clamped otherwise). On release:
+// also past the edges while the view bounces (clamped otherwise); the finger's
+// moves are taken in the view's own coordinates, so that a turned scroll view
+// scrolls along its own axes. On release:
 //   - paging: the content settles on the page in the direction of the release
 //     velocity (or the nearest page) over 0.3 s;
 //   - past an edge: it springs back to the edge over 0.3 s;
@@ -98,6 +100,10 @@ public:
     // view, or bouncing always).
     bool canScrollVertically() const;
     bool canScrollHorizontally() const;
+
+    // A move of the finger in window coordinates as a move in this view's own
+    // coordinates (the view or a view around it may be turned).
+    Point localMoveFromWindow(Point windowMove) const;
 
     // Driving (the finger). Points are in window coordinates; times on the run-loop clock.
     void beginDragging(Point windowPoint, double time);

@@ -63,6 +63,8 @@ public:
     void setKeyboardType(KeyboardType k) { keyboardType_ = k; }
     ReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType r) { returnKeyType_ = r; }
+    bool enablesReturnKeyAutomatically() const override { return enablesReturnKeyAutomatically_; }
+    void setEnablesReturnKeyAutomatically(bool v) { enablesReturnKeyAutomatically_ = v; }
     bool secureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool v) { secure_ = v; }
     TextAutocapitalizationType autocapitalizationType() const { return autocap_; }
@@ -117,6 +119,7 @@ private:
     std::shared_ptr<Image> background_;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    bool enablesReturnKeyAutomatically_ = false;
     bool secure_ = false;
     TextAutocapitalizationType autocap_ = TextAutocapitalizationType::Sentences;
     TextAutocorrectionType autocorrect_ = TextAutocorrectionType::Default;

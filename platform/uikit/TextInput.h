@@ -31,6 +31,8 @@ public:
     virtual bool hasText() const = 0;
     virtual KeyboardType keyboardType() const = 0;
     virtual ReturnKeyType returnKeyType() const = 0;
+    // The keyboard disables its return key while the input holds no text.
+    virtual bool enablesReturnKeyAutomatically() const = 0;
 };
 
 // Replaces the UTF-16 range of text (clamped) with replacement.

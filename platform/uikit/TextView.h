@@ -52,6 +52,8 @@ public:
     void setKeyboardType(KeyboardType k) { keyboardType_ = k; }
     ReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType r) { returnKeyType_ = r; }
+    bool enablesReturnKeyAutomatically() const override { return enablesReturnKeyAutomatically_; }
+    void setEnablesReturnKeyAutomatically(bool v) { enablesReturnKeyAutomatically_ = v; }
     TextRange selectedRange() const { return {utf16Length(text_), 0}; }
     bool editing() const { return isFirstResponder(); }
 
@@ -84,6 +86,7 @@ private:
     bool editable_ = true;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    bool enablesReturnKeyAutomatically_ = false;
     std::weak_ptr<TextViewDelegate> delegate_;
 };
 

@@ -7,6 +7,7 @@
 #include "uikit/Application.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/Button.h"
+#include "uikit/CharacterSet.h"
 #include "uikit/Color.h"
 #include "uikit/Control.h"
 #include "uikit/Diagnostics.h"

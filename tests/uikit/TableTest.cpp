@@ -1,3 +1,5 @@
+#include <numbers>
+
 #include "UikitFixture.h"
 
 using namespace uikit;
@@ -208,4 +210,43 @@ TEST_F(TableTest, SectionsHeadersAndScrollToRow) {
     table->scrollToRowAtIndexPath({1, 19}, TableViewScrollPosition::Bottom, false);
     EXPECT_EQ(table->contentOffset().y, 22 + 246 + 900 - 400);
     EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{1, 19}));
+}
+
+TEST_F(TableTest, ATurnedTableScrollsAlongItsOwnAxisUnderTheFinger) {
+    // A table turned a quarter turn counter-clockwise: its rows run left to right on screen.
+    window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto strip = std::make_shared<View>(Rect{0, 100, 320, 44});
+    window->addSubview(strip);
+    table = std::make_shared<TableView>(Rect{138, -138, 44, 320});
+    table->setTransform(Transform::makeRotation(-std::numbers::pi / 2));
+    rows = std::make_shared<Rows>(30);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    strip->addSubview(table);
+    idle();
+    EXPECT_EQ(table->frameInWindow(), (Rect{0, 100, 320, 44}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frameInWindow(), (Rect{44, 100, 44, 44}));
+
+    // A finger moving right to left scrolls towards the later rows, and the flick carries on.
+    Finger::drag({300, 122}, {200, 122}, 0.1, 5);
+    EXPECT_EQ(table->contentOffset(), (Point{0, 100}));
+    EXPECT_EQ(rows->scrollEvents, (std::vector<std::string>{"willBeginDragging", "didEndDragging(decelerate)"}));
+    advance(5);
+    EXPECT_EQ(rows->scrollEvents.back(), "didEndDecelerating");
+    EXPECT_GT(table->contentOffset().y, 300);
+    EXPECT_EQ(table->contentOffset().x, 0);
+
+    // An up-and-down move is across the rows: it does not scroll the turned table.
+    rows->scrollEvents.clear();
+    double y = table->contentOffset().y;
+    Finger::drag({160, 140}, {160, 104}, 0.1, 5);
+    EXPECT_TRUE(rows->scrollEvents.empty());
+    EXPECT_EQ(table->contentOffset().y, y);
+
+    // A tap still selects the row under the finger.
+    table->setContentOffset({0, 0});
+    rows->selected.clear();
+    Finger::tap(Point{66, 122});
+    EXPECT_EQ(rows->selected, std::vector<IndexPath>{(IndexPath{0, 1})});
 }

@@ -117,3 +117,86 @@ TEST_F(TextTest, KeyboardStaysUpBetweenFieldsAndTextViewReportsChanges) {
     EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
     EXPECT_EQ(keyboard.size(), 2u);
 }
+
+TEST_F(TextTest, TheKeyboardRisesFromTheBottomOfTheInterfaceInEveryOrientation) {
+    struct Case {
+        DeviceOrientation orientation;
+        Rect hidden, shown;
+    };
+    const Case cases[] = {
+        {DeviceOrientation::Portrait, {0, 480, 320, 216}, {0, 264, 320, 216}},
+        {DeviceOrientation::PortraitUpsideDown, {0, -216, 320, 216}, {0, 0, 320, 216}},
+        // Home button on the right: the interface's bottom is the portrait screen's left edge.
+        {DeviceOrientation::LandscapeRight, {-162, 0, 162, 480}, {0, 0, 162, 480}},
+        {DeviceOrientation::LandscapeLeft, {320, 0, 162, 480}, {158, 0, 162, 480}},
+    };
+    auto rectOf = [](const base::Value& v) {
+        return Rect{v[0].doubleValue(), v[1].doubleValue(), v[2].doubleValue(), v[3].doubleValue()};
+    };
+    std::vector<Rect> begins, ends;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        kKeyboardWillShowNotification, [&](const base::Notification& n) {
+            begins.push_back(rectOf(n.userInfo[kKeyboardFrameBeginUserInfoKey]));
+            ends.push_back(rectOf(n.userInfo[kKeyboardFrameEndUserInfoKey]));
+        });
+    auto field = std::make_shared<TextField>(Rect{10, 10, 200, 31});
+    window->addSubview(field);
+    for (const auto& c : cases) {
+        Application::sharedApplication().setStatusBarOrientation(c.orientation);
+        begins.clear();
+        ends.clear();
+        field->becomeFirstResponder();
+        ASSERT_EQ(begins.size(), 1u);
+        EXPECT_EQ(begins[0], c.hidden) << static_cast<int>(c.orientation);
+        EXPECT_EQ(ends[0], c.shown) << static_cast<int>(c.orientation);
+        EXPECT_EQ(Keyboard::shownFrame(), c.shown);
+        field->resignFirstResponder();
+    }
+}
+
+TEST_F(TextTest, TheReturnKeyWaitsForTextWhenTheInputAsksForIt) {
+    auto tv = std::make_shared<TextView>(Rect{10, 100, 300, 100});
+    std::vector<std::string> seen;
+    struct ViewDelegate : TextViewDelegate {
+        std::vector<std::string>* seen;
+        bool shouldChangeTextInRange(TextView&, TextRange, const std::string& s) override {
+            seen->push_back(s);
+            return true;
+        }
+    };
+    auto vd = std::make_shared<ViewDelegate>();
+    vd->seen = &seen;
+    tv->setDelegate(vd);
+    tv->setEnablesReturnKeyAutomatically(true);
+    window->addSubview(tv);
+    tv->becomeFirstResponder();
+    EXPECT_FALSE(Keyboard::returnKeyEnabled());
+    EXPECT_FALSE(Keyboard::pressReturn());
+    EXPECT_TRUE(Keyboard::type("\n"));  // the key is there, but does nothing
+    EXPECT_TRUE(seen.empty());
+    Keyboard::type("a\n");
+    EXPECT_TRUE(Keyboard::returnKeyEnabled());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "\n"}));
+    EXPECT_TRUE(Keyboard::pressReturn());
+    EXPECT_EQ(seen.size(), 3u);
+
+    // A field without the trait takes the return key while empty.
+    auto field = std::make_shared<TextField>(Rect{10, 10, 200, 31});
+    window->addSubview(field);
+    field->becomeFirstResponder();
+    EXPECT_TRUE(Keyboard::pressReturn());
+}
+
+TEST_F(TextTest, CharacterSetsTestWholeCharacters) {
+    auto allowed = CharacterSet::characterSetWithCharactersInString("ab中😀");
+    auto refused = allowed.invertedSet();
+    EXPECT_TRUE(allowed.characterIsMember(U'中'));
+    EXPECT_TRUE(allowed.characterIsMember(U'😀'));
+    EXPECT_FALSE(allowed.characterIsMember(0xD83D));  // half of the emoji is no character of the set
+    EXPECT_FALSE(refused.intersectsText("ba中😀"));
+    EXPECT_TRUE(refused.intersectsText("abc"));
+    EXPECT_TRUE(refused.intersectsText("😁"));
+    EXPECT_TRUE(refused.intersectsText("e\u0301"));
+    EXPECT_FALSE(refused.intersectsText(""));
+    EXPECT_TRUE(refused.invertedSet().characterIsMember(U'a'));
+}
