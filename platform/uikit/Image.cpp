@@ -2,10 +2,11 @@
 
 #include <fstream>
 #include <map>
-#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "base/Value.h"
+#include "uikit/Diagnostics.h"
 
 #ifndef KRM_RESOURCES_DIR
 #define KRM_RESOURCES_DIR "resources"
@@ -24,6 +25,9 @@ struct ManifestEntry {
 struct Manifest {
     bool loaded = false;
     std::map<std::string, ManifestEntry> entries;
+    // Unknown names asked for, in order, and the same as a set for the look-up.
+    std::vector<std::string> unknown;
+    std::set<std::string> unknownSet;
 };
 
 Manifest& manifest() {
@@ -31,15 +35,48 @@ Manifest& manifest() {
     return m;
 }
 
+// Why the member `key` of an entry cannot serve, or "" when it can. A size must be
+// above zero; a cap may be absent, and otherwise zero or more.
+std::string problemOf(const base::Value& entry, const char* key, bool required) {
+    if (!entry.has(key)) return required ? std::string(key) + " is missing" : "";
+    base::Value v = entry[key];
+    if (!v.isInt() && !v.isDouble()) return std::string(key) + " is not a number";
+    double d = v.doubleValue();
+    if (required && d <= 0) return std::string(key) + " is not above zero";
+    if (d < 0) return std::string(key) + " is negative";
+    return "";
+}
+
+void refuse(const std::string& path, const std::string& what) {
+    logWarning("image manifest " + path + ": " + what);
+}
+
 void readManifest(const std::string& path, Manifest& m) {
     m.entries.clear();
     m.loaded = true;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return;
+    if (!in) {
+        refuse(path, "cannot be read; every named image is zero-size");
+        return;
+    }
     std::stringstream ss;
     ss << in.rdbuf();
     base::Value root = base::Value::parseJSON(ss.str());
+    if (!root.isDict()) {
+        refuse(path, "is not a JSON object; every named image is zero-size");
+        return;
+    }
     for (const auto& [key, v] : root.entries()) {
+        std::string problem = v.isDict() ? "" : "is not an object";
+        static const std::pair<const char*, bool> kMembers[] = {
+            {"width", true}, {"height", true}, {"leftCap", false}, {"topCap", false}};
+        for (const auto& [member, required] : kMembers) {
+            if (problem.empty()) problem = problemOf(v, member, required);
+        }
+        if (!problem.empty()) {
+            refuse(path, "entry \"" + key + "\" refused: " + problem);
+            continue;
+        }
         ManifestEntry e;
         e.size = {v.doubleValue("width"), v.doubleValue("height")};
         e.leftCap = v.intValue("leftCap");
@@ -122,7 +159,12 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     img->name_ = normalizeName(name);
     Manifest& m = loadedManifest();
     auto it = m.entries.find(img->name_);
-    if (it != m.entries.end()) {
+    if (it == m.entries.end()) {
+        if (m.unknownSet.insert(img->name_).second) {
+            m.unknown.push_back(img->name_);
+            logWarning(std::string(kUnknownNameWarning) + " \"" + img->name_ + "\"; it is drawn at size 0");
+        }
+    } else {
         img->size_ = it->second.size;
         img->leftCap_ = it->second.leftCap;
         img->topCap_ = it->second.topCap;
@@ -185,12 +227,24 @@ std::shared_ptr<Image> Image::resizableImage(EdgeInsets caps) const {
 
 void Image::loadManifest(const std::string& path) { readManifest(path, manifest()); }
 
+void Image::resetManifest() {
+    manifest().loaded = false;
+    manifest().entries.clear();
+}
+
 void Image::registerNamed(const std::string& name, Size size, int leftCap, int topCap) {
     loadedManifest().entries[normalizeName(name)] = {size, leftCap, topCap};
 }
 
 bool Image::isInManifest(const std::string& name) {
     return loadedManifest().entries.count(normalizeName(name)) > 0;
+}
+
+std::vector<std::string> Image::unknownNames() { return manifest().unknown; }
+
+void Image::clearUnknownNames() {
+    manifest().unknown.clear();
+    manifest().unknownSet.clear();
 }
 
 }  // namespace uikit

@@ -4,11 +4,13 @@
 // manifest "images.json" (resources/): {"name": {"width": w, "height": h,
 // "leftCap": l, "topCap": t}}. Names are looked up without ".png"/".jpg" and
 // without "@2x"; a name that the manifest does not list is an image of size 0
-// (still named, so that queries by image name find it). Images made from bytes
-// read their pixel size from the PNG, JPEG or GIF header.
+// (still named, so that queries by image name find it), and the first time it is
+// asked for it is logged as a warning. Images made from bytes read their pixel
+// size from the PNG, JPEG or GIF header.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uikit/Geometry.h"
 
@@ -40,10 +42,22 @@ public:
     std::shared_ptr<Image> resizableImage(EdgeInsets caps) const;
 
     // Manifest. Read lazily from KRM_RESOURCES_DIR/images.json; tests may load
-    // another file or add entries.
+    // another file or add entries. An entry whose width or height is missing, not
+    // a number or not above zero, or whose cap is not a number of zero or more, is
+    // refused with a warning that names it, and its image stays unknown. Other
+    // members of an entry (a note) are ignored.
     static void loadManifest(const std::string& path);
+    // Forgets what was loaded or registered: the next look-up reads the bundle's
+    // manifest again.
+    static void resetManifest();
     static void registerNamed(const std::string& name, Size size, int leftCap = 0, int topCap = 0);
     static bool isInManifest(const std::string& name);
+    // The names asked of named() that the manifest lacks, in the order first asked,
+    // since the last clear. Each is logged once, when it is first asked for.
+    static std::vector<std::string> unknownNames();
+    static void clearUnknownNames();
+    // How the warning of an unknown name begins.
+    static constexpr const char* kUnknownNameWarning = "no image in the manifest named";
     // "Foo@2x.png" -> "Foo".
     static std::string normalizeName(const std::string& name);
 

@@ -1,6 +1,7 @@
 #include "base/RunLoop.h"
 #include "uikit/Application.h"
 #include "uikit/Diagnostics.h"
+#include "uikit/Image.h"
 #include "uikit/Internal.h"
 #include "uikit/NavigationBar.h"
 #include "uikit/Screen.h"
@@ -19,6 +20,7 @@ void resetForTests() {
     Application::sharedApplication().reset();
     Screen::mainScreen().reset();
     NavigationBar::setDefaultFactory({});
+    Image::resetManifest();
     clearWarnings();
 }
 

@@ -343,7 +343,8 @@ private:
 };
 
 // Resets the view layer for a test: windows, first responder, keyboard,
-// animation log and state, application and screen.
+// animation log and state, application and screen, and the image manifest
+// (back to the bundle's). Unknown image names asked for are kept: see Image.
 void resetForTests();
 
 }  // namespace uikit

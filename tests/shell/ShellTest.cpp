@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "uikit/Image.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,6 +43,8 @@ protected:
         while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
         int st = ::pclose(p);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        // Whatever the script showed named no image that the manifest lacks.
+        EXPECT_EQ(r.out.find(uikit::Image::kUnknownNameWarning), std::string::npos) << r.out;
         return r;
     }
 
@@ -96,6 +100,17 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
     EXPECT_NE(reqs.find("video/list.json  area=ML&offset=0&size=20"), std::string::npos) << r.out;
     EXPECT_NE(reqs.find("video/list.json  area=ML&offset=20&size=20"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "tab 1").find("tabs: [首页] MV"), std::string::npos) << r.out;
+}
+
+TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
+    KrmRun r = krm("tap guide_last\nwait 1.5\ntab MV\ntree\ntap addVideo\nquit\n", "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string tree = after(r.out, "tree");
+    EXPECT_NE(tree.find("UIButton (280,140,30,30) image=addVideo"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("UIImageView (5,121,121,68) image=mvImage"), std::string::npos) << tree;
+    std::string tapped = after(r.out, "tap addVideo");
+    EXPECT_NE(tapped.find("MVViewController"), std::string::npos) << r.out;
+    EXPECT_EQ(tapped.find("nothing"), std::string::npos) << r.out;
 }
 
 TEST_F(ShellProgramTest, BadCommandsSayWhyAndStrictStops) {

@@ -32,10 +32,10 @@ protected:
     std::shared_ptr<KRMUIButton> makeButton(int seconds) {
         auto b = KRMUIButton::buttonWithType(uikit::ButtonType::Custom);
         b->setFrame({20, 100, 280, 50});
-        b->setImage(uikit::Image::named("Resend"), uikit::ControlState::Normal);
+        b->setImage(uikit::Image::named("Order_GetValidateNum"), uikit::ControlState::Normal);
         b->setCountdownKey("resend");
-        b->setCountdownImage(uikit::Image::named("Resend_Wait"));
-        b->setCountdownImageSel(uikit::Image::named("Resend_Wait_Sel"));
+        b->setCountdownImage(uikit::Image::named("Order_ReGetValidateNum"));
+        b->setCountdownImageSel(uikit::Image::named("Order_ReGetValidateNum_Sel"));
         b->setCountdownNum(seconds);
         b->setDelegate(log);
         root->addSubview(b);
@@ -53,7 +53,7 @@ TEST_F(CountdownTest, SixtySecondsShowFiftyNineAtOnceAndEnableAfterFiftyNine) {
     b->countdownBegin();
     EXPECT_EQ(label(b), "(59)");
     EXPECT_FALSE(b->isEnabled());
-    EXPECT_EQ(b->imageForState(uikit::ControlState::Normal)->name(), "Resend_Wait");
+    EXPECT_EQ(b->imageForState(uikit::ControlState::Normal)->name(), "Order_ReGetValidateNum");
     EXPECT_TRUE(listed("resend"));
     EXPECT_EQ(log->events, (std::vector<std::string>{"begin"}));
 
@@ -66,7 +66,7 @@ TEST_F(CountdownTest, SixtySecondsShowFiftyNineAtOnceAndEnableAfterFiftyNine) {
     advance(1);
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(label(b), "");
-    EXPECT_EQ(b->imageForState(uikit::ControlState::Normal)->name(), "Resend");
+    EXPECT_EQ(b->imageForState(uikit::ControlState::Normal)->name(), "Order_GetValidateNum");
     EXPECT_FALSE(listed("resend"));
     EXPECT_EQ(log->events, (std::vector<std::string>{"begin", "end"}));
 }

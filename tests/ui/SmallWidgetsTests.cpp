@@ -51,8 +51,8 @@ TEST_F(WidgetTest, SwitchPlacesItsSideTextsByTheKnobAndToggles) {
     EXPECT_EQ(sw->drawing()[1].rect.x(), 2 * track - 14);
     EXPECT_EQ(sw->row(), 2);
 
-    sw->setOnImage(uikit::Image::named("Push_On"));
-    sw->setOffImage(uikit::Image::named("Push_Off"));
+    sw->setOnImage(uikit::Image::make("On", {20, 20}));
+    sw->setOffImage(uikit::Image::make("Off", {20, 20}));
     settle();
     EXPECT_EQ(sw->drawing()[0].rect.origin, (uikit::Point{20, 6}));
     EXPECT_EQ(sw->drawing()[1].rect.origin, (uikit::Point{2 * track - 8, 6}));

@@ -91,9 +91,21 @@ TEST_F(VideoCellControlTest, ThumbnailPlaysTheRowAndDoesNotSelectIt) {
     EXPECT_EQ(screen->selected, std::vector<int>{1});
 }
 
+TEST_F(VideoCellControlTest, TheAddButtonAddsItsRowAtOnce) {
+    auto c = cell(2);
+    ASSERT_GT(c->accessoryButton->frame().width(), 0);
+    Finger::tap(c->accessoryButton);
+    EXPECT_TRUE(screen->selected.empty());
+    EXPECT_EQ(fakeAdd->shown, 1);
+    EXPECT_EQ(fakeAdd->mv.intValue("id"), 102);
+    harness.advance(1.0);
+    EXPECT_EQ(fakeAdd->shown, 1);
+}
+
 TEST_F(VideoCellControlTest, AddZoneActsHalfASecondLaterForTheRowTouched) {
     auto c = cell(2);
-    const Point zone = c->convertPointTo(Point{300, 44}, nullptr);
+    // In the zone at the right edge, above the add button.
+    const Point zone = c->convertPointTo(Point{300, 10}, nullptr);
     Finger::tap(zone);
     EXPECT_TRUE(screen->selected.empty());
     EXPECT_EQ(fakeAdd->shown, 0);

@@ -237,7 +237,7 @@ TEST_F(ControllerTest, ButtonTargetsAreWeakAndStatesFallBack) {
     auto button = Button::buttonWithType(ButtonType::Custom);
     button->setTitle("Play");
     button->setTitle("Playing", ControlState::Selected);
-    button->setImage(Image::named("Icon"), ControlState::Normal);
+    button->setImage(Image::make("Icon", {20, 20}), ControlState::Normal);
     EXPECT_EQ(button->currentTitle(), "Play");
     button->setSelected(true);
     EXPECT_EQ(button->currentTitle(), "Playing");

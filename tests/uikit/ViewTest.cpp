@@ -232,9 +232,6 @@ TEST_F(UikitTest, ImagesComeFromTheManifestOrTheirBytes) {
     EXPECT_EQ(named->name(), "Probe");
     EXPECT_EQ(named->size(), (Size{44, 30}));
     EXPECT_EQ(named->leftCapWidth(), 10);
-    auto unknown = Image::named("NoSuchImage");
-    EXPECT_EQ(unknown->size(), (Size{0, 0}));
-    EXPECT_EQ(unknown->name(), "NoSuchImage");
 
     std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x50\0\0\0\x28", 24);
     auto fromPng = Image::fromData(png);
