@@ -23,6 +23,7 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "sdk/WeChatClient.h"
 #include "ui/CueAlertView.h"
 #include "ui/KRMUINavigationBar.h"
 #include "ui/RimCustomTabBar.h"
@@ -81,6 +82,11 @@ AppDelegate::Hooks& AppDelegate::defaultHooks() {
         h.rereadPartialSizes = [](AppDelegate&) { LaunchDownloads::rereadPartialSizes(); };
         h.resumeUnfinishedDownloads = [](AppDelegate&) { LaunchDownloads::resumeUnfinishedDownloads(); };
         h.pauseUnfinishedDownloads = [](AppDelegate&) { LaunchDownloads::pauseUnfinishedDownloads(); };
+        h.registerWeixin = [](const std::string& appId) {
+            auto& weixin = sdk::WeChatClient::shared();
+            weixin.setInstallUrl(ShareConfig::weixinInstallUrl());
+            weixin.registerApp(appId);
+        };
         h.showAlert = [](const std::string& title, const std::string& message) {
             auto alert = CueAlertView::alertWithTitle(title, message);
             alert->setSureButtonWithColor("green", [] {});
@@ -352,7 +358,7 @@ void AppDelegate::touchesLastImage() {
 }
 
 void AppDelegate::launchPushData() {
-    base::Value notification = launchOptionsDict.dictValue("UIApplicationLaunchOptionsRemoteNotificationKey");
+    base::Value notification = launchOptionsDict.dictValue(uikit::kApplicationLaunchOptionsRemoteNotificationKey);
     if (notification.isNull()) return;
     if (!pushControl) pushControl = PushControl::initWithDelegate(weak_from_this());
     pushControl->setIsActive(false);

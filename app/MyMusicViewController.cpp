@@ -19,6 +19,7 @@
 #include "playback/FavMVViewController.h"
 #include "playback/PlayHistoryListViewController.h"
 #include "playback/UserMusicListViewController.h"
+#include "sdk/WeChatClient.h"
 #include "ui/KRMUIButton.h"
 #include "ui/MainBaseViewController.h"
 #include "ui/ScreenHooks.h"
@@ -64,7 +65,7 @@ MyMusicViewController::MyMusicViewController() { installScreenHooks(); }
 MyMusicViewController::~MyMusicViewController() = default;
 
 std::function<void()>& MyMusicViewController::sendEmptyWeixinResponse() {
-    static std::function<void()> send;
+    static std::function<void()> send = [] { sdk::WeChatClient::shared().sendShowMessageResponse(); };
     return send;
 }
 

@@ -59,8 +59,8 @@ public:
     const std::shared_ptr<KRMUIButton>& rightButton() const { return rightButton_; }
     const std::shared_ptr<KRMUIButton>& leftButton() const { return leftButton_; }
 
-    // Sends WeChat the empty show-message answer (installed with the WeChat
-    // client at start-up; nothing is sent while none is installed).
+    // Sends WeChat the empty show-message answer through the WeChat client
+    // (tests may put another action in its place).
     static std::function<void()>& sendEmptyWeixinResponse();
 
 private:

@@ -134,6 +134,7 @@ std::string ShareConfig::defaultGateway() {
 }
 
 std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
+std::string ShareConfig::weixinInstallUrl() { return setting("WeixinInstallUrl"); }
 
 
 void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {

@@ -62,7 +62,8 @@ public:
     static std::string App_Id();
 
     // Other settings of Config.plist ("Settings" dictionary): hosts, the default
-    // gateway, the WeChat identifier, analytics install ping, play-statistics constant.
+    // gateway, the WeChat identifier and install page, analytics install ping,
+    // play-statistics constant.
     static std::string setting(const std::string& key);
     static std::string contentBase();   // "http://host/" of the catalogue reads
     static std::string apiHost();       // host name of the API
@@ -72,6 +73,7 @@ public:
     static std::string apiBase();
     static std::string defaultGateway();  // built-in gateway address (dotted quad)
     static std::string weixinAppId();
+    static std::string weixinInstallUrl();  // the page from which WeChat can be installed
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
     // running downloads (stopping their transfers) and empties the stored media

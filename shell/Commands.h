@@ -29,8 +29,8 @@ using CommandTable = std::vector<Command>;
 
 CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, wait, idle
 CommandTable gestureCommands();  // tap, row, thumb, tab, back, pull, more, type, return
-CommandTable deviceCommands();   // net, push, open, background, foreground
-CommandTable socialCommands();   // social networks, WeChat, the composers
+CommandTable deviceCommands();   // net, push, badge, token, open, background, foreground, device
+CommandTable socialCommands();   // social networks and WeChat
 CommandTable mediaCommands();    // the movie player and downloads
 CommandTable accountCommands();  // login, SMS codes, the account
 

@@ -1,33 +1,107 @@
-// The device around the client: network, push notifications, URLs, and the
-// application going to the background and back.
+// The device around the client: network, push notifications, URLs, the
+// application going to the background and back, and what the device can do
+// (mail, text messages, carrier).
 
 #include <ostream>
 
+#include "base/Crypto.h"
+#include "base/Device.h"
 #include "base/Value.h"
+#include "sdk/MailComposer.h"
+#include "sdk/MessageComposer.h"
+#include "sdk/PushService.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
+#include "shell/ShellSupport.h"
 #include "uikit/Application.h"
 
 namespace shell {
+
+namespace {
+
+bool push(Shell& sh, const std::string& arg) {
+    auto& service = sdk::PushService::shared();
+    auto& app = uikit::Application::sharedApplication();
+    if (arg == "tap") {
+        if (!service.tap()) return sh.fail("no notification waits to be tapped");
+        const bool active = app.applicationState() == uikit::ApplicationState::Active;
+        sh.out() << "(tapped; the application is " << (active ? "active" : "not active") << ")\n";
+        return true;
+    }
+    base::Value payload = base::Value::parseJSON(arg);
+    if (!payload.isDict() || !service.deliver(payload))
+        return sh.fail("push wants a JSON object, e.g. push {\"dataType\":\"video\",\"data\":{\"id\":1}}, or push tap");
+    if (service.log().back().kind == sdk::PushService::Event::Kind::Waiting)
+        sh.out() << "(waiting for a tap; badge " << app.applicationIconBadgeNumber() << ")\n";
+    return true;
+}
+
+bool printToken(Shell& sh) {
+    auto& service = sdk::PushService::shared();
+    if (!service.deliveredToken().empty()) {
+        sh.out() << "token " << base::crypto::hex(service.deliveredToken()) << "\n";
+        return true;
+    }
+    switch (service.answer()) {
+    case sdk::PushService::Answer::Failure:
+        sh.out() << "token none (registration failed: " << service.failureError() << ")\n";
+        break;
+    case sdk::PushService::Answer::None: sh.out() << "token none (the push service gave no answer)\n"; break;
+    case sdk::PushService::Answer::Token: sh.out() << "token none (not registered yet)\n"; break;
+    }
+    return true;
+}
+
+bool device(Shell& sh, const std::string& arg) {
+    auto& profile = base::Device::current();
+    std::string what, value;
+    splitWord(arg, what, value);
+    bool yes = false;
+    if (what.empty()) {
+        auto yn = [](bool b) { return b ? "yes" : "no"; };
+        sh.out() << "mail " << yn(sdk::MailComposer::canSendMail()) << ", sms "
+                 << yn(sdk::MessageComposer::canSendText()) << ", carrier "
+                 << (profile.carrierName.empty() ? std::string("none") : profile.carrierName) << "\n";
+        return true;
+    }
+    if (what == "mail" || what == "sms") {
+        if (!parseYesNo(value, yes)) return sh.fail("usage: device " + what + " yes|no");
+        if (what == "mail") sdk::MailComposer::setCanSendMail(yes);
+        else sdk::MessageComposer::setCanSendText(yes);
+        return true;
+    }
+    if (what == "carrier") {
+        if (value.empty()) return sh.fail("usage: device carrier NAME|none");
+        profile.carrierName = value == "none" ? std::string() : value;
+        return true;
+    }
+    return sh.fail("usage: device [mail yes|no | sms yes|no | carrier NAME|none]");
+}
+
+}  // namespace
 
 CommandTable deviceCommands() {
     using A = Command::Arg;
     return {
         {"net", "net wifi|cellular|none", "changes the device's network", A::Required,
          [](Shell& sh, const std::string& a) { return sh.setNetwork(a); }},
-        {"push", "push JSON", "delivers a remote notification with that payload", A::Required,
-         [](Shell& sh, const std::string& a) {
-             base::Value payload = base::Value::parseJSON(a);
-             if (!payload.isDict())
-                 return sh.fail("push wants a JSON object, e.g. push {\"dataType\":\"video\",\"data\":{\"id\":1}}");
-             uikit::Application::sharedApplication().deliverRemoteNotification(payload);
+        {"push", "push JSON | push tap",
+         "a remote notification arrives (at once while active, else it sets the badge and waits); "
+         "tap taps the latest waiting one",
+         A::Required, push},
+        {"badge", "badge", "prints the application's icon badge number", A::None,
+         [](Shell& sh, const std::string&) {
+             sh.out() << "badge " << uikit::Application::sharedApplication().applicationIconBadgeNumber() << "\n";
              return true;
-         }},
+         },
+         false},
+        {"token", "token", "prints the device token the push service gave the client", A::None,
+         [](Shell& sh, const std::string&) { return printToken(sh); }, false},
         {"open", "open URL", "hands the client a URL to open", A::Required,
          [](Shell& sh, const std::string& a) {
              if (a.find("://") == std::string::npos) return sh.fail("open wants a URL with a scheme");
              if (!uikit::Application::sharedApplication().deliverOpenURL(a))
-                 sh.out() << "(the client did not handle the URL)\n";
+                 sh.out() << kURLNotHandled << "\n";
              return true;
          }},
         {"background", "background", "sends the application to the background", A::None,
@@ -40,6 +114,9 @@ CommandTable deviceCommands() {
              uikit::Application::sharedApplication().enterForeground();
              return true;
          }},
+        {"device", "device [mail yes|no | sms yes|no | carrier NAME|none]",
+         "prints or sets whether the device can send mail and text messages, and its carrier", A::Optional,
+         device, false},
     };
 }
 

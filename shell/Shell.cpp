@@ -18,6 +18,7 @@
 #include "net/Queue.h"
 #include "service/Service.h"
 #include "service/TestCertificates.h"
+#include "sdk/PushService.h"
 #include "shell/ShellSupport.h"
 #include "uikit/Application.h"
 #include "uikit/Finger.h"
@@ -37,6 +38,17 @@ std::string defaultHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/krm/home";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/krm/home";
     return (fs::temp_directory_path() / "krm-home").string();
+}
+
+std::string checkOptions(const Options& o) {
+    if (o.network != "wifi" && o.network != "cellular" && o.network != "none")
+        return "--network is wifi, cellular or none";
+    std::string bytes;
+    if (!o.pushToken.empty() && o.pushToken != "fail" && o.pushToken != "none" && !parseHexBytes(o.pushToken, 32, bytes))
+        return "--push-token is 64 hex digits, fail or none";
+    if (!o.launchPush.empty() && !base::Value::parseJSON(o.launchPush).isDict())
+        return "--launch-push wants a JSON object, e.g. {\"dataType\":\"video\",\"data\":{\"id\":1}}";
+    return {};
 }
 
 Shell::Shell(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {
@@ -59,6 +71,10 @@ Shell::~Shell() {
 }
 
 bool Shell::start() {
+    if (auto why = checkOptions(options_); !why.empty()) {
+        out_ << why << "\n";
+        return false;
+    }
     std::string home = options_.home.empty() ? defaultHome() : options_.home;
     std::error_code ec;
     if (options_.fresh) fs::remove_all(home, ec);
@@ -120,6 +136,16 @@ bool Shell::start() {
         net::setConnectTo("", 443, host, static_cast<int>(port));
         out_ << "service at " << options_.api << ", home " << home << "\n";
     }
+
+    // The device's push service: its answer to the registration, and the
+    // notification whose tap starts the client.
+    auto& push = sdk::PushService::shared();
+    push.install();
+    std::string token;
+    if (options_.pushToken == "fail") push.answerWithFailure();
+    else if (options_.pushToken == "none") push.answerWithNothing();
+    else if (parseHexBytes(options_.pushToken, 32, token)) push.answerWithToken(token);
+    if (!options_.launchPush.empty()) push.deliver(base::Value::parseJSON(options_.launchPush));
 
     delegate_ = launchApplication();
     settle();

@@ -25,7 +25,12 @@ struct Options {
     std::string api;              // HOST:PORT of another service; "" = the embedded stand-in
     bool manualClock = false;     // tests: time moves only through `wait`
     bool echo = false;            // print each command before its output (scripts)
+    std::string pushToken;        // the push registration's answer: 64 hex digits, fail or none; "" = the default token
+    std::string launchPush;       // a JSON object: the client starts from this remote notification
 };
+
+// Why the options cannot start the shell, or "" when they can.
+std::string checkOptions(const Options& options);
 
 // The default sandbox home: $XDG_DATA_HOME/krm/home, else ~/.local/share/krm/home.
 std::string defaultHome();

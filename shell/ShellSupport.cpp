@@ -30,6 +30,37 @@ bool parseInt(const std::string& s, long& out) {
     return true;
 }
 
+void splitWord(const std::string& s, std::string& word, std::string& rest) {
+    std::string t = trim(s);
+    auto sp = t.find_first_of(" \t");
+    word = t.substr(0, sp);
+    rest = sp == std::string::npos ? std::string() : trim(t.substr(sp + 1));
+}
+
+bool parseYesNo(const std::string& s, bool& out) {
+    if (s != "yes" && s != "no") return false;
+    out = s == "yes";
+    return true;
+}
+
+bool parseHexBytes(const std::string& s, size_t byteCount, std::string& out) {
+    if (s.size() != byteCount * 2) return false;
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        int hi = digit(s[i]), lo = digit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    out = std::move(bytes);
+    return true;
+}
+
 bool parseSeconds(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;

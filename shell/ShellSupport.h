@@ -22,6 +22,14 @@ bool parseInt(const std::string& s, long& out);
 // Seconds from 0 to 3600.
 bool parseSeconds(const std::string& s, double& out);
 std::string hostOf(const std::string& url);
+// What the shell says when the client answers NO to a URL it was opened with.
+inline constexpr const char* kURLNotHandled = "(the client did not handle the URL)";
+// The first word of s and the rest, trimmed.
+void splitWord(const std::string& s, std::string& word, std::string& rest);
+// "yes" or "no"; false for anything else.
+bool parseYesNo(const std::string& s, bool& out);
+// Exactly 2 * byteCount hex digits as bytes; false for anything else.
+bool parseHexBytes(const std::string& s, size_t byteCount, std::string& out);
 
 // The controller a person looks at: through presentations, the selected tab and the navigation stack.
 uikit::ViewControllerPtr topController();

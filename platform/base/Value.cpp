@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -581,6 +582,101 @@ Value Value::parseJSON(std::string_view text) {
         return Value();
     }
     return builder.result;
+}
+
+namespace {
+
+bool isPlainWord(std::string_view s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '_' && c != '.' && c != '$' && c != '/' && c != ':') return false;
+    return true;
+}
+
+void describeText(std::string& out, std::string_view s, bool nested) {
+    if (!nested || isPlainWord(s)) {
+        out += s;
+        return;
+    }
+    out += '"';
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+void describeData(std::string& out, std::string_view bytes) {
+    const std::string digits = crypto::hex(bytes);
+    out += '<';
+    for (size_t i = 0; i < digits.size(); i += 8) {
+        if (i) out += ' ';
+        out.append(digits, i, 8);
+    }
+    out += '>';
+}
+
+void describeDate(std::string& out, double seconds) {
+    std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &tm);
+    out += buf;
+}
+
+void describe(std::string& out, const Value& v, int depth) {
+    const std::string indent(static_cast<size_t>(depth) * 4, ' ');
+    const std::string inner(static_cast<size_t>(depth + 1) * 4, ' ');
+    if (depth > kMaxDepth) {
+        out += "<null>";
+        return;
+    }
+    switch (v.type()) {
+    case Value::Type::Null: out += "<null>"; break;
+    case Value::Type::Bool: out += v.boolValue() ? "1" : "0"; break;
+    case Value::Type::Int:
+    case Value::Type::Double: out += v.stringValue(); break;
+    case Value::Type::String: describeText(out, v.stringRef(), depth > 0); break;
+    case Value::Type::Data: describeData(out, v.dataValue()); break;
+    case Value::Type::Date: describeDate(out, v.dateValue()); break;
+    case Value::Type::Array: {
+        const Array& a = v.items();
+        out += "(";
+        for (size_t i = 0; i < a.size(); ++i) {
+            out += i ? ",\n" : "\n";
+            out += inner;
+            describe(out, a[i], depth + 1);
+        }
+        out += a.empty() ? ")" : "\n" + indent + ")";
+        break;
+    }
+    case Value::Type::Dict: {
+        const Dict& d = v.entries();
+        out += "{";
+        for (const auto& [k, item] : d) {
+            out += "\n" + inner;
+            describeText(out, k, true);
+            out += " = ";
+            describe(out, item, depth + 1);
+            out += ';';
+        }
+        out += d.empty() ? "}" : "\n" + indent + "}";
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+std::string Value::description() const {
+    std::string out;
+    describe(out, *this, 0);
+    return out;
 }
 
 std::string Value::quoteJSON(std::string_view text) {

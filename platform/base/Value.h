@@ -137,6 +137,13 @@ public:
     // One JSON string literal, quotes included, escaped as toJSON() does.
     static std::string quoteJSON(std::string_view text);
 
+    // The text the platform's own description gives, as logs show it: data as
+    // "<" + hex in groups of four bytes separated by blanks + ">", dates as
+    // "2013-05-01 08:00:00 +0000", arrays as "(...)", dictionaries as
+    // "{ key = value; }" over indented lines, null as "<null>". Text inside a
+    // container is quoted unless it is a plain word.
+    std::string description() const;
+
 private:
     using ArrayPtr = std::shared_ptr<Array>;
     using DictPtr = std::shared_ptr<Dict>;

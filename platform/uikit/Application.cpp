@@ -12,6 +12,7 @@ const char* const kApplicationWillEnterForegroundNotification = "UIApplicationWi
 const char* const kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 const char* const kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 const char* const kApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
+const char* const kApplicationLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 Application& Application::sharedApplication() {
     static Application app;
@@ -51,6 +52,7 @@ void Application::setCanOpenScheme(const std::string& scheme, bool can) {
 void Application::registerForRemoteNotificationTypes(unsigned types) {
     remoteTypes_ = types;
     ++remoteRegistrations_;
+    if (remoteService_.didRegister) remoteService_.didRegister(types);
 }
 
 void Application::setStatusBarStyle(StatusBarStyle s, bool) { statusBarStyle_ = s; }
@@ -64,9 +66,17 @@ std::shared_ptr<Window> Application::keyWindow() const { return Window::keyWindo
 std::vector<std::shared_ptr<Window>> Application::windows() const { return Window::visibleWindows(); }
 
 bool Application::launch(const base::Value& options) {
+    running_ = true;
     state_ = ApplicationState::Inactive;
+    base::Value launchOptions = options;
+    base::Value waiting = remoteService_.takeLaunchNotification ? remoteService_.takeLaunchNotification() : base::Value();
+    if (waiting.isDict() && !options.has(kApplicationLaunchOptionsRemoteNotificationKey)) {
+        // The caller's dictionary is not changed behind its back.
+        launchOptions = options.isDict() ? options.deepCopy() : base::Value::dict();
+        launchOptions.set(kApplicationLaunchOptionsRemoteNotificationKey, waiting);
+    }
     bool ok = true;
-    if (auto d = delegate()) ok = d->didFinishLaunchingWithOptions(*this, options);
+    if (auto d = delegate()) ok = d->didFinishLaunchingWithOptions(*this, launchOptions);
     post(kApplicationDidFinishLaunchingNotification);
     becomeActive();
     return ok;
@@ -94,17 +104,19 @@ void Application::enterBackground() {
     post(kApplicationDidEnterBackgroundNotification);
 }
 
-void Application::enterForeground() {
+void Application::enterForeground(const std::function<void()>& whileInactive) {
     if (state_ != ApplicationState::Background) return;
     state_ = ApplicationState::Inactive;
     if (auto d = delegate()) d->applicationWillEnterForeground(*this);
     post(kApplicationWillEnterForegroundNotification);
+    if (whileInactive) whileInactive();
     becomeActive();
 }
 
 void Application::terminate() {
     if (auto d = delegate()) d->applicationWillTerminate(*this);
     post(kApplicationWillTerminateNotification);
+    running_ = false;
 }
 
 void Application::receiveMemoryWarning() {

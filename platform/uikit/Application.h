@@ -5,6 +5,7 @@
 // incoming URL, push) through the operations under "Driving"; each calls the
 // delegate and posts the platform's notification with the application as object.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,6 +36,19 @@ extern const char* const kApplicationWillEnterForegroundNotification;
 extern const char* const kApplicationDidBecomeActiveNotification;
 extern const char* const kApplicationWillTerminateNotification;
 extern const char* const kApplicationDidReceiveMemoryWarningNotification;
+
+// Launch-options key of the remote notification whose tap launched the application.
+extern const char* const kApplicationLaunchOptionsRemoteNotificationKey;
+
+// The system's push service as the application object reaches it. Installed by
+// the service itself; without one a registration is only recorded.
+struct RemoteNotificationService {
+    // A registration for remote notifications of these kinds was asked.
+    std::function<void(unsigned types)> didRegister;
+    // The notification waiting for the next launch (null when none); taking it
+    // hands it over.
+    std::function<base::Value()> takeLaunchNotification;
+};
 
 class ApplicationDelegate {
 public:
@@ -76,6 +90,8 @@ public:
     std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
 
     ApplicationState applicationState() const { return state_; }
+    // Launched and not terminated.
+    bool isRunning() const { return running_; }
 
     int applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int n) { badge_ = n < 0 ? 0 : n; }
@@ -88,9 +104,11 @@ public:
     void setCanOpenScheme(const std::string& scheme, bool can);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
-    // Remote notifications: the registration is recorded; the answer comes
-    // through deliverDeviceToken / deliverRegistrationError.
+    // Remote notifications: the registration is recorded and handed to the
+    // installed push service; the answer comes through deliverDeviceToken /
+    // deliverRegistrationError.
     void registerForRemoteNotificationTypes(unsigned types);
+    void setRemoteNotificationService(RemoteNotificationService service) { remoteService_ = std::move(service); }
     unsigned registeredRemoteNotificationTypes() const { return remoteTypes_; }
     int remoteRegistrationCount() const { return remoteRegistrations_; }
     unsigned enabledRemoteNotificationTypes() const { return remoteTypes_; }
@@ -122,11 +140,14 @@ public:
 
     // --- Driving (tests and the shell) ---
     // didFinishLaunching, then becomes active. Answers the delegate's answer.
+    // A notification the push service keeps for the launch joins the options.
     bool launch(const base::Value& options = {});
     void resignActive();     // active -> inactive
     void becomeActive();     // inactive -> active
     void enterBackground();  // (resigns first when active) -> background
-    void enterForeground();  // background -> inactive -> active
+    // background -> inactive -> active; whileInactive runs between
+    // will-enter-foreground and did-become-active (a tapped notification).
+    void enterForeground(const std::function<void()>& whileInactive = {});
     void terminate();
     void receiveMemoryWarning();
     bool deliverOpenURL(const std::string& url, const std::string& sourceApplication = {},
@@ -142,6 +163,8 @@ private:
     void post(const char* name);
     std::weak_ptr<ApplicationDelegate> delegate_;
     ApplicationState state_ = ApplicationState::Inactive;
+    bool running_ = false;
+    RemoteNotificationService remoteService_;
     int badge_ = 0;
     std::vector<std::string> openedURLs_;
     std::set<std::string> extraSchemes_;

@@ -15,7 +15,10 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: krm [--home DIR] [--fresh] [--network wifi|cellular|none] [--api HOST:PORT]\n"
-           "           [--script FILE] [--strict]\n"
+           "           [--push-token HEX|fail|none] [--launch-push JSON] [--script FILE] [--strict]\n"
+           "  --push-token   how the push service answers the registration: a token of 64 hex digits,\n"
+           "                 a failure, or no answer (default: a token made from the device identifier)\n"
+           "  --launch-push  the client is started by a tap on this remote notification (a JSON object)\n"
            "Commands are read from the script, else from standard input; `help` lists them.\n";
 }
 
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
         else if (a == "--fresh") options.fresh = true;
         else if (a == "--network") ok = value(options.network);
         else if (a == "--api") ok = value(options.api);
+        else if (a == "--push-token") ok = value(options.pushToken);
+        else if (a == "--launch-push") ok = value(options.launchPush);
         else if (a == "--script") ok = value(script);
         else if (a == "--strict") strict = true;
         else if (a == "--manual-clock") options.manualClock = true;  // tests: time moves only by `wait`
@@ -55,8 +60,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.network != "wifi" && options.network != "cellular" && options.network != "none") {
-        std::cerr << "krm: --network is wifi, cellular or none\n";
+    if (auto why = shell::checkOptions(options); !why.empty()) {
+        std::cerr << "krm: " << why << "\n";
         return 2;
     }
 

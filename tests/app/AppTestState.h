@@ -1,6 +1,7 @@
 #pragma once
 // A first launch for the application's tests: a fresh sandbox home, the main
-// run loop on the manual clock, and the platform's and core's shared state reset.
+// run loop on the manual clock, and the platform's (device services included)
+// and core's shared state reset.
 
 #include "app/AppDelegate.h"
 #include "base/NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
+#include "sdk/Reset.h"
 
 inline void resetAppTestState() {
     base::Sandbox::useTemporaryHome();
@@ -21,4 +23,5 @@ inline void resetAppTestState() {
     ShareConfig::resetForTests();
     UserAccountInfo::resetForTests();
     AppDelegate::resetReselectActions();
+    sdk::resetForTests();
 }

@@ -23,6 +23,8 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "sdk/PushService.h"
+#include "sdk/WeChatClient.h"
 #include "ui/CueAlertView.h"
 #include "uikit/Application.h"
 #include "uikit/NavigationBar.h"
@@ -235,6 +237,35 @@ TEST_F(LaunchTest, PushLaunchSkipsUnreadCountsAndReplaysOneSecondAfterTheMainVie
     ASSERT_EQ(delegate->pushControl->handled().size(), 1u);
     EXPECT_EQ(delegate->pushControl->handled()[0].notification.stringValue("dataType"), "video");
     EXPECT_FALSE(delegate->pushControl->handled()[0].isActive);
+}
+
+TEST_F(LaunchTest, ANotificationTappedWhileNotRunningReachesThePushHandlerAfterTheMainView) {
+    notFirstLaunch();
+    auto& app = uikit::Application::sharedApplication();
+    app.reset();
+    sdk::PushService::shared().install();
+    ASSERT_TRUE(sdk::PushService::shared().deliver(Value::dict({{"dataType", "qchart"}})));
+    app.setDelegate(delegate);
+    app.launch();
+    EXPECT_FALSE(called("unread")) << "a launch with options asks for no unread counts";
+    EXPECT_EQ(delegate->launchOptionsDict.dictValue(uikit::kApplicationLaunchOptionsRemoteNotificationKey)
+                  .stringValue("dataType"),
+              "qchart");
+    delegate->finishLaunch();
+    base::RunLoop::main().advance(1.1);
+    ASSERT_EQ(delegate->pushControl->handled().size(), 1u);
+    EXPECT_EQ(delegate->pushControl->handled()[0].notification.stringValue("dataType"), "qchart");
+    EXPECT_FALSE(delegate->pushControl->handled()[0].isActive);
+    app.reset();
+}
+
+TEST_F(LaunchTest, TheLaunchRegistersWithWeChatUnderTheSettings) {
+    notFirstLaunch();
+    launch();
+    auto& weixin = sdk::WeChatClient::shared();
+    EXPECT_EQ(weixin.registrations(), std::vector<std::string>{ShareConfig::weixinAppId()});
+    EXPECT_EQ(weixin.installUrl(), ShareConfig::weixinInstallUrl());
+    EXPECT_EQ(weixin.installUrl().rfind("http", 0), 0u);
 }
 
 TEST_F(LaunchTest, ThePushReplayDiesWithTheDelegate) {

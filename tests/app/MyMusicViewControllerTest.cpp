@@ -13,6 +13,7 @@
 #include "playback/FavMVViewController.h"
 #include "playback/PlayHistoryListViewController.h"
 #include "playback/UserMusicListViewController.h"
+#include "sdk/WeChatClient.h"
 #include "support/Harness.h"
 #include "ui/KRMUIButton.h"
 #include "ui/MainBaseViewController.h"
@@ -36,7 +37,6 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
-        MyMusicViewController::sendEmptyWeixinResponse() = nullptr;
         BadgeUtil::resetForTests();
         uikit::resetForTests();
         ShareConfig::resetForTests();
@@ -171,8 +171,10 @@ TEST_F(MyMusicViewControllerTest, RowsThatNeedALoginOpenTheLoginScreenWhenLogged
 }
 
 TEST_F(MyMusicViewControllerTest, WeixinModePicksInsteadOfPushingTheTabScreen) {
-    int responses = 0;
-    MyMusicViewController::sendEmptyWeixinResponse() = [&] { ++responses; };
+    // WeChat asked for content; the page was opened for it.
+    auto& weixin = sdk::WeChatClient::shared();
+    weixin.registerApp("wx00112233445566ff");
+    ASSERT_TRUE(weixin.handleOpenURL(weixin.makeRequestURL(), {}));
     UserAccountInfo::getInstance()->storeAccessToken(std::string("token"));
     auto page = showPage(1, true);
     auto nav = page->navigationController();
@@ -181,7 +183,12 @@ TEST_F(MyMusicViewControllerTest, WeixinModePicksInsteadOfPushingTheTabScreen) {
 
     page->leftButton()->sendActionsForControlEvents(uikit::ControlEvent::TouchUpInside);
     harness.advance(1);
-    EXPECT_EQ(responses, 1);
+    ASSERT_EQ(weixin.sent().size(), 1u) << "the back button answers WeChat";
+    const auto& answer = weixin.sent()[0];
+    EXPECT_EQ(answer.kind, sdk::WeChatClient::Sent::Kind::ShowMessageResponse);
+    EXPECT_TRUE(answer.requestPending);
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_FALSE(weixin.hasPendingRequest());
     EXPECT_EQ(nav->topViewController(), page) << "the page stays";
 
     page->rightButton()->sendActionsForControlEvents(uikit::ControlEvent::TouchUpInside);

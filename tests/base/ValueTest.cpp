@@ -166,10 +166,34 @@ TEST(ValueTest, WritesEscapedJSONThatReadsBack) {
     EXPECT_TRUE(Value::parseJSON(v.toJSON(true)).isEqual(back));
 }
 
+TEST(ValueTest, DescriptionIsThePlatformsText) {
+    struct Case {
+        Value v;
+        const char* text;
+    } cases[] = {
+        {Value::data(std::string("\x1a\x2b\x3c\x4d", 4)), "<1a2b3c4d>"},
+        {Value::data(std::string("\x00\x01\x02\x03\xff\xfe", 6)), "<00010203 fffe>"},
+        {Value::data(""), "<>"},
+        {Value(), "<null>"},
+        {Value("plain text \"as is\""), "plain text \"as is\""},
+        {Value(12), "12"},
+        {Value(2.5), "2.5"},
+        {Value(true), "1"},
+        {Value::date(0), "1970-01-01 00:00:00 +0000"},
+        {Value::array(), "()"},
+        {Value::dict(), "{}"},
+        {Value::array({1, "two words", "word"}), "(\n    1,\n    \"two words\",\n    word\n)"},
+        {Value::dict({{"aps", Value::dict({{"badge", 3}})}, {"data type", "say \"hi\""}}),
+         "{\n    aps = {\n        badge = 3;\n    };\n    \"data type\" = \"say \\\"hi\\\"\";\n}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.v.description(), c.text);
+}
+
 TEST(ValueTest, SelfContainingValueDoesNotOverflow) {
     Value a = Value::array();
     a.append(a);
     EXPECT_FALSE(a.toJSON().empty());
+    EXPECT_FALSE(a.description().empty());
     Value copy = a.deepCopy();
     EXPECT_TRUE(copy.isArray());
     a.clear();  // break the cycle so the test does not leak

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 
@@ -137,6 +138,60 @@ TEST_F(ShellProgramTest, ASecondLaunchSkipsTheGuideAndShowsStoredDefaultsAndRequ
     EXPECT_NE(after(r.out, "defaults everLaunched").find("everLaunched = true"), std::string::npos) << r.out;
     // The launch's own requests reached the stand-in through the routed hosts.
     EXPECT_NE(after(r.out, "requests").find("operators/network.json"), std::string::npos) << r.out;
+}
+
+TEST_F(ShellProgramTest, PushWeChatAndTheTokenAsAPersonUsesThem) {
+    KrmRun r = krm(
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "token\n"
+        "wechat installed no\n"
+        "wechat\n"
+        "wechat installed yes\n"
+        "wechat request\n"
+        "background\n"
+        "push {\"aps\":{\"badge\":3},\"dataType\":\"frontpage\",\"data\":{\"id\":1}}\n"
+        "badge\n"
+        "push tap\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::smatch token;
+    std::string tokenOut = after(r.out, "token");
+    ASSERT_TRUE(std::regex_search(tokenOut, token, std::regex("token ([0-9a-f]{64})\n"))) << r.out;
+    EXPECT_NE(after(r.out, "wechat").find("WeChat installed no, messaging yes"), std::string::npos) << r.out;
+    // Until the application routes WeChat's URLs it answers NO.
+    EXPECT_NE(after(r.out, "wechat request").find("(the client did not handle the URL)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(waiting for a tap; badge 3)"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "badge").find("badge 3\n"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "push tap").find("(tapped; the application is active)"), std::string::npos) << r.out;
+
+    // A restart whose registration fails has no token; the next one has the same token as before.
+    KrmRun failed = krm("token\nquit\n", "--push-token fail");
+    EXPECT_NE(after(failed.out, "token").find("token none (registration failed"), std::string::npos) << failed.out;
+    KrmRun again = krm("token\nquit\n", "");
+    EXPECT_NE(after(again.out, "token").find("token " + token[1].str()), std::string::npos) << again.out;
+    KrmRun chosen = krm("token\nquit\n", "--push-token " + std::string(64, 'a'));
+    EXPECT_NE(after(chosen.out, "token").find("token " + std::string(64, 'a')), std::string::npos) << chosen.out;
+}
+
+TEST_F(ShellProgramTest, TheNewStartOptionsAreListedCheckedAndCarried) {
+    KrmRun help = krm("", "--help");
+    EXPECT_NE(help.out.find("--push-token HEX|fail|none"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--launch-push JSON"), std::string::npos) << help.out;
+
+    for (const char* bad : {"--push-token 1234", "--push-token", "--launch-push '[1]'", "--launch-push 'nojson'"}) {
+        KrmRun r = krm("screen\n", bad);
+        EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
+        EXPECT_EQ(r.out.find("> screen"), std::string::npos) << bad;
+    }
+
+    // Started by a notification: the launch asks for no unread counts.
+    KrmRun pushed = krm("wait 1.5\nrequests\nquit\n", "--fresh --launch-push '{\"dataType\":\"qchart\"}'");
+    ASSERT_EQ(pushed.status, 0) << pushed.out;
+    EXPECT_EQ(after(pushed.out, "requests").find("message_notify.json"), std::string::npos) << pushed.out;
+    KrmRun plain = krm("wait 1.5\nrequests\nquit\n", "");
+    EXPECT_NE(after(plain.out, "requests").find("message_notify.json"), std::string::npos) << plain.out;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/UserDefaults.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
+#include "sdk/Reset.h"
 
 namespace krmtest {
 
@@ -31,6 +32,7 @@ void resetPlatform() {
     base::Device::reset();
     base::Reachability::reset();
     base::Analytics::reset();
+    sdk::resetForTests();
 }
 
 std::string makeTempDir(const char* prefix) {

@@ -1,0 +1,17 @@
+#include "sdk/Reset.h"
+
+#include "sdk/MailComposer.h"
+#include "sdk/MessageComposer.h"
+#include "sdk/PushService.h"
+#include "sdk/WeChatClient.h"
+
+namespace sdk {
+
+void resetForTests() {
+    PushService::shared().reset();
+    WeChatClient::shared().reset();
+    MailComposer::reset();
+    MessageComposer::reset();
+}
+
+}  // namespace sdk

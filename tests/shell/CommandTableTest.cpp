@@ -1,0 +1,133 @@
+// The shell's command table, run in this process without a client: help lists
+// every entry, and a bad argument to a device-service command says why and
+// changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/Device.h"
+#include "sdk/MailComposer.h"
+#include "sdk/MessageComposer.h"
+#include "sdk/PushService.h"
+#include "sdk/WeChatClient.h"
+#include "shell/Shell.h"
+#include "support/Harness.h"
+#include "uikit/Application.h"
+#include "uikit/View.h"
+
+namespace {
+
+krmtest::HarnessOptions noService() {
+    krmtest::HarnessOptions o;
+    o.startService = false;
+    return o;
+}
+
+class CommandTableTest : public ::testing::Test {
+protected:
+    CommandTableTest() : harness(noService()) {}
+    void SetUp() override { uikit::resetForTests(); }
+    void TearDown() override { uikit::resetForTests(); }
+
+    // What the device-service commands can change.
+    static std::string state() {
+        auto& app = uikit::Application::sharedApplication();
+        auto& push = sdk::PushService::shared();
+        auto& wx = sdk::WeChatClient::shared();
+        std::ostringstream s;
+        s << app.applicationIconBadgeNumber() << int(app.applicationState()) << push.log().size()
+          << push.waitingCount() << sdk::MailComposer::canSendMail() << sdk::MessageComposer::canSendText() << "|"
+          << base::Device::current().carrierName << "|" << wx.isInstalled() << wx.isApiSupported() << wx.sent().size()
+          << wx.hasPendingRequest();
+        return s.str();
+    }
+
+    krmtest::Harness harness;
+    std::ostringstream out;
+};
+
+TEST_F(CommandTableTest, HelpListsEveryCommandOfTheTable) {
+    shell::Shell sh({}, out);
+    ASSERT_TRUE(sh.execute("help"));
+    const std::string help = out.str();
+    for (const auto& c : sh.commands()) {
+        EXPECT_NE(help.find("  " + c.usage + " "), std::string::npos) << c.name;
+        EXPECT_NE(help.find(c.help), std::string::npos) << c.name;
+    }
+    for (const char* name : {"push", "badge", "token", "device", "wechat"})
+        EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
+}
+
+TEST_F(CommandTableTest, ABadArgumentToADeviceServiceCommandSaysWhyAndChangesNothing) {
+    shell::Shell sh({}, out);
+    auto& app = uikit::Application::sharedApplication();
+    app.launch();
+    app.enterBackground();
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"push", "usage: push JSON | push tap"},
+        {"push [1,2]", "push wants a JSON object"},
+        {"push \"text\"", "push wants a JSON object"},
+        {"push {\"aps\":", "push wants a JSON object"},
+        {"push tap", "no notification waits to be tapped"},
+        {"push tap now", "push wants a JSON object"},
+        {"badge 3", "badge takes no argument"},
+        {"token x", "token takes no argument"},
+        {"device mail", "usage: device mail yes|no"},
+        {"device mail maybe", "usage: device mail yes|no"},
+        {"device sms YES", "usage: device sms yes|no"},
+        {"device carrier", "usage: device carrier NAME|none"},
+        {"device battery low", "usage: device [mail yes|no | sms yes|no | carrier NAME|none]"},
+        {"wechat installed", "usage: wechat installed yes|no"},
+        {"wechat installed 1", "usage: wechat installed yes|no"},
+        {"wechat api nope", "usage: wechat api yes|no"},
+        {"wechat request now", "usage: wechat [installed yes|no | api yes|no | request]"},
+        {"wechat send", "usage: wechat [installed yes|no | api yes|no | request]"},
+        {"wechat request", "the client has not registered with WeChat"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = state();
+        out.str("");
+        EXPECT_FALSE(sh.execute(c.line)) << c.line;
+        EXPECT_NE(out.str().find(std::string("! ") + c.says), std::string::npos) << c.line << ": " << out.str();
+        EXPECT_EQ(state(), before) << c.line;
+    }
+    sdk::WeChatClient::shared().setInstalled(false);
+    const std::string before = state();
+    out.str("");
+    EXPECT_FALSE(sh.execute("wechat request"));
+    EXPECT_NE(out.str().find("WeChat is not installed"), std::string::npos) << out.str();
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(CommandTableTest, BadStartOptionsAreRefused) {
+    struct Case {
+        const char* token;
+        const char* launchPush;
+        const char* says;  // "" = accepted
+    } cases[] = {
+        {"", "", ""},
+        {"fail", "", ""},
+        {"none", "{\"dataType\":\"qchart\"}", ""},
+        {"00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF", "", ""},
+        {"00112233445566778899aabbccddeeff", "", "--push-token"},  // 16 bytes
+        {"00112233445566778899aabbccddeeff00112233445566778899aabbccddeefg", "", "--push-token"},
+        {"FAIL", "", "--push-token"},
+        {"", "[1]", "--launch-push"},
+        {"", "{\"a\":", "--launch-push"},
+        {"", "qchart", "--launch-push"},
+    };
+    for (const auto& c : cases) {
+        shell::Options o;
+        o.pushToken = c.token;
+        o.launchPush = c.launchPush;
+        std::string why = shell::checkOptions(o);
+        if (*c.says) EXPECT_EQ(why.rfind(c.says, 0), 0u) << c.token << c.launchPush << ": " << why;
+        else EXPECT_EQ(why, "") << c.token << c.launchPush;
+    }
+}
+
+}  // namespace
