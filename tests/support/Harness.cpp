@@ -14,6 +14,7 @@
 #include "base/Reachability.h"
 #include "base/Sandbox.h"
 #include "base/UserDefaults.h"
+#include "media/MoviePlayerController.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 
@@ -31,6 +32,7 @@ void resetPlatform() {
     base::Device::reset();
     base::Reachability::reset();
     base::Analytics::reset();
+    media::MoviePlayerController::resetForTests();
 }
 
 std::string makeTempDir(const char* prefix) {

@@ -3,7 +3,8 @@
 //  - a fresh temporary sandbox home (base::Sandbox), removed afterwards;
 //  - the main run loop reset and on the manual clock (advance(seconds));
 //  - notification observers, user defaults, device profile, reachability
-//    (Wi-Fi) and the analytics recorder back to a first launch;
+//    (Wi-Fi), the analytics recorder and the movie player's settings (minimum
+//    buffer, AirPlay route) back to a first launch;
 //  - the stand-in service on free loopback ports, HTTP and HTTPS, with every
 //    host the product addresses on port 80 and 443 routed to it through the
 //    connect-to table (so URLs keep the real hosts and the Host header names
