@@ -105,6 +105,7 @@ MoviePlayerController::~MoviePlayerController() {
 // ---- settings and state ----
 
 void MoviePlayerController::setAllowsAirPlay(bool allows) {
+    auto keep = weak_from_this().lock();
     if (allows == allowsAirPlay_) return;
     bool before = airPlayVideoActive();
     allowsAirPlay_ = allows;
@@ -206,10 +207,12 @@ void MoviePlayerController::play() {
     }
 }
 
+// Also before the movie is playable: it then waits paused instead of
+// starting by itself.
 void MoviePlayerController::pause() {
     auto keep = weak_from_this().lock();
     wantsPlay_ = false;
-    if (finished_ || playbackState_ != MoviePlaybackState::Playing) return;
+    if (finished_) return;
     settle();
     setPlaybackState(MoviePlaybackState::Paused);
     reschedule();
@@ -302,8 +305,10 @@ void MoviePlayerController::updateLoadState() {
     int playbackBefore = playbackState_;
     setLoadState(state);
     if (finished_) return;
-    // An observer of the load state may have started or stopped playing itself.
-    if (firstPlayable && (wantsPlay_ || shouldAutoplay) && playbackState_ == playbackBefore &&
+    // An observer of the load state may have started or paused it itself;
+    // a movie paused while it loaded waits for play().
+    bool autoplay = shouldAutoplay && playbackState_ == MoviePlaybackState::Stopped;
+    if (firstPlayable && (wantsPlay_ || autoplay) && playbackState_ == playbackBefore &&
         playbackState_ != MoviePlaybackState::Playing) {
         startPlaying();
         return;

@@ -83,6 +83,7 @@ public:
     void prepareToPlay();
     // Prepares first when needed; the movie plays once it is playable.
     void play();
+    // Also while loading: the movie then waits, paused, for play().
     void pause();
     // Cancels the fetch; the state is stopped and currentPlaybackTime still
     // answers where it stopped. A later play starts from the beginning.

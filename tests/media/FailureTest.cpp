@@ -2,7 +2,6 @@
 // at once: addresses, files, headers and statuses the player cannot use.
 
 #include "MediaFixture.h"
-#include "net/FormEncoding.h"
 #include "uikit/ScreenReader.h"
 
 using namespace mediatest;

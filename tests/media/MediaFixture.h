@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,8 @@
 
 namespace mediatest {
 
+using krmtest::readFile;
+using krmtest::writeFile;
 using media::MoviePlayerController;
 
 // What one notification told, with the clock time it came at.
@@ -60,9 +59,6 @@ struct Layout {
     std::int64_t dataSize() const { return size - dataStart; }
 };
 Layout layoutOf(const std::string& path, std::int64_t size);
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
 
 // ISO media boxes for hand-made headers.
 std::string be32(std::uint32_t v);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "MediaFixture.h"
 #include "base/Reachability.h"
@@ -26,6 +27,22 @@ Fixture mv100001(krmtest::Harness& harness) {
 }
 
 }  // namespace
+
+// A stream of kPath whose host holds after `holdAt` bytes, prepared and
+// buffered up to there; `seen` has heard it from the start.
+class HeldStreamTest : public MediaTest {
+protected:
+    void holdAndBuffer(std::int64_t holdAt, bool autoplay = true) {
+        harness.service().setFault(kPath, Fault::stall(holdAt).once());
+        player = stream(kPath);
+        player->shouldAutoplay = autoplay;
+        seen = std::make_unique<Recorder>(player);
+        player->prepareToPlay();
+        ASSERT_TRUE(runUntil([&] { return player->bufferedBytes() >= holdAt; }));
+    }
+    std::shared_ptr<MoviePlayerController> player;
+    std::unique_ptr<Recorder> seen;
+};
 
 TEST_F(MediaTest, StreamBuffersPlaysOnTheClockStallsAtTheBufferedEndAndEnds) {
     auto [duration, layout] = mv100001(harness);
@@ -92,14 +109,9 @@ TEST_F(MediaTest, StreamBuffersPlaysOnTheClockStallsAtTheBufferedEndAndEnds) {
     EXPECT_NE(std::find(otherTexts.begin(), otherTexts.end(), "playback 1"), otherTexts.end());
 }
 
-TEST_F(MediaTest, SeekInsideTheBufferFetchesNothingBeyondItAsksForTheByteOfThatTime) {
+TEST_F(HeldStreamTest, SeekInsideTheBufferFetchesNothingBeyondItAsksForTheByteOfThatTime) {
     auto [duration, layout] = mv100001(harness);
-    const std::int64_t holdAt = layout.dataStart + layout.dataSize() * 4 / 10;
-    harness.service().setFault(kPath, Fault::stall(holdAt).once());
-    auto player = stream(kPath);
-    Recorder seen(player);
-    player->prepareToPlay();
-    ASSERT_TRUE(runUntil([&] { return player->bufferedBytes() >= holdAt; }));
+    holdAndBuffer(layout.dataStart + layout.dataSize() * 4 / 10);
     ASSERT_EQ(player->playbackState(), MoviePlaybackState::Playing);  // autoplay
 
     player->setCurrentPlaybackTime(duration * 0.3);
@@ -110,7 +122,7 @@ TEST_F(MediaTest, SeekInsideTheBufferFetchesNothingBeyondItAsksForTheByteOfThatT
     // Beyond the buffer: a ranged GET from the byte of that time, and a stall until enough is in.
     player->setCurrentPlaybackTime(duration * 0.77);
     EXPECT_TRUE(player->loadState() & MovieLoadState::Stalled);
-    EXPECT_EQ(seen.texts().back(), "load 5");
+    EXPECT_EQ(seen->texts().back(), "load 5");
     ASSERT_TRUE(harness.waitForServiceRequests(kPath, 2));
     const auto from = layout.dataStart + static_cast<std::int64_t>(std::floor(0.77 * layout.dataSize()));
     EXPECT_EQ(harness.service().lastRequest(kPath).header("Range"), "bytes=" + std::to_string(from) + "-");
@@ -145,21 +157,28 @@ TEST_F(MediaTest, ASeekOrAPlayBeforeTheHeaderIsKeptUntilTheMovieIsPlayable) {
     later->play();
     EXPECT_EQ(later->playbackState(), MoviePlaybackState::Stopped);
     ASSERT_TRUE(runUntil([&] { return later->playbackState() == MoviePlaybackState::Playing; }));
+    // Paused while it loads (the player's screen went away): no autoplay, play() starts it.
+    auto paused = stream("/mv/100003.mp4");
+    paused->prepareToPlay();
+    paused->pause();
+    EXPECT_EQ(paused->playbackState(), MoviePlaybackState::Paused);
+    ASSERT_TRUE(runUntil([&] { return paused->loadState() & MovieLoadState::PlaythroughOK; }));
+    EXPECT_EQ(paused->playbackState(), MoviePlaybackState::Paused);
+    harness.advance(5);
+    EXPECT_DOUBLE_EQ(paused->currentPlaybackTime(), 0);
+    paused->play();
+    harness.advance(5);
+    EXPECT_DOUBLE_EQ(paused->currentPlaybackTime(), 5);
 }
 
-TEST_F(MediaTest, StopWritesNothingMoreAndALaterPlayStartsFromTheBeginning) {
+TEST_F(HeldStreamTest, StopWritesNothingMoreAndALaterPlayStartsFromTheBeginning) {
     auto layout = mv100001(harness).layout;
-    const std::int64_t holdAt = layout.dataStart + layout.dataSize() / 2;
-    harness.service().setFault(kPath, Fault::stall(holdAt).once());
-    auto player = stream(kPath);
-    Recorder seen(player);
-    player->prepareToPlay();
-    ASSERT_TRUE(runUntil([&] { return player->bufferedBytes() >= holdAt; }));
+    holdAndBuffer(layout.dataStart + layout.dataSize() / 2);
     harness.advance(4.5);
     player->stop();
     EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
     EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 4.5);  // where it stopped
-    EXPECT_EQ(seen.texts().back(), "playback 0");
+    EXPECT_EQ(seen->texts().back(), "playback 0");
     const auto written = readFile(player->bufferFilePath()).size();
 
     // The host goes on sending; the cancelled fetch writes none of it.
@@ -228,7 +247,7 @@ TEST_F(MediaTest, ADroppedConnectionPlaysWhatWasBufferedThenFailsAsTheNetwork) {
     EXPECT_EQ(harness.service().requestCount(kPath), 1u);  // no retry
 }
 
-TEST_F(MediaTest, WithoutANetworkNothingIsFetchedAndLosingItEndsTheFetch) {
+TEST_F(HeldStreamTest, WithoutANetworkNothingIsFetchedAndLosingItEndsTheFetch) {
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     auto offline = stream(kPath);
     Recorder seenOffline(offline);
@@ -241,20 +260,16 @@ TEST_F(MediaTest, WithoutANetworkNothingIsFetchedAndLosingItEndsTheFetch) {
     base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
     auto layout = mv100001(harness).layout;
     const std::int64_t holdAt = layout.dataStart + layout.dataSize() / 2;
-    harness.service().setFault(kPath, Fault::stall(holdAt).once());
-    auto player = stream(kPath);
-    Recorder seen(player);
-    player->prepareToPlay();
-    ASSERT_TRUE(runUntil([&] { return player->bufferedBytes() >= holdAt; }));
+    holdAndBuffer(holdAt);
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     harness.drain();
     EXPECT_FALSE(player->isFetching());
     harness.service().releaseHeld();
     const double playable = player->playableDuration();
     harness.advance(playable - 0.5);
-    EXPECT_EQ(seen.finish(), nullptr);
+    EXPECT_EQ(seen->finish(), nullptr);
     EXPECT_EQ(player->bufferedBytes(), holdAt);
     harness.advance(1);
-    ASSERT_NE(seen.finish(), nullptr);
-    EXPECT_EQ(seen.finish()->text(), "finish 1 -1");
+    ASSERT_NE(seen->finish(), nullptr);
+    EXPECT_EQ(seen->finish()->text(), "finish 1 -1");
 }

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "media/MediaHeader.h"
 #include "net/Queue.h"
 #include "net/Request.h"
@@ -14,16 +10,10 @@
 
 using krmtest::Harness;
 using krmtest::HarnessTest;
+using krmtest::readFile;
 using net::Request;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 media::MediaHeader headerOf(const std::string& bytes, std::int64_t size) {
     media::MediaHeader h;

@@ -179,6 +179,20 @@ bool Harness::waitForServiceRequests(const std::string& path, size_t count, doub
     return runUntil([&] { return service_ && service_->requestCount(path) >= count; }, realSeconds);
 }
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::path p(path);
+    std::error_code ec;
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 int Harness::httpPort() const { return service_ ? service_->port() : -1; }
 int Harness::httpsPort() const { return service_ ? service_->tlsPort() : -1; }
 

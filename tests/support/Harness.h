@@ -88,6 +88,11 @@ private:
     std::unique_ptr<service::Service> service_;
 };
 
+// A whole file's bytes ("" when it cannot be read).
+std::string readFile(const std::string& path);
+// Writes the bytes as the whole file; folders on the way are created.
+void writeFile(const std::string& path, const std::string& bytes);
+
 // Fixture: `harness` is ready in every TEST_F.
 class HarnessTest : public ::testing::Test {
 protected:
