@@ -144,7 +144,7 @@ long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 5
 // ---- the service ----
 
 struct Service::Impl {
-    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue) {
+    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue), mediaHost(catalogue) {
         networkType = opt.networkType;
         for (const auto& r : apiRoutes()) routeIndex[r.path] = &r;
     }
@@ -152,6 +152,7 @@ struct Service::Impl {
     Options opt;
     Catalogue catalogue;
     Accounts accounts;
+    MediaHost mediaHost;
     Service* self = nullptr;
 
     std::unique_ptr<httplib::Server> http;
@@ -165,9 +166,9 @@ struct Service::Impl {
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
     std::vector<LoggedRequest> log;
+    std::uint64_t logEpoch = 0;  // changes when the log is cleared
     std::map<std::string, Fault> faults;
     std::string networkType;
-    std::map<std::string, std::int64_t> media;
     std::map<std::string, const Route*> routeIndex;
     std::atomic<int> inFlight{0}, maxInFlight{0};
 
@@ -192,30 +193,6 @@ struct Service::Impl {
         out = it->second;
         if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
         return true;
-    }
-
-    std::int64_t mediaSize(const std::string& urlPath) {
-        {
-            std::lock_guard<std::mutex> lock(mu);
-            auto it = media.find(urlPath);
-            if (it != media.end()) return it->second;
-        }
-        // Catalogue files: /mv/<id>.mp4, /mv/<id>_hd.mp4, /mv/<id>_uhd.mp4
-        auto slash = urlPath.rfind('/');
-        std::string name = urlPath.substr(slash + 1);
-        name = name.substr(0, name.size() - 4);
-        std::string key = "videoSize";
-        if (name.size() > 3 && name.ends_with("_hd")) {
-            key = "hdVideoSize";
-            name.resize(name.size() - 3);
-        } else if (name.size() > 4 && name.ends_with("_uhd")) {
-            key = "uhdVideoSize";
-            name.resize(name.size() - 4);
-        }
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) return -1;
-        base::Value mv = catalogue.mv(base::Value(name).longLongValue());
-        if (mv.isNull() || !mv.has(key)) return -1;
-        return mv.longLongValue(key);
     }
 
     void setup(httplib::Server& s, const char* scheme) {
@@ -247,9 +224,10 @@ struct Service::Impl {
         ~InFlight() { --impl.inFlight; }
     };
 
-    void waitFor(double seconds) {
+    // False when the service stops meanwhile.
+    bool waitFor(double seconds) {
         std::unique_lock<std::mutex> lock(mu);
-        cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
+        return !cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
     void hold() {
@@ -279,9 +257,13 @@ struct Service::Impl {
         lr.body = req.body;
         const Route* route = matchRoute(req.path);
         if (route) lr.apiPath = route->path;
+        size_t logIndex;
+        std::uint64_t epoch;
         {
             std::lock_guard<std::mutex> lock(mu);
             log.push_back(lr);
+            logIndex = log.size() - 1;
+            epoch = logEpoch;
         }
 
         Fault fault;
@@ -327,7 +309,13 @@ struct Service::Impl {
         }
 
         if (req.path.size() > 4 && req.path.ends_with(".mp4")) {
-            serveMedia(req, res, ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter);
+            MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter};
+            MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
+                                   [this, logIndex, epoch](std::int64_t total) {
+                                       std::lock_guard<std::mutex> lock(mu);
+                                       if (epoch == logEpoch && logIndex < log.size()) log[logIndex].bytesSent = total;
+                                   }};
+            mediaHost.serve(req, res, mf, std::move(hooks));
             return;
         }
         Reply reply;
@@ -400,66 +388,6 @@ struct Service::Impl {
             }
         }
         return route.handler(call);
-    }
-
-    void serveMedia(const httplib::Request& req, httplib::Response& res, bool ignoreRange, std::int64_t dropAfter,
-                    std::int64_t stallAfter) {
-        std::int64_t size = mediaSize(req.path);
-        if (size < 0) {
-            res.status = 404;
-            res.set_content("Not Found", "text/plain");
-            return;
-        }
-        // Ranges are answered here, not by the HTTP library.
-        const_cast<httplib::Request&>(req).ranges.clear();
-        std::int64_t first = 0, last = size - 1;
-        bool ranged = false;
-        std::string range = req.get_header_value("Range");
-        if (!ignoreRange && range.rfind("bytes=", 0) == 0 && range.find(',') == std::string::npos) {
-            std::string spec = range.substr(6);
-            auto dash = spec.find('-');
-            if (dash != std::string::npos) {
-                std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
-                if (!a.empty()) {
-                    ranged = true;
-                    first = std::atoll(a.c_str());
-                    if (!b.empty()) last = std::min(size - 1, static_cast<std::int64_t>(std::atoll(b.c_str())));
-                } else if (!b.empty()) {
-                    ranged = true;
-                    first = std::max<std::int64_t>(0, size - std::atoll(b.c_str()));
-                }
-            }
-        }
-        res.set_header("Accept-Ranges", "bytes");
-        if (ranged && (first >= size || first > last)) {
-            res.status = 416;
-            res.set_header("Content-Range", "bytes */" + std::to_string(size));
-            return;
-        }
-        res.status = ranged ? 206 : 200;
-        if (ranged) {
-            res.set_header("Content-Range",
-                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-        }
-        std::string path = req.path;
-        std::int64_t length = last - first + 1;
-        res.set_content_provider(
-            static_cast<size_t>(length), "video/mp4",
-            [this, path, first, dropAfter, stallAfter, stalled = false](size_t offset, size_t len,
-                                                                        httplib::DataSink& sink) mutable {
-                auto at = static_cast<std::int64_t>(offset);
-                if (dropAfter >= 0 && at >= dropAfter) return false;
-                if (stallAfter >= 0 && at >= stallAfter && !stalled) {
-                    stalled = true;
-                    hold();
-                }
-                std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(len), 256 * 1024);
-                if (dropAfter >= 0) n = std::min<std::int64_t>(n, dropAfter - at);
-                if (stallAfter >= 0 && !stalled) n = std::min<std::int64_t>(n, stallAfter - at);
-                std::string buf(static_cast<size_t>(n), '\0');
-                fillMedia(path, first + static_cast<std::int64_t>(offset), buf.data(), n);
-                return sink.write(buf.data(), buf.size());
-            });
     }
 };
 
@@ -562,13 +490,19 @@ void Service::setFault(const std::string& path, Fault fault) {
 }
 
 void Service::clearFault(const std::string& path) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->faults.erase(path);
+    {
+        std::lock_guard<std::mutex> lock(impl_->mu);
+        impl_->faults.erase(path);
+    }
+    impl_->mediaHost.clearRate(path);
 }
 
 void Service::clearFaults() {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->faults.clear();
+    {
+        std::lock_guard<std::mutex> lock(impl_->mu);
+        impl_->faults.clear();
+    }
+    impl_->mediaHost.clearRates();
 }
 
 void Service::releaseHeld() {
@@ -579,9 +513,12 @@ void Service::releaseHeld() {
     impl_->cv.notify_all();
 }
 
-void Service::addMediaFile(const std::string& path, std::int64_t size) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->media[path] = size;
+void Service::addMediaFile(const std::string& path, std::int64_t size, double duration) {
+    impl_->mediaHost.addFile(path, size, duration);
+}
+
+void Service::setMediaRate(const std::string& path, std::int64_t bytesPerSecond) {
+    impl_->mediaHost.setRate(path, bytesPerSecond);
 }
 
 std::vector<LoggedRequest> Service::requests() const {
@@ -608,6 +545,7 @@ LoggedRequest Service::lastRequest(const std::string& path) const {
 void Service::clearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->log.clear();
+    ++impl_->logEpoch;
 }
 
 int Service::inFlight() const { return impl_->inFlight.load(); }
@@ -616,7 +554,9 @@ void Service::resetMaxInFlight() { impl_->maxInFlight = impl_->inFlight.load(); 
 
 std::string Service::mediaBytes(const std::string& path, std::int64_t offset, std::int64_t length) {
     std::string out(static_cast<size_t>(length), '\0');
-    fillMedia(path, offset, out.data(), length);
+    // A path no live service knows has no header: only the generated filler.
+    if (auto file = MediaHost::findAnywhere(path)) fillMedia(path, *file, offset, out.data(), length);
+    else fillMediaData(path, offset, out.data(), length);
     return out;
 }
 

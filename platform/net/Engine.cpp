@@ -223,7 +223,7 @@ private:
                 }
                 t->contentLength = total >= 0 ? total : (length >= 0 ? t->resumeFrom + length : -1);
                 partial = t->resumeFrom;
-                if (!openFile(t, "ab")) return false;
+                if (!openFile(t, t->isStream && !t->cfg.streamAppend ? "wb" : "ab")) return false;
             } else if (code / 100 == 2) {
                 // A whole-file answer (also to a ranged request): start the file over.
                 if (!openFile(t, "wb")) return false;
@@ -239,7 +239,8 @@ private:
                 t->bodyCap = kErrorBodyCap;
             }
             t->onDisk = partial;
-            t->pendingBytes = partial;
+            // A stream reports only what it writes itself.
+            t->pendingBytes = t->isStream ? 0 : partial;
         }
         post(t, [status = code, msg = t->headerStatusMessage, h = t->headers, len = t->contentLength,
                  partial](Request& r) mutable { RequestAccess::headers(r, status, std::move(msg), std::move(h), len, partial); });
@@ -351,7 +352,8 @@ private:
         t->easy = e;
         t->lastActivity = steadySeconds();
         t->lastReport = 0;
-        t->isDownload = !c.destinationPath.empty();
+        t->isStream = c.stream;
+        t->isDownload = !c.destinationPath.empty() || c.stream;
         curl_easy_setopt(e, CURLOPT_URL, c.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -420,8 +422,8 @@ private:
         if (t->isDownload) {
             curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
             std::error_code ec;
-            auto size = c.allowResume ? std::filesystem::file_size(c.temporaryPath, ec) : 0;
-            t->resumeFrom = (!ec && c.allowResume) ? static_cast<std::int64_t>(size) : 0;
+            auto size = c.allowResume && !c.stream ? std::filesystem::file_size(c.temporaryPath, ec) : 0;
+            t->resumeFrom = c.stream ? c.streamFrom : (!ec && c.allowResume) ? static_cast<std::int64_t>(size) : 0;
             if (t->resumeFrom > 0) {
                 std::string range = std::to_string(t->resumeFrom) + "-";
                 curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
@@ -520,7 +522,7 @@ private:
                 bool complete = (t->writeToFile && t->headerStatus / 100 == 2) || t->rangeComplete;
                 if (!complete) {
                     err = {HttpStatusError, "The server answered " + std::to_string(res.status)};
-                } else {
+                } else if (!t->isStream) {
                     std::error_code ec;
                     std::filesystem::path dest(t->cfg.destinationPath);
                     if (dest.has_parent_path()) std::filesystem::create_directories(dest.parent_path(), ec);

@@ -2,6 +2,8 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+
 #include "base/RunLoop.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
@@ -36,9 +38,22 @@ void Request::setBasicAuth(std::string user, std::string password) {
     hasAuth_ = true;
 }
 
-bool Request::acceptCompressed() const { return acceptCompressed_ < 0 ? !isDownload() : acceptCompressed_ == 1; }
+bool Request::acceptCompressed() const {
+    return acceptCompressed_ < 0 ? !isDownload() && !isStream() : acceptCompressed_ == 1;
+}
 
 void Request::startAsynchronous() { Queue::shared().add(shared_from_this()); }
+
+void Request::setStreamFile(std::string path, std::int64_t from, bool append) {
+    streamPath_ = std::move(path);
+    streamFrom_ = std::max<std::int64_t>(0, from);
+    streamAppend_ = append;
+}
+
+void Request::startStreaming() {
+    if (state_ != State::Ready || !isStream()) return;
+    beginTransfer();
+}
 
 void Request::cancel() {
     if (isFinished()) return;
@@ -86,6 +101,12 @@ void Request::beginTransfer() {
     c.destinationPath = destinationPath_;
     c.temporaryPath = temporaryPath_.empty() && !destinationPath_.empty() ? destinationPath_ + ".download" : temporaryPath_;
     c.allowResume = allowResume_;
+    if (isStream()) {
+        c.stream = true;
+        c.temporaryPath = streamPath_;
+        c.streamFrom = streamFrom_;
+        c.streamAppend = streamAppend_;
+    }
     c.connectTo = connectToTable();
     c.caFile = certificateAuthorityFile();
     c.loopbackOnly = loopbackOnly();

@@ -117,6 +117,22 @@ public:
     bool allowResumeForFileDownloads() const { return allowResume_; }
     bool isDownload() const { return !destinationPath_.empty(); }
 
+    // ---- Streams ----
+    // A stream writes the body into a file as it arrives, for a reader that
+    // follows the file while it grows (the movie player). It runs at once,
+    // outside the shared queues (startStreaming). From a byte above 0 it asks
+    // "Range: bytes=<from>-"; a 206 must start at that byte (else BadReply), a
+    // 200 brings the whole resource from byte 0. The file is started over, or,
+    // when asked, appended to by a 206. streamOffset() then tells which byte of
+    // the resource the first byte written by this transfer is. A status other
+    // than 2xx fails with HttpStatusError and writes nothing; nothing is moved
+    // at the end. onBytesReceived reports the bytes written since the previous
+    // report, and they are in the file when it runs. Not with a download destination.
+    void setStreamFile(std::string path, std::int64_t from = 0, bool append = false);
+    bool isStream() const { return !streamPath_.empty(); }
+    void startStreaming();
+    std::int64_t streamOffset() const { return reply_.partialSize; }
+
     // ---- Callbacks (main run loop) ----
     Callback onStarted;
     Callback onResponseHeaders;
@@ -190,6 +206,9 @@ private:
     std::string expectedCertHost_;
     std::string destinationPath_, temporaryPath_;
     bool allowResume_ = false;
+    std::string streamPath_;
+    std::int64_t streamFrom_ = 0;
+    bool streamAppend_ = false;
 
     State state_ = State::Ready;
     std::weak_ptr<void> queue_;

@@ -33,6 +33,9 @@ struct TransferConfig {
     std::string expectedCertHost;
     std::string destinationPath, temporaryPath;
     bool allowResume = false;
+    bool stream = false;  // into temporaryPath, from streamFrom, never moved
+    std::int64_t streamFrom = 0;
+    bool streamAppend = false;
     std::vector<ConnectTo> connectTo;
     std::string caFile;
     bool loopbackOnly = false;
@@ -60,7 +63,8 @@ struct Transfer {
     std::string body;
     std::int64_t bodyCap = -1;  // download error bodies are kept small
     // Downloads.
-    bool isDownload = false;
+    bool isDownload = false;       // the body goes to a file (downloads and streams)
+    bool isStream = false;
     std::int64_t resumeFrom = 0;   // size of the temporary file at start
     std::int64_t onDisk = 0;       // bytes in the temporary file now
     bool writeToFile = false;      // decided when the final headers arrive

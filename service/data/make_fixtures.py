@@ -75,6 +75,9 @@ def main():
     # A few that are gone or blocked, as the service reports them.
     mvs[7]["status"] = 404
     mvs[80]["status"] = 403
+    # One with only the high-definition address, one whose high-definition address is empty.
+    del mvs[61]["url"]
+    mvs[62]["hdUrl"] = ""
 
     playlists = []
     for i in range(36):

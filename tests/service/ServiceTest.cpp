@@ -101,9 +101,11 @@ TEST_F(HarnessTest, MvListPagesEveryAreaTwentyAtATime) {
             for (const auto& mv : videos.items()) {
                 EXPECT_EQ(mv.stringValue("area"), code);
                 EXPECT_TRUE(hasNonAscii(mv.stringValue("title"))) << mv.stringValue("title");
-                for (const char* key : {"id", "title", "artistName", "thumbnailPic", "url", "videoSize", "status"}) {
+                for (const char* key : {"id", "title", "artistName", "thumbnailPic", "videoSize", "status"}) {
                     EXPECT_TRUE(mv.has(key)) << key;
                 }
+                // One MV has only the high-definition address.
+                EXPECT_TRUE(mv.has("url") || mv.has("hdUrl")) << mv.longLongValue("id");
                 ids.insert(mv.longLongValue("id"));
             }
         }

@@ -194,4 +194,42 @@ TEST_F(ShellProgramTest, TheNewStartOptionsAreListedCheckedAndCarried) {
     EXPECT_NE(after(plain.out, "requests").find("message_notify.json"), std::string::npos) << plain.out;
 }
 
+TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
+    KrmRun r = krm(
+        "player\n"
+        "media /mv/100001.mp4 rate 20000\n"
+        "media /mv/100001.mp4 clear\n"
+        "media /mv/100001.mp4 fast\n"
+        "media /mv/100001.mp4 hold -5\n"
+        "media /mv/100001.mp4 status 700\n"
+        "media /mv/100001.mp4 hold\n"
+        "airplay\n"
+        "airplay maybe\n"
+        "airplay on\n"
+        "airplay off\n"
+        "help\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "player").find("no player is open"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "media /mv/100001.mp4 rate 20000").find("/mv/100001.mp4: 20000 bytes per second"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(after(r.out, "media /mv/100001.mp4 clear").find("/mv/100001.mp4: served normally"), std::string::npos)
+        << r.out;
+    const std::string usage = "usage: media PATH hold N|release|drop N|status CODE|norange|rate BPS|clear";
+    for (const char* bad : {"media /mv/100001.mp4 fast", "media /mv/100001.mp4 hold -5",
+                            "media /mv/100001.mp4 status 700", "media /mv/100001.mp4 hold"}) {
+        EXPECT_NE(after(r.out, bad).find(usage), std::string::npos) << bad << "\n" << r.out;
+    }
+    EXPECT_NE(after(r.out, "airplay").find("usage: airplay on|off"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "airplay maybe").find("usage: airplay on|off"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "airplay on").find("AirPlay route on"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "airplay off").find("AirPlay route off"), std::string::npos) << r.out;
+    std::string help = after(r.out, "help");
+    for (const char* command : {"  player ", "  airplay on|off ", "  media PATH "}) {
+        EXPECT_NE(help.find(command), std::string::npos) << command << "\n" << help;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/Reachability.h"
 #include "base/Sandbox.h"
 #include "base/UserDefaults.h"
+#include "media/MoviePlayerController.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 #include "sdk/Reset.h"
@@ -33,6 +34,7 @@ void resetPlatform() {
     base::Reachability::reset();
     base::Analytics::reset();
     sdk::resetForTests();
+    media::MoviePlayerController::resetForTests();
 }
 
 std::string makeTempDir(const char* prefix) {
@@ -177,6 +179,20 @@ bool Harness::waitForAll(const std::vector<net::Request::Ptr>& requests, double 
 
 bool Harness::waitForServiceRequests(const std::string& path, size_t count, double realSeconds) {
     return runUntil([&] { return service_ && service_->requestCount(path) >= count; }, realSeconds);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::path p(path);
+    std::error_code ec;
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 int Harness::httpPort() const { return service_ ? service_->port() : -1; }

@@ -3,8 +3,9 @@
 //  - a fresh temporary sandbox home (base::Sandbox), removed afterwards;
 //  - the main run loop reset and on the manual clock (advance(seconds));
 //  - notification observers, user defaults, device profile, reachability
-//    (Wi-Fi), the analytics recorder and the device services (push, WeChat,
-//    composers) back to a first launch;
+//    (Wi-Fi), the analytics recorder, the device services (push, WeChat,
+//    composers) and the movie player's settings (minimum buffer, AirPlay
+//    route) back to a first launch;
 //  - the stand-in service on free loopback ports, HTTP and HTTPS, with every
 //    host the product addresses on port 80 and 443 routed to it through the
 //    connect-to table (so URLs keep the real hosts and the Host header names
@@ -87,6 +88,11 @@ private:
     std::string home_;
     std::unique_ptr<service::Service> service_;
 };
+
+// A whole file's bytes ("" when it cannot be read).
+std::string readFile(const std::string& path);
+// Writes the bytes as the whole file; folders on the way are created.
+void writeFile(const std::string& path, const std::string& bytes);
 
 // Fixture: `harness` is ready in every TEST_F.
 class HarnessTest : public ::testing::Test {
