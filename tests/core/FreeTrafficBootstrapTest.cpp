@@ -170,6 +170,7 @@ TEST_F(FreeTrafficBootstrapTest, SwitchingToOrFromWapClearsWhatTheOldRouteFetche
     };
     CoreDataObject* store = CoreDataObject::getInstance();
     ASSERT_TRUE(store);
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);  // where "WAP" exists
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.recorded ? c.recorded : "(none)") + " -> " + c.reported);
         // A download running over the old route, and a cached reply.

@@ -119,6 +119,7 @@ Harness::Harness(HarnessOptions options) {
     if (options.manualClock) base::RunLoop::main().useManualClock();
     net::setLoopbackOnly(true);
     net::clearConnectTo();
+    net::setDefaultLimits({});
     if (!options.startService) return;
 
     const auto& certs = certificates();
@@ -142,6 +143,7 @@ Harness::~Harness() {
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
+    net::setDefaultLimits({});
     resetPlatform();
     std::error_code ec;
     fs::remove_all(home_, ec);
