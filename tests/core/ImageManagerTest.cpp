@@ -26,7 +26,10 @@ struct RecordingDelegate : CachedImageViewDelegate {
 
 class ImageManagerTest : public krmtest::HarnessTest {
 protected:
-    void SetUp() override { ImageManager::resetForTests(); }
+    void SetUp() override {
+        ImageManager::resetForTests();
+        NetworkFlowUtil::resetForTests();  // earlier tests on cellular may have counted
+    }
     void TearDown() override {
         harness.service().clearFaults();
         harness.service().releaseHeld();
