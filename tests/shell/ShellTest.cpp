@@ -151,7 +151,7 @@ TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone
         EXPECT_EQ(entry.status().permissions() & fs::perms(077), fs::perms::none) << entry.path();
         if (entry.is_regular_file()) ++files;
     }
-    EXPECT_GT(files, 3u);  // the defaults, the store, cached thumbnails...
+    EXPECT_GE(files, 3u);  // the defaults, the store and the device identifier at least
 }
 
 }  // namespace
