@@ -37,6 +37,19 @@ std::string pushedArea() {
     base::Value code = stored.isData() ? base::KeyedArchive::unarchive(stored.dataValue()) : stored;
     return code.stringValue();
 }
+
+// The areas a list can be asked for: entries with a code of sane length (the
+// list comes over plain HTTP and is kept for a day).
+base::Value usableAreas(const base::Value& items) {
+    constexpr size_t kMaxAreaCodeBytes = 64;
+    base::Value areas = base::Value::array();
+    for (const auto& area : items.items()) {
+        if (!area.isDict()) continue;
+        const std::string code = area.stringValue("code");
+        if (!code.empty() && code.size() <= kMaxAreaCodeBytes) areas.append(area);
+    }
+    return areas;
+}
 }  // namespace
 
 MVViewController::MVViewController() : MainBaseViewController("MVViewController") {}
@@ -113,7 +126,7 @@ void MVViewController::queryAreaItemsKeepingRetries() {
         // A time in the future (a clock set back) makes the list stale, not young.
         // Stored dates pass through the archive's epoch, so allow a millisecond
         // of rounding: a list a whole day old is stale.
-        base::Value items = archived.arrayValue("areaItems");
+        base::Value items = usableAreas(archived.arrayValue("areaItems"));
         if (age >= 0 && age < kAreaListLifetime - 1e-3 && !items.empty()) {
             areaItems = items;
             addTextFlowView(areaItems);
@@ -147,10 +160,7 @@ void MVViewController::requestAreaTypeSucess(const base::Value& reply) {
         showErrorView(1, reply.stringValue("display_message"));
         return;
     }
-    // Entries without a code cannot be asked for: leave them out.
-    base::Value areas = base::Value::array();
-    for (const auto& area : reply.arrayValue("success").items())
-        if (area.isDict() && !area.stringValue("code").empty()) areas.append(area);
+    base::Value areas = usableAreas(reply.arrayValue("success"));
     areaItems = areas;
     defaults().setObject(kAreaItemsKey,
                          base::Value::data(base::KeyedArchive::archive(base::Value::dict(

@@ -84,8 +84,15 @@ public:
     // "k=v&k=v" with every key and value percent-encoded.
     static std::string formBody(const base::Value& params);
     // The form as logged: escapes decoded, the values of the token and of
-    // password-like fields left out.
+    // password-like fields left out, long values cut.
     static std::string loggableForm(const base::Value& params);
+    // Whether a send carries secrets: the Basic credentials and token of a
+    // token request, or a password-like field.
+    static bool carriesSecrets(bool tokenWanted, const base::Value& params);
+    // Whether secrets may go over plain HTTP to the host: the configured hosts
+    // and default gateway, or a stored gateway learned on the cellular network.
+    // A send that would break this fails with SecurityFailure, unsent.
+    static bool mayGoInClear(const std::string& host);
     // The ReplyDictionary for a completed transfer's body; success tells whether
     // it was a success (the only case that takes the "Network-Type" header).
     static base::Value replyForBody(const std::string& body, bool* success = nullptr);

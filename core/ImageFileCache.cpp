@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/Crypto.h"
+#include "base/Files.h"
+#include "base/Sandbox.h"
 #include "base/RunLoop.h"
 
 namespace fs = std::filesystem;
@@ -29,9 +31,8 @@ void ImageFileCache::joinTrim() {
 
 void ImageFileCache::ensureFolders() const {
     // The platform may empty the Caches folder at any time.
-    std::error_code ec;
-    fs::create_directories(ready_, ec);
-    fs::create_directories(loading_, ec);
+    base::Sandbox::createDirectory(ready_.string());
+    base::Sandbox::createDirectory(loading_.string());
 }
 
 std::string ImageFileCache::fileNameForUrl(const std::string& url) { return base::crypto::md5Hex(url); }
@@ -57,11 +58,7 @@ bool ImageFileCache::hasReady(const std::string& url) const {
 bool ImageFileCache::writeLoading(const std::string& url, const std::string& bytes) {
     ensureFolders();
     const fs::path path = loadingPathForUrl(url);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    if (!base::files::write(path.string(), bytes)) {
         dropLoading(url);
         return false;
     }

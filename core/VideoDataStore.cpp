@@ -88,7 +88,7 @@ std::shared_ptr<store::Context> VideoDataStore::open(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    if (p.has_parent_path()) base::Sandbox::createDirectory(p.parent_path().string());
     std::string error;
     bool unusable = false;
     if (auto ctx = store::Context::open(model(), path, &error, &unusable)) return ctx;

@@ -62,10 +62,7 @@ ShareDownFileObj::ShareDownFileObj() : downQueue_(std::make_unique<net::Download
 
 ShareDownFileObj::~ShareDownFileObj() { ShareConfig::setDownloadCancelHook(nullptr); }
 
-void ShareDownFileObj::makeFolders() {
-    std::error_code ec;
-    fs::create_directories(downloadTempDirectory(), ec);
-}
+void ShareDownFileObj::makeFolders() { base::Sandbox::createDirectory(downloadTempDirectory().string()); }
 
 fs::path ShareDownFileObj::downloadDirectory() { return fs::path(base::Sandbox::documents()) / "DownLoad"; }
 fs::path ShareDownFileObj::downloadTempDirectory() { return downloadDirectory() / "temp"; }
@@ -76,7 +73,7 @@ std::string ShareDownFileObj::tempFileName(std::int64_t id) { return "KRM_" + st
 
 bool ShareDownFileObj::moveOldPathToNewPath(std::int64_t videoId) {
     std::error_code ec;
-    fs::create_directories(downloadTempDirectory(), ec);
+    makeFolders();
     const fs::path oldTemp = oldTempDirectory() / tempFileName(videoId);
     if (fs::exists(oldTemp, ec)) return moveFile(oldTemp, downloadTempDirectory() / tempFileName(videoId));
     const fs::path oldFile = oldDownloadDirectory() / fileName(videoId);

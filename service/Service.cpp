@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -27,6 +28,32 @@ std::string gzip(const std::string& in) {
     zs.avail_out = static_cast<uInt>(out.size());
     int rc = deflate(&zs, Z_FINISH);
     out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+// gzip of `size` zero bytes, made a megabyte at a time.
+std::string gzipZeros(std::int64_t size) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buf[64 * 1024];
+    std::int64_t left = size;
+    int rc = Z_OK;
+    do {
+        const auto n = static_cast<uInt>(std::min<std::int64_t>(left, static_cast<std::int64_t>(zeros.size())));
+        left -= n;
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        zs.avail_in = n;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buf);
+            zs.avail_out = sizeof buf;
+            rc = deflate(&zs, flush);
+            out.append(buf, sizeof buf - zs.avail_out);
+        } while (zs.avail_out == 0);
+    } while (left > 0);
     deflateEnd(&zs);
     return rc == Z_STREAM_END ? out : std::string();
 }
@@ -102,6 +129,27 @@ Fault Fault::ignoreRange() {
     return f;
 }
 
+Fault Fault::stream(std::int64_t totalBytes, std::int64_t chunkBytes, double seconds) {
+    Fault f;
+    f.kind = Kind::Stream;
+    f.totalBytes = totalBytes;
+    f.chunkBytes = std::max<std::int64_t>(1, chunkBytes);
+    f.seconds = seconds;
+    return f;
+}
+Fault Fault::gzipBomb(std::int64_t inflatedBytes) {
+    Fault f = withBody(gzipZeros(inflatedBytes));
+    f.headers.set("Content-Encoding", "gzip");
+    return f;
+}
+Fault Fault::redirect(std::string location, int status) {
+    Fault f;
+    f.kind = Kind::Redirect;
+    f.body = std::move(location);
+    f.status = status;
+    return f;
+}
+
 bool LoggedRequest::hasField(const std::string& key) const {
     return std::any_of(form.begin(), form.end(), [&](const auto& kv) { return kv.first == key; });
 }
@@ -169,6 +217,7 @@ struct Service::Impl {
     std::uint64_t logEpoch = 0;  // changes when the log is cleared
     std::map<std::string, Fault> faults;
     std::string networkType;
+    std::map<std::string, std::int64_t> streamed;  // body bytes sent by Fault::stream, by path
     std::map<std::string, const Route*> routeIndex;
     std::atomic<int> inFlight{0}, maxInFlight{0};
 
@@ -268,14 +317,16 @@ struct Service::Impl {
 
         Fault fault;
         bool faulted = takeFault(lr.apiPath, fault) || takeFault(lr.path, fault);
-        std::string type = currentNetworkType();
+        std::string type = faulted && !fault.networkType.empty() ? fault.networkType : currentNetworkType();
+        if (faulted)
+            for (const auto& [k, v] : fault.headers.all()) res.set_header(k, v);
         bool drop = false, ignoreRange = false;
         std::int64_t stallAfter = -1;
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
                 case Fault::Kind::Hold: hold(); break;
-                case Fault::Kind::NetworkType: type = fault.networkType; break;
+                case Fault::Kind::NetworkType: break;
                 case Fault::Kind::Drop: drop = true; break;
                 case Fault::Kind::Stall: stallAfter = fault.dropAfterBytes; break;
                 case Fault::Kind::IgnoreRange: ignoreRange = true; break;
@@ -304,6 +355,16 @@ struct Service::Impl {
                     res.status = fault.status;
                     res.set_header("Network-Type", type);
                     res.set_content(fault.body, fault.contentType.c_str());
+                    return;
+                case Fault::Kind::Redirect:
+                    res.status = fault.status;
+                    res.set_header("Location", fault.body);
+                    res.set_content("moved", "text/plain");
+                    return;
+                case Fault::Kind::Stream:
+                    res.status = fault.status;
+                    res.set_header("Network-Type", type);
+                    stream(res, fault, {lr.apiPath, lr.path});
                     return;
             }
         }
@@ -357,6 +418,29 @@ struct Service::Impl {
         } else {
             res.set_content(reply.body, reply.contentType.c_str());
         }
+    }
+
+    // Fault::stream: the body goes out as told, and what went out is counted under both paths.
+    void stream(httplib::Response& res, const Fault& fault, std::array<std::string, 2> paths) {
+        res.set_chunked_content_provider(
+            fault.contentType, [this, fault, paths, sent = std::int64_t{0}](size_t, httplib::DataSink& sink) mutable {
+                if (sent >= fault.totalBytes) {
+                    sink.done();
+                    return true;
+                }
+                if (sent > 0 && fault.seconds > 0) waitFor(fault.seconds);
+                {
+                    std::lock_guard<std::mutex> lock(mu);
+                    if (stopping) return false;
+                }
+                const std::string chunk(static_cast<size_t>(std::min(fault.chunkBytes, fault.totalBytes - sent)), ' ');
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+                sent += static_cast<std::int64_t>(chunk.size());
+                std::lock_guard<std::mutex> lock(mu);
+                for (const auto& p : paths)
+                    if (!p.empty()) streamed[p] += static_cast<std::int64_t>(chunk.size());
+                return true;
+            });
     }
 
     Reply callRoute(const Route& route, const LoggedRequest& lr) {
@@ -546,6 +630,12 @@ void Service::clearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->log.clear();
     ++impl_->logEpoch;
+}
+
+std::int64_t Service::streamedBytes(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    auto it = impl_->streamed.find(path);
+    return it == impl_->streamed.end() ? 0 : it->second;
 }
 
 int Service::inFlight() const { return impl_->inFlight.load(); }

@@ -52,7 +52,7 @@ struct Options {
     // The application's Basic credentials; empty accepts any Basic credentials.
     std::string appKey, appSecret;
     // What "common/resources.json" hands out.
-    std::string gatewayAddress = "127.0.0.2";
+    std::string gatewayAddress = "10.200.0.2";
     std::string imageUrlPattern = "http://img\\.krm\\.test/img/[^?]*";
     bool netFreeTraffic = true;
     bool wapFreeTraffic = true;
@@ -103,6 +103,9 @@ public:
     size_t requestCount(const std::string& path = {}) const;
     LoggedRequest lastRequest(const std::string& path = {}) const;  // empty when none
     void clearRequests();
+
+    // Body bytes that Fault::stream replies of a path (API path or URL path) have sent so far.
+    std::int64_t streamedBytes(const std::string& path) const;
 
     // Requests being answered now, and the most at once since the last reset.
     int inFlight() const;

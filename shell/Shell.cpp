@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppMain.h"
 #include "base/Bundle.h"
+#include "base/Files.h"
 #include "base/Reachability.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
@@ -78,9 +79,9 @@ bool Shell::start() {
     std::string home = options_.home.empty() ? defaultHome() : options_.home;
     std::error_code ec;
     if (options_.fresh) fs::remove_all(home, ec);
-    fs::create_directories(home, ec);
-    if (ec) {
-        out_ << "cannot use the home folder " << home << ": " << ec.message() << "\n";
+    // Only this user may enter the home: it holds the login, the store and downloads.
+    if (!base::files::createDirectories(home)) {
+        out_ << "cannot use the home folder " << home << "\n";
         return false;
     }
     base::Sandbox::setHome(home);

@@ -55,6 +55,20 @@ void Request::startStreaming() {
     beginTransfer();
 }
 
+void Request::failWithoutSending(Error error) {
+    if (state_ != State::Ready) return;
+    state_ = State::Running;
+    std::weak_ptr<Request> weak = weak_from_this();
+    base::RunLoop::main().postFromAnyThread([weak, error = std::move(error)]() mutable {
+        auto self = weak.lock();
+        if (!self || self->state_ != State::Running) return;
+        TransferResult result;
+        result.error = std::move(error);
+        result.finalUrl = self->url_;
+        self->deliverEnd(std::move(result));
+    });
+}
+
 void Request::cancel() {
     if (isFinished()) return;
     if (transfer_) engineCancel(transfer_);
@@ -96,7 +110,12 @@ void Request::beginTransfer() {
     c.acceptCompressed = acceptCompressed();
     c.userAgent = userAgent_.empty() ? defaultUserAgent() : userAgent_;
     c.timeout = timeout_ > 0 ? timeout_ : 10.0;
+    const Limits limits = defaultLimits();
+    c.maxReplyBytes = maxReplyBytes_ >= 0 ? maxReplyBytes_ : (destinationPath_.empty() ? limits.maxReplyBytes : 0);
+    c.deadline = deadline_ >= 0 ? deadline_ : (destinationPath_.empty() ? limits.deadline : 0);
+    c.minimumSpeed = minimumSpeed_ >= 0 ? minimumSpeed_ : limits.minimumSpeed;
     c.followRedirects = followRedirects_;
+    c.followOtherHosts = followOtherHosts_;
     c.expectedCertHost = expectedCertHost_;
     c.destinationPath = destinationPath_;
     c.temporaryPath = temporaryPath_.empty() && !destinationPath_.empty() ? destinationPath_ + ".download" : temporaryPath_;

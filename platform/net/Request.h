@@ -95,9 +95,20 @@ public:
     // Fails with TimedOut when connecting, or any wait for the next byte, takes longer.
     void setTimeout(double seconds) { timeout_ = seconds; }
     double timeout() const { return timeout_; }
-    // Redirects are followed for http and https only (at most 10).
+    // Limits against a hostile peer (see net::Limits); a negative value, the
+    // default, takes the process-wide setting when the transfer starts.
+    // Past the deadline, or slower than the minimum speed over a span of the
+    // time-out, the transfer fails with TimedOut; past the reply size, with ReplyTooLarge.
+    void setMaxReplyBytes(std::int64_t bytes) { maxReplyBytes_ = bytes; }
+    void setDeadline(double seconds) { deadline_ = seconds; }
+    void setMinimumSpeed(double bytesPerSecond) { minimumSpeed_ = bytesPerSecond; }
+    // Redirects are followed for http and https only (at most 10), never from
+    // https to http: such a redirect fails with TooManyRedirects.
     void setFollowRedirects(bool on) { followRedirects_ = on; }
     bool followRedirects() const { return followRedirects_; }
+    // Off: a redirect to another host fails with TooManyRedirects instead of being followed.
+    void setFollowRedirectsToOtherHosts(bool on) { followOtherHosts_ = on; }
+    bool followRedirectsToOtherHosts() const { return followOtherHosts_; }
     // The name the server's certificate must carry, for a URL that addresses a
     // numeric address (the gateway). The chain is verified as always.
     void setExpectedCertificateHost(std::string host) { expectedCertHost_ = std::move(host); }
@@ -143,6 +154,10 @@ public:
     // ---- Running ----
     // Adds the request to the shared request queue (at most 4 at once).
     void startAsynchronous();
+    // Ends the request without sending anything, as a transfer that failed
+    // with that error: onFailed follows on the main run loop, unless it is
+    // cancelled first. For callers that refuse to send what they were asked.
+    void failWithoutSending(Error error);
     // Detaches: no callback after this returns. Safe in any state, and from a callback.
     void cancel();
     // Cancels and clears every callback (for owners that go away).
@@ -202,7 +217,11 @@ private:
     int acceptCompressed_ = -1;
     std::string userAgent_;
     double timeout_ = 10.0;
+    std::int64_t maxReplyBytes_ = -1;
+    double deadline_ = -1;
+    double minimumSpeed_ = -1;
     bool followRedirects_ = true;
+    bool followOtherHosts_ = true;
     std::string expectedCertHost_;
     std::string destinationPath_, temporaryPath_;
     bool allowResume_ = false;

@@ -29,7 +29,11 @@ struct TransferConfig {
     bool acceptCompressed = true;
     std::string userAgent;
     double timeout = 10;
+    std::int64_t maxReplyBytes = 0;  // 0 = none
+    double deadline = 0;             // 0 = none
+    double minimumSpeed = 0;         // 0 = none
     bool followRedirects = true;
+    bool followOtherHosts = true;
     std::string expectedCertHost;
     std::string destinationPath, temporaryPath;
     bool allowResume = false;
@@ -55,6 +59,9 @@ struct Transfer {
     void* headerList = nullptr;
     void* connectList = nullptr;
     double lastActivity = 0;  // steady seconds
+    double startTime = 0;
+    double speedWindowStart = 0;     // the span the minimum speed is measured over
+    std::int64_t speedWindowBytes = 0;
     std::int64_t lastUpload = 0;
     bool headersDone = false;
     int headerStatus = 0;

@@ -2,6 +2,7 @@
 // and takes commands from the terminal, a script file or standard input.
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -30,6 +31,8 @@ bool stdinReadable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Whatever the client writes (store, caches, downloads, log) is this user's alone.
+    ::umask(077);
     shell::Options options;
     std::string script;
     bool strict = false;

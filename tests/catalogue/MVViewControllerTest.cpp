@@ -106,6 +106,33 @@ TEST_F(MVViewControllerTest, StoredAreasLastADayAndAFutureTimeIsStale) {
     }
 }
 
+TEST_F(MVViewControllerTest, AnOversizedAreaCodeIsDroppedFromTheListAndFromTheStoredOne) {
+    const std::string huge = "token=" + std::string(40 * 1024, 'a');
+    base::Value forged = base::Value::array({base::Value::dict({{"code", huge}, {"name", "x"}}),
+                                             base::Value::dict({{"code", std::string(65, 'b')}, {"name", "y"}}),
+                                             base::Value::dict({{"code", "ML"}, {"name", "内地"}})});
+    harness.service().setFault("video/get_mv_areas.json", service::Fault::withBody(forged.toJSON()));
+    open();
+    ASSERT_TRUE(waitRows(20));
+    ASSERT_EQ(screen->areaItems.size(), 1u);
+    EXPECT_EQ(screen->areaItems[0].stringValue("code"), "ML");
+    EXPECT_EQ(harness.service().lastRequest("video/list.json").field("area"), "ML");
+    window->setHidden(true);
+
+    // A list stored before holding such a code: the code is left out when it is read back.
+    base::UserDefaults::standard().setObject(
+        MVViewController::kAreaItemsKey,
+        base::Value::data(base::KeyedArchive::archive(base::Value::dict(
+            {{"areaItems", forged}, {"time", base::Value::date(harness.loop().wallNow() - 60)}}))));
+    harness.service().clearFaults();
+    harness.service().clearRequests();
+    ShareMemCache::resetForTests();
+    open();
+    ASSERT_TRUE(waitRows(20));
+    EXPECT_EQ(harness.service().requestCount("video/get_mv_areas.json"), 0u);
+    EXPECT_EQ(harness.service().lastRequest("video/list.json").field("area"), "ML");
+}
+
 TEST_F(MVViewControllerTest, PushedAreaIsLoadedFirstAndItsPushDataCleared) {
     auto& defaults = base::UserDefaults::standard();
     defaults.setObject(MVViewController::kPushDataKey, base::Value::data(base::KeyedArchive::archive("KR")));

@@ -59,7 +59,8 @@ TEST(DataRequestFormatTest, DottedQuadCheck) {
     for (const char* ok : {"10.0.0.172", "0.0.0.0", "255.255.255.255", "127.0.0.1"})
         EXPECT_TRUE(ShareConfig::isDottedQuad(ok)) << ok;
     for (const char* bad : {"", "10.0.0", "10.0.0.256", "10.0.0.1.5", "evil.example.com", "10.0.0.1:80",
-                            "10.0.0.1/x", " 10.0.0.1", "1..2.3", "1000.1.1.1", "10.0.0.1\n"})
+                            "10.0.0.1/x", " 10.0.0.1", "1..2.3", "1000.1.1.1", "10.0.0.1\n", "010.8.8.8",
+                            "10.0.0.01", "00.1.1.1"})
         EXPECT_FALSE(ShareConfig::isDottedQuad(bad)) << bad;
 }
 

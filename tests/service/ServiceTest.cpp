@@ -48,7 +48,7 @@ bool hasNonAscii(const std::string& s) {
 
 TEST_F(HarnessTest, StartupPathsAnswerTheShapesTheClientReads) {
     auto resources = json(post(harness, {"common/resources.json"}));
-    EXPECT_EQ(resources.dictValue("custom").stringValue("TELVIA_FREE_TRAFFIC_IP"), "127.0.0.2");
+    EXPECT_EQ(resources.dictValue("custom").stringValue("TELVIA_FREE_TRAFFIC_IP"), "10.200.0.2");
     EXPECT_FALSE(resources.dictValue("custom").stringValue("GET_REAL_IMGURL_BY_TELVIA_REGEX").empty());
 
     auto network = json(post(harness, {"operators/network.json"}));

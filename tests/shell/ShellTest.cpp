@@ -232,4 +232,34 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
     }
 }
 
+TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone) {
+    // A home an earlier run left open to everyone.
+    fs::create_directories(dir_ / "home");
+    fs::permissions(dir_ / "home", fs::perms(0755));
+    const std::string forged = R"([{"code":"token=)" + std::string(40 * 1024, 'a') +
+                               R"(","name":"x"},{"code":"ML","name":"内地"}])";
+    KrmRun r = krm("fault video/get_mv_areas.json body " + forged +
+                       "\n"
+                       "tap guide_last\n"
+                       "wait 1.5\n"
+                       "tab MV\n"
+                       "wait 1\n"
+                       "requests\n"
+                       "quit\n",
+                   "");
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
+    EXPECT_NE(after(r.out, "requests").find("video/list.json  area=ML&offset=0&size=20"), std::string::npos);
+    EXPECT_EQ(after(r.out, "requests").find("area=token"), std::string::npos);
+
+    // Nothing in the home is open to other users: folders 0700, files 0600 at most.
+    size_t files = 0;
+    EXPECT_EQ(fs::status(dir_ / "home").permissions() & fs::perms(077), fs::perms::none);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
+        if (entry.is_symlink()) continue;
+        EXPECT_EQ(entry.status().permissions() & fs::perms(077), fs::perms::none) << entry.path();
+        if (entry.is_regular_file()) ++files;
+    }
+    EXPECT_GE(files, 3u);  // the defaults, the store and the device identifier at least
+}
+
 }  // namespace

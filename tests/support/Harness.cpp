@@ -123,6 +123,7 @@ Harness::Harness(HarnessOptions options) {
     if (options.manualClock) base::RunLoop::main().useManualClock();
     net::setLoopbackOnly(true);
     net::clearConnectTo();
+    net::setDefaultLimits({});
     if (!options.startService) return;
 
     const auto& certs = certificates();
@@ -146,6 +147,7 @@ Harness::~Harness() {
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
+    net::setDefaultLimits({});
     resetPlatform();
     std::error_code ec;
     fs::remove_all(home_, ec);
