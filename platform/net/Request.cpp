@@ -111,8 +111,10 @@ void Request::beginTransfer() {
     c.userAgent = userAgent_.empty() ? defaultUserAgent() : userAgent_;
     c.timeout = timeout_ > 0 ? timeout_ : 10.0;
     const Limits limits = defaultLimits();
-    c.maxReplyBytes = maxReplyBytes_ >= 0 ? maxReplyBytes_ : (destinationPath_.empty() ? limits.maxReplyBytes : 0);
-    c.deadline = deadline_ >= 0 ? deadline_ : (destinationPath_.empty() ? limits.deadline : 0);
+    // Bodies written to a file (downloads, media streams) are as long as the file: no size cap or deadline.
+    const bool toFile = !destinationPath_.empty() || isStream();
+    c.maxReplyBytes = maxReplyBytes_ >= 0 ? maxReplyBytes_ : (toFile ? 0 : limits.maxReplyBytes);
+    c.deadline = deadline_ >= 0 ? deadline_ : (toFile ? 0 : limits.deadline);
     c.minimumSpeed = minimumSpeed_ >= 0 ? minimumSpeed_ : limits.minimumSpeed;
     c.followRedirects = followRedirects_;
     c.followOtherHosts = followOtherHosts_;

@@ -6,6 +6,7 @@
 
 #include "MediaFixture.h"
 #include "base/Reachability.h"
+#include "net/NetSettings.h"
 #include "net/Request.h"
 
 using namespace mediatest;
@@ -272,4 +273,23 @@ TEST_F(HeldStreamTest, WithoutANetworkNothingIsFetchedAndLosingItEndsTheFetch) {
     harness.advance(1);
     ASSERT_NE(seen->finish(), nullptr);
     EXPECT_EQ(seen->finish()->text(), "finish 1 -1");
+}
+
+TEST_F(MediaTest, AStreamIsAsLongAsItsFileNotCappedLikeAReply) {
+    auto [duration, layout] = mv100001(harness);
+    // API replies capped far below the movie's size, with a deadline it outlasts.
+    net::Limits limits = net::defaultLimits();
+    limits.maxReplyBytes = layout.size / 4;
+    limits.deadline = 0.001;
+    net::setDefaultLimits(limits);
+    harness.service().setMediaRate(kPath, layout.size * 2);  // about half a second of real time
+
+    auto player = stream(kPath);
+    player->shouldAutoplay = false;
+    Recorder seen(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(runUntil([&] { return player->loadState() & media::MovieLoadState::PlaythroughOK; }));
+    EXPECT_EQ(seen.finish(), nullptr);
+    EXPECT_DOUBLE_EQ(player->playableDuration(), duration);
+    EXPECT_EQ(readFile(player->bufferFilePath()), service::Service::mediaBytes(kPath, 0, layout.size));
 }
