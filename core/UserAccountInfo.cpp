@@ -5,6 +5,7 @@
 #include "core/ShareMemCache.h"
 #include "base/CredentialStore.h"
 #include "base/KeyedArchive.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 
 using base::Value;
@@ -159,3 +160,7 @@ std::shared_ptr<UserAccountInfo> UserAccountInfo::copy() const {
     other->refresh_token = refresh_token;
     return other;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&UserAccountInfo::resetForTests);
+}  // namespace

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 #include "core/ShareConfig.h"
 #include "net/Queue.h"
 
@@ -115,3 +116,7 @@ void ShareDownFileObj::cancelDownload(std::int64_t videoId) {
 void ShareDownFileObj::cancelAllDownloads() {
     for (const auto& op : downQueue_->operations()) op->clearDelegatesAndCancel();
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareDownFileObj::resetForTests);
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/SharedState.h"
 #include "uikit/Application.h"
 #include "uikit/ImageView.h"
 #include "uikit/Screen.h"
@@ -100,3 +101,7 @@ void CueBackground::removeView(const std::shared_ptr<uikit::View>& panel) {
         previousKeyWindow_.reset();
     }
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&CueBackground::resetSharedInstance);
+}  // namespace

@@ -13,9 +13,11 @@
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
+#include "uikit/View.h"
 
 namespace krmtest {
 
@@ -23,8 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Process-wide state of the platform back to a first launch.
-void resetPlatform() {
+// Process-wide state back to a first launch: transfers still queued, what the
+// product's singletons hold, the view layer, then the platform's own.
+void resetProcessState() {
+    net::Queue::cancelEverything();
+    base::resetSharedState();
+    uikit::resetForTests();
     base::RunLoop::main().reset();
     base::NotificationCenter::defaultCenter().reset();
     base::UserDefaults::reset();
@@ -114,7 +120,7 @@ const service::TestCertificates& Harness::certificates() {
 
 Harness::Harness(HarnessOptions options) {
     home_ = makeTempDir("krm-test-home-");
-    resetPlatform();
+    resetProcessState();
     base::Sandbox::setHome(home_);
     if (options.manualClock) base::RunLoop::main().useManualClock();
     net::setLoopbackOnly(true);
@@ -138,11 +144,11 @@ Harness::Harness(HarnessOptions options) {
 }
 
 Harness::~Harness() {
-    net::Queue::cancelEverything();
+    net::Queue::cancelEverything();  // before the stand-in stops: nothing waits on it
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
-    resetPlatform();
+    resetProcessState();
     std::error_code ec;
     fs::remove_all(home_, ec);
 }
