@@ -1,6 +1,7 @@
 #include "uikit/Application.h"
 
 #include "base/NotificationCenter.h"
+#include "base/UserDefaults.h"
 #include "uikit/Window.h"
 
 namespace uikit {
@@ -92,6 +93,9 @@ void Application::enterBackground() {
     state_ = ApplicationState::Background;
     if (auto d = delegate()) d->applicationDidEnterBackground(*this);
     post(kApplicationDidEnterBackgroundNotification);
+    // As on the phone, what the application set in its defaults is saved when
+    // it leaves the screen: it may be ended there without another word.
+    base::UserDefaults::standard().synchronize();
 }
 
 void Application::enterForeground() {
@@ -105,6 +109,7 @@ void Application::enterForeground() {
 void Application::terminate() {
     if (auto d = delegate()) d->applicationWillTerminate(*this);
     post(kApplicationWillTerminateNotification);
+    base::UserDefaults::standard().synchronize();
 }
 
 void Application::receiveMemoryWarning() {
