@@ -14,6 +14,7 @@
 
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 
 namespace {
 
@@ -219,3 +220,7 @@ std::string TraceLog::redacted(const std::string& text) {
         std::regex::icase);
     return std::regex_replace(text, secret, "$1***");
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&TraceLog::resetForTesting);
+}  // namespace
