@@ -5,6 +5,7 @@
 
 #include "base/Sandbox.h"
 #include "base/SharedState.h"
+#include "core/ExcludeBackUp.h"
 #include "core/ShareConfig.h"
 #include "net/Queue.h"
 
@@ -65,7 +66,11 @@ ShareDownFileObj::~ShareDownFileObj() { ShareConfig::setDownloadCancelHook(nullp
 
 void ShareDownFileObj::makeFolders() {
     std::error_code ec;
+    const bool existed = fs::is_directory(downloadDirectory(), ec);
     fs::create_directories(downloadTempDirectory(), ec);
+    // Downloaded MVs stay on the device but out of its backup.
+    if (!existed && fs::is_directory(downloadDirectory(), ec))
+        ExcludeBackUp::excludeBackUpAtURL(downloadDirectory().string());
 }
 
 fs::path ShareDownFileObj::downloadDirectory() { return fs::path(base::Sandbox::documents()) / "DownLoad"; }
