@@ -40,7 +40,7 @@ public:
     std::shared_ptr<KRMTextFlowView> textFlowView;
     std::unique_ptr<DataRequest> dataRequest;
     base::Value areaItems;
-    // The area on screen (one with areaKey, which never names an area still loading).
+    // The area on screen: areaKey itself, which never names an area still loading.
     const std::string& areaTypeFlg() const { return areaKey; }
 
     void refreshViewData() override;
