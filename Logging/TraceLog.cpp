@@ -14,6 +14,7 @@
 
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 
 namespace {
 
@@ -243,3 +244,7 @@ std::string TraceLog::loggableValue(std::string_view key, std::string_view value
     if (value.size() <= kMaxValueBytes) return std::string(value);
     return std::string(value.substr(0, characterStart(value, kMaxValueBytes))) + "...(" + std::to_string(value.size()) + " bytes)";
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&TraceLog::resetForTesting);
+}  // namespace

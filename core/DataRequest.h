@@ -37,13 +37,15 @@ public:
     DataRequest(const DataRequest&) = delete;
     DataRequest& operator=(const DataRequest&) = delete;
 
-    // target: any object whose lifetime bounds the callbacks (held weakly).
+    // target: any object whose lifetime bounds the callbacks (held weakly). A
+    // null target is allowed: the request goes out and is counted as any other,
+    // and nothing is called back.
     template <class T>
     void sendWithError(const std::shared_ptr<T>& target, const std::string& spec, base::Value params,
                        Success success, Error error = {}) {
-        const auto& object = *target;
-        send(std::weak_ptr<const void>(std::static_pointer_cast<const void>(target)), typeName(typeid(object)),
-             spec, std::move(params), std::move(success), std::move(error));
+        std::string name = target ? typeName(typeid(*target)) : std::string("(null)");
+        send(std::weak_ptr<const void>(std::static_pointer_cast<const void>(target)), std::move(name), spec,
+             std::move(params), std::move(success), std::move(error));
     }
     void send(std::weak_ptr<const void> target, std::string targetName, const std::string& spec,
               base::Value params, Success success, Error error);

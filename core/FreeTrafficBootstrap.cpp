@@ -6,6 +6,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 #include "base/Regex.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "Logging/TraceLog.h"
 #include "core/DataRequest.h"
@@ -253,3 +254,7 @@ void FreeTrafficBootstrap::changeUniqueIdError(const Links& links, const std::sh
         retryCount = 0;
     }
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&FreeTrafficBootstrap::resetForTests);
+}  // namespace

@@ -10,6 +10,7 @@
 #include "base/Files.h"
 #include "base/Sandbox.h"
 #include "base/RunLoop.h"
+#include "Logging/TraceLog.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,8 @@ std::optional<fs::path> ImageFileCache::finishLoading(const std::string& url) {
         fs::rename(from, to, ec);
     }
     if (ec) {
+        TraceLog::log().logWithFormat("image cache: moving %s to %s failed: %s", from.string().c_str(),
+                                      to.string().c_str(), ec.message().c_str());
         dropLoading(url);
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include "base/Crypto.h"
 #include "base/Device.h"
 #include "base/Reachability.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "core/CoreDataObject.h"
 #include "core/DownVideo.h"
@@ -279,3 +280,7 @@ void ShareConfig::analyticsSetConfig() {
     ping->setMethod("GET");
     ping->startAsynchronous();  // the reply is not read
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareConfig::resetForTests);
+}  // namespace

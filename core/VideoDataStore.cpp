@@ -7,6 +7,7 @@
 #include "Logging/TraceLog.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 #include "core/DownVideo.h"
 #include "core/PlayVideoList.h"
 #include "core/RecentlyVideo.h"
@@ -178,3 +179,7 @@ base::Value VideoDataStore::dictFromFields(const store::ManagedObject& object, c
     }
     return out;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&VideoDataStore::resetForTesting);
+}  // namespace

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
+#include "core/ExcludeBackUp.h"
 #include "core/ShareConfig.h"
 #include "net/Queue.h"
 
@@ -62,7 +64,14 @@ ShareDownFileObj::ShareDownFileObj() : downQueue_(std::make_unique<net::Download
 
 ShareDownFileObj::~ShareDownFileObj() { ShareConfig::setDownloadCancelHook(nullptr); }
 
-void ShareDownFileObj::makeFolders() { base::Sandbox::createDirectory(downloadTempDirectory().string()); }
+void ShareDownFileObj::makeFolders() {
+    std::error_code ec;
+    const bool existed = fs::is_directory(downloadDirectory(), ec);
+    base::Sandbox::createDirectory(downloadTempDirectory().string());
+    // Downloaded MVs stay on the device but out of its backup.
+    if (!existed && fs::is_directory(downloadDirectory(), ec))
+        ExcludeBackUp::excludeBackUpAtURL(downloadDirectory().string());
+}
 
 fs::path ShareDownFileObj::downloadDirectory() { return fs::path(base::Sandbox::documents()) / "DownLoad"; }
 fs::path ShareDownFileObj::downloadTempDirectory() { return downloadDirectory() / "temp"; }
@@ -112,3 +121,7 @@ void ShareDownFileObj::cancelDownload(std::int64_t videoId) {
 void ShareDownFileObj::cancelAllDownloads() {
     for (const auto& op : downQueue_->operations()) op->clearDelegatesAndCancel();
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareDownFileObj::resetForTests);
+}  // namespace

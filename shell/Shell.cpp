@@ -156,7 +156,17 @@ bool Shell::start() {
 
 void Shell::settle(double realSeconds) {
     auto& loop = base::RunLoop::main();
-    loop.runUntil([] { return !networkBusy(); }, realSeconds);
+    // On the real clock what a command set moving (a strip scrolling to a word,
+    // a short delay before a list shows) comes to rest first, with the requests
+    // it makes; on the manual clock time moves only through `wait`.
+    constexpr double kMotionHorizon = 0.5;
+    auto busy = [&loop] {
+        if (networkBusy()) return true;
+        if (loop.isManual()) return false;
+        const double due = loop.nextDueIn();
+        return due >= 0 && due <= kMotionHorizon;
+    };
+    loop.runUntil([&busy] { return !busy(); }, realSeconds);
     loop.runUntilIdle();
 }
 

@@ -18,6 +18,7 @@
 #include "base/Sandbox.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
+#include "core/NetworkFlowUtil.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "Logging/TraceLog.h"
@@ -351,6 +352,50 @@ TEST_F(DataRequestWireTest, TransportFailuresReachTheErrorOperationOnly) {
     ASSERT_TRUE(harness.runUntil([&] { return threw; }, 10));
     EXPECT_TRUE(screen->replies.empty());
     EXPECT_EQ(screen->errors.size(), 3u);
+}
+
+// What the log shows when the target lacks an operation, and what a request
+// without a target still does: it is sent, its bytes are counted and a lost
+// login still logs the user out, but nothing is called.
+TEST_F(DataRequestWireTest, MissingOperationsAreLoggedAndANullTargetIsNeverCalled) {
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    auto& log = TraceLog::log();
+    log.setEnabled(true);
+    auto logged = [&](const std::string& text) {
+        log.flush();
+        size_t n = 0;
+        for (const auto& entry : log.logEntries()) n += entry.find(text) != std::string::npos;
+        return n;
+    };
+    stub().setFault("video/list.json", service::Fault::drop(0));
+    client->sendWithError(screen, spec, Value(), screen->success());
+    settle();
+    EXPECT_EQ(logged(std::string("error:") + net::errorName(net::ConnectionFailure)), 2u);  // the failure line twice
+    stub().clearFaults();
+    client->sendWithError(screen, spec, Value(), nullptr);
+    settle();
+    EXPECT_EQ(logged("SendWithError RequestSuccess Exception"), 1u);
+    EXPECT_TRUE(screen->replies.empty());
+    EXPECT_TRUE(screen->errors.empty());
+
+    logIn();
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
+    int posted = 0;
+    auto observer = base::NotificationCenter::defaultCenter().addObserver(
+        "refreshMoreView", [&](const base::Notification&) { ++posted; });
+    stub().setFault("account/message_notify.json", service::Fault::errorReply(20314, "token expired", "请重新登录"));
+    int calls = 0;
+    std::shared_ptr<Screen> none;
+    client->sendWithError(none, ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN", Value(),
+                          [&](Value) { ++calls; }, [&](const std::shared_ptr<net::Request>&) { ++calls; });
+    settle();
+    EXPECT_EQ(stub().requestCount("account/message_notify.json"), 1u);
+    EXPECT_GT(NetworkFlowUtil::getInstance().networkFlow(), 0);
+    EXPECT_FALSE(DataRequest::isLogin());
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(logged("模块名称(null):"), 1u);
+    TraceLog::resetForTesting();
 }
 
 TEST_F(DataRequestWireTest, CertificateNameIsCheckedAgainstTheNamedHost) {

@@ -31,11 +31,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    KrmRun krm(const std::string& script, const std::string& args) {
+    KrmRun krm(const std::string& script, const std::string& args, bool manualClock = true) {
         std::string scriptPath = (dir_ / "script.txt").string();
         std::ofstream(scriptPath) << script;
-        std::string cmd = std::string(KRM_BINARY) + " --home " + (dir_ / "home").string() + " --manual-clock " +
-                          args + " --script " + scriptPath + " 2>&1";
+        std::string cmd = std::string(KRM_BINARY) + " --home " + (dir_ / "home").string() +
+                          (manualClock ? " --manual-clock " : " ") + args + " --script " + scriptPath + " 2>&1";
         KrmRun r;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return r;
@@ -70,6 +70,9 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
         "tab MV\n"
         "more\n"
         "wait 2\n"  // the list takes taps again a second after a pull
+        "tab 首页\n"
+        "tab MV\n"
+        "wait 1\n"
         "row 1\n"
         "wait 1\n"
         "back\n"
@@ -90,6 +93,8 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
     EXPECT_NE(mv.find("MVViewController"), std::string::npos) << r.out;
     // The region strip, then the first page's rows.
     EXPECT_NE(mv.find("内地"), std::string::npos) << r.out;
+    // Back on the tab after another, the list starts again with the first page's first MV.
+    EXPECT_NE(after(r.out, "wait 1").find("透明的约定 (Live)"), std::string::npos) << r.out;
     // The detail page of the tapped row, then back to the list and to the library page.
     EXPECT_NE(after(r.out, "row 1").find("DetailMVViewController"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
@@ -112,6 +117,23 @@ TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
     std::string tapped = after(r.out, "tap addVideo");
     EXPECT_NE(tapped.find("MVViewController"), std::string::npos) << r.out;
     EXPECT_EQ(tapped.find("nothing"), std::string::npos) << r.out;
+}
+
+// On the real clock a command's screen is the one at rest: a tap on a word of
+// the MV tab's strip has loaded that area's list when the screen is printed.
+TEST_F(ShellProgramTest, AStripTapLoadsItsAreaAndAThumbnailPlays) {
+    KrmRun r = krm(
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "tab MV\n"
+        "tap 港台\n"
+        "requests\n"
+        "thumb 1\n"
+        "quit\n",
+        "--fresh", false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "requests").find("video/list.json  area=HT&offset=0&size=20"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "thumb 1").find("KRMMoviePlayerViewController"), std::string::npos) << r.out;
 }
 
 TEST_F(ShellProgramTest, BadCommandsSayWhyAndStrictStops) {

@@ -13,11 +13,13 @@
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "media/MoviePlayerController.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 #include "sdk/Reset.h"
+#include "uikit/View.h"
 
 namespace krmtest {
 
@@ -25,8 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Process-wide state of the platform back to a first launch.
-void resetPlatform() {
+// Process-wide state back to a first launch: transfers still queued, what the
+// product's singletons hold, the view layer, then the platform's own.
+void resetProcessState() {
+    net::Queue::cancelEverything();
+    base::resetSharedState();
+    uikit::resetForTests();
     base::RunLoop::main().reset();
     base::NotificationCenter::defaultCenter().reset();
     base::UserDefaults::reset();
@@ -35,6 +41,7 @@ void resetPlatform() {
     base::Analytics::reset();
     sdk::resetForTests();
     media::MoviePlayerController::resetForTests();
+    net::setDefaultLimits({});
 }
 
 std::string makeTempDir(const char* prefix) {
@@ -118,12 +125,11 @@ const service::TestCertificates& Harness::certificates() {
 
 Harness::Harness(HarnessOptions options) {
     home_ = makeTempDir("krm-test-home-");
-    resetPlatform();
+    resetProcessState();
     base::Sandbox::setHome(home_);
     if (options.manualClock) base::RunLoop::main().useManualClock();
     net::setLoopbackOnly(true);
     net::clearConnectTo();
-    net::setDefaultLimits({});
     if (!options.startService) return;
 
     const auto& certs = certificates();
@@ -143,12 +149,11 @@ Harness::Harness(HarnessOptions options) {
 }
 
 Harness::~Harness() {
-    net::Queue::cancelEverything();
+    net::Queue::cancelEverything();  // before the stand-in stops: nothing waits on it
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
-    net::setDefaultLimits({});
-    resetPlatform();
+    resetProcessState();
     std::error_code ec;
     fs::remove_all(home_, ec);
 }
