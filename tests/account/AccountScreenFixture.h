@@ -85,6 +85,11 @@ protected:
         harness.advance(0.5);
     }
     static void tap(const std::shared_ptr<uikit::View>& view) { uikit::Finger::tap(view); }
+    // A touch beside the fields: the keyboard goes and the view moves back.
+    void dismissKeyboard() {
+        uikit::Finger::tap(uikit::Point{5, 100});
+        harness.advance(0.5);
+    }
     static std::string shown() {
         base::RunLoop::main().runUntilIdle();
         uikit::View::runLayoutPass();
