@@ -49,4 +49,13 @@ public:
 
     // A server error: its "display_message" through the standard error display.
     static void showReplyError(const base::Value& reply);
+
+    // A callback that runs the member on the screen while the screen lives.
+    template <class T, class F>
+    static auto weakCall(const std::shared_ptr<T>& screen, F member) {
+        std::weak_ptr<T> weak = screen;
+        return [weak, member](auto&&... args) {
+            if (auto self = weak.lock()) (self.get()->*member)(std::forward<decltype(args)>(args)...);
+        };
+    }
 };

@@ -91,14 +91,12 @@ void LoginViewController::addSubviews() {
     pwdInput_->textField()->setSecureTextEntry(true);
     root->addSubview(pwdInput_);
 
-    loginButton_ = AccountForm::formButton("Login_LoginButton", {37, 176, 246, 50}, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->submitFormToAction();
-    });
+    loginButton_ = AccountForm::formButton("Login_LoginButton", {37, 176, 246, 50},
+                                           weakCall(&LoginViewController::submitFormToAction));
     loginButton_->setEnabled(false);
     root->addSubview(loginButton_);
-    forgetButton_ = AccountForm::formButton("Login_forgetPwd", {37, 176 + 50 + 35, 246, 50}, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->forgetPWDToAction();
-    });
+    forgetButton_ = AccountForm::formButton("Login_forgetPwd", {37, 176 + 50 + 35, 246, 50},
+                                            weakCall(&LoginViewController::forgetPWDToAction));
     root->addSubview(forgetButton_);
 
     TraceLog::log().logWithFormat("用户ID:%lld", user.longLongValue("uid"));
@@ -191,10 +189,7 @@ void LoginViewController::toNextView() {
         dismissModalViewControllerAnimated(true);
         return;
     }
-    std::weak_ptr<LoginViewController> weakSelf = selfAs<LoginViewController>();
-    scheduled_.after(0.5, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->toLogout();
-    });
+    scheduled_.after(0.5, weakCall(&LoginViewController::toLogout));
 }
 
 void LoginViewController::toLogout() {

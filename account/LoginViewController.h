@@ -19,6 +19,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "account/AccountForm.h"
 #include "ui/DetailBaseViewController.h"
 #include "ui/KRMUITextField.h"
 
@@ -88,11 +89,8 @@ public:
 
 private:
     template <class F>
-    auto weakCall(F f) {
-        std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
-        return [weak, f](auto&&... args) {
-            if (auto self = weak.lock()) (self.get()->*f)(std::forward<decltype(args)>(args)...);
-        };
+    auto weakCall(F member) {
+        return AccountForm::weakCall(selfAs<LoginViewController>(), member);
     }
 
     int backType_ = 0;

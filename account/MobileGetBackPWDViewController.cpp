@@ -47,9 +47,8 @@ void MobileGetBackPWDViewController::addSubviews() {
     mobileField_->textField()->setKeyboardType(uikit::KeyboardType::NumberPad);
     root->addSubview(mobileField_);
 
-    orderMessageButton = AccountForm::formButton("Order_GetValidateNum", {37, 50 + 34 + 12, 246, 50}, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->orderMessageButtonClick();
-    });
+    orderMessageButton = AccountForm::formButton("Order_GetValidateNum", {37, 50 + 34 + 12, 246, 50},
+                                                 weakCall(&MobileGetBackPWDViewController::orderMessageButtonClick));
     orderMessageButton->setCountdownImage(uikit::Image::named("Order_ReGetValidateNum"));
     orderMessageButton->setCountdownImageSel(uikit::Image::named("Order_ReGetValidateNum_Sel"));
     orderMessageButton->setCountdownKey(kCountdownKey);
@@ -73,10 +72,9 @@ void MobileGetBackPWDViewController::addSubviews() {
     root->addSubview(newPWDField_);
 
     const uikit::Size confirm = uikit::Image::named("Confirm")->size();
-    finishLoginButton_ = AccountForm::formButton(
-        "Confirm", {(width - confirm.width) / 2, 250 + 34 + 12, confirm.width, confirm.height}, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->finishLoginButtonClick();
-        });
+    finishLoginButton_ =
+        AccountForm::formButton("Confirm", {(width - confirm.width) / 2, 250 + 34 + 12, confirm.width, confirm.height},
+                                weakCall(&MobileGetBackPWDViewController::finishLoginButtonClick));
     finishLoginButton_->setEnabled(false);
     root->addSubview(finishLoginButton_);
 }
@@ -197,10 +195,7 @@ void MobileGetBackPWDViewController::resetPasswordSuccess(const base::Value& rep
     alert->addButtonWithColor("green", nullptr);
     alert->show();
     endCountDown();
-    std::weak_ptr<MobileGetBackPWDViewController> weakSelf = selfAs<MobileGetBackPWDViewController>();
-    scheduled_.after(0.5, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->toLogin();
-    });
+    scheduled_.after(0.5, weakCall(&MobileGetBackPWDViewController::toLogin));
 }
 
 void MobileGetBackPWDViewController::resetPasswordError(const std::shared_ptr<net::Request>& failed) {

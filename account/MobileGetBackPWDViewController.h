@@ -12,6 +12,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "account/AccountForm.h"
 #include "ui/DetailBaseViewController.h"
 #include "ui/KRMUITextField.h"
 #include "uikit/Label.h"
@@ -72,11 +73,8 @@ public:
 
 private:
     template <class F>
-    auto weakCall(F f) {
-        std::weak_ptr<MobileGetBackPWDViewController> weak = selfAs<MobileGetBackPWDViewController>();
-        return [weak, f](auto&&... args) {
-            if (auto self = weak.lock()) (self.get()->*f)(std::forward<decltype(args)>(args)...);
-        };
+    auto weakCall(F member) {
+        return AccountForm::weakCall(selfAs<MobileGetBackPWDViewController>(), member);
     }
     // A transport failure of either request: resent, or after the third
     // resend (or a cancel) the message.
