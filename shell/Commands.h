@@ -23,6 +23,9 @@ struct Command {
     std::function<bool(Shell&, const std::string& arg)> run;
     // After a success: let the client settle and print the screen.
     bool showsScreen = true;
+    // The argument's words after the first are a secret (a password): a script
+    // line is echoed with them as ***.
+    bool secretAfterFirstWord = false;
 };
 
 using CommandTable = std::vector<Command>;

@@ -1,6 +1,7 @@
 // Reading the screen and the client's state, waiting, and leaving.
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <sstream>
 
@@ -41,6 +42,12 @@ bool printDefaults(Shell& sh, const std::string& key) {
     return true;
 }
 
+// Passwords and tokens, whatever the case of their names ("newPassword", "device_token").
+bool isSecretField(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("pass") != std::string::npos || name.find("token") != std::string::npos;
+}
+
 bool printRequests(Shell& sh) {
     if (!sh.service()) return sh.fail("the request log belongs to the embedded stand-in (not with --api)");
     auto reqs = sh.service()->requests();
@@ -48,7 +55,7 @@ bool printRequests(Shell& sh) {
         sh.out() << r.method << " " << r.scheme << "://" << r.host << r.path;
         std::string fields;
         for (const auto& [k, v] : r.form) {
-            if (k == "deviceinfo" || k == "access_token" || k.find("pass") != std::string::npos) continue;
+            if (k == "deviceinfo" || isSecretField(k)) continue;
             fields += (fields.empty() ? "" : "&") + k + "=" + v;
         }
         if (!fields.empty()) sh.out() << "  " << fields;

@@ -178,11 +178,19 @@ bool Shell::fail(const std::string& message) {
 bool Shell::execute(const std::string& rawLine) {
     std::string line = trim(rawLine);
     if (line.empty() || line[0] == '#') return true;
-    if (options_.echo) out_ << "> " << line << "\n";
     auto sp = line.find_first_of(" \t");
     std::string cmd = line.substr(0, sp);
     std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
     auto it = std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == cmd; });
+    if (options_.echo) {
+        std::string shown = line;
+        if (it != commands_.end() && it->secretAfterFirstWord) {
+            std::string word, secret;
+            splitWord(arg, word, secret);
+            if (!secret.empty()) shown = cmd + " " + word + " ***";
+        }
+        out_ << "> " << shown << "\n";
+    }
     bool ok = false;
     if (it == commands_.end()) {
         ok = fail("unknown command '" + cmd + "' (try help)");

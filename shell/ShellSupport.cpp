@@ -79,9 +79,10 @@ std::string hostOf(const std::string& url) {
 
 // The controller a person looks at: through presentations, the selected tab and the navigation stack.
 uikit::ViewControllerPtr topController() {
-    auto window = uikit::Application::sharedApplication().keyWindow();
-    if (!window) return nullptr;
-    auto vc = window->rootViewController();
+    // The topmost window with a controller: a toast or alert window above it has none.
+    uikit::ViewControllerPtr vc;
+    auto windows = uikit::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !vc; ++it) vc = (*it)->rootViewController();
     for (int guard = 0; vc && guard < 32; ++guard) {
         if (auto presented = vc->presentedViewController()) {
             vc = presented;

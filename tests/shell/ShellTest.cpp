@@ -197,6 +197,31 @@ TEST_F(ShellProgramTest, PushWeChatAndTheTokenAsAPersonUsesThem) {
     EXPECT_NE(after(chosen.out, "token").find("token " + std::string(64, 'a')), std::string::npos) << chosen.out;
 }
 
+TEST_F(ShellProgramTest, TheLoginShortcutHidesItsPasswordAndOpensTheLoginGatedRows) {
+    KrmRun r = krm(
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "tab 更多\n"
+        "back\n"
+        "wait 1\n"
+        "sms\n"
+        "login 13012345678 nope\n"
+        "login 13012345678 secret123\n"
+        "row 4\n"
+        "wait 1\n"
+        "requests\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "sms").find("(no SMS sent yet)"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "login 13012345678 ***").find("! login refused: 手机号或密码错误"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("logged in as 测试用户"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "wait 1").find("MyMusicViewController"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(r.out.rfind("> wait 1")).find("FavMVViewController"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("secret123"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("nope"), std::string::npos) << r.out;
+}
+
 TEST_F(ShellProgramTest, TheNewStartOptionsAreListedCheckedAndCarried) {
     KrmRun help = krm("", "--help");
     EXPECT_NE(help.out.find("--push-token HEX|fail|none"), std::string::npos) << help.out;
