@@ -4,8 +4,9 @@
 // to text and reading the rows through the lenient accessors.
 //
 // RapidJSON is asked for the same work as our reader: every string checked as
-// UTF-8 and numbers read to full precision. BM_ParseCompared runs the three
-// parses interleaved and reports the median ratio Value / RapidJSON.
+// UTF-8 and numbers read to full precision. BM_ParseCompared runs the parses
+// interleaved and reports the median ratio Value / RapidJSON, with RapidJSON's
+// unchecked default parse and nlohmann::json beside it for reference.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -101,6 +102,12 @@ void BM_ParseCompared(benchmark::State& state) {
             ok = v.arrayValue("videos").size() == 500;
         });
         double base = bench::timed([&] { ok = parseRapidJson(text) && ok; });
+        // For reference: RapidJSON with its defaults, which neither check UTF-8 nor round exactly.
+        double lax = bench::timed([&] {
+            rapidjson::Document d;
+            d.Parse(text.data(), text.size());
+            ok = !d.HasParseError() && ok;
+        });
         double other = bench::timed([&] {
             nlohmann::json j = nlohmann::json::parse(text);
             ok = j["videos"].size() == 500 && ok;
@@ -108,6 +115,7 @@ void BM_ParseCompared(benchmark::State& state) {
         if (!ok) state.SkipWithError("parse failed");
         cmp.add(state, ours, base);
         cmp.addOther("nlohmann", other);
+        cmp.addOther("rapidjson_lax", lax);
     }
     cmp.report(state);
 }

@@ -1,12 +1,17 @@
 #include "base/Value.h"
 
+#include <locale.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
-
-#include <nlohmann/json.hpp>
 
 #include "base/Crypto.h"
 
@@ -88,64 +93,6 @@ std::string shortestDouble(double d) {
 
 // ---- JSON reading -------------------------------------------------------
 
-class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
-public:
-    Value result;
-    bool failed = false;
-
-    bool null() override { return put(Value()); }
-    bool boolean(bool v) override { return put(Value(v)); }
-    bool number_integer(number_integer_t v) override { return put(Value(static_cast<long long>(v))); }
-    bool number_unsigned(number_unsigned_t v) override { return put(Value(static_cast<unsigned long long>(v))); }
-    bool number_float(number_float_t v, const string_t&) override { return put(Value(static_cast<double>(v))); }
-    bool string(string_t& v) override { return put(Value(std::move(v))); }
-    bool binary(binary_t&) override { return put(Value()); }
-    bool start_object(std::size_t) override { return open(Value(Dict{})); }
-    bool key(string_t& k) override {
-        key_ = std::move(k);
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Value(Array{})); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        failed = true;
-        return false;
-    }
-
-private:
-    bool put(Value v) {
-        if (stack_.empty()) {
-            // A bare scalar at the top level is not a reply we can read.
-            failed = true;
-            return false;
-        }
-        Value& top = stack_.back();
-        if (top.isArray()) top.mutableItems()->push_back(std::move(v));
-        else (*top.mutableEntries())[key_] = std::move(v);
-        return true;
-    }
-    bool open(Value container) {
-        if (stack_.size() >= static_cast<size_t>(kMaxDepth)) {
-            failed = true;
-            return false;
-        }
-        if (!stack_.empty() && !put(container)) return false;
-        stack_.push_back(std::move(container));
-        return true;
-    }
-    bool close() {
-        if (stack_.size() == 1) result = stack_.back();
-        stack_.pop_back();
-        return true;
-    }
-
-    std::vector<Value> stack_;
-    std::string key_;
-};
-
-// ---- JSON writing -------------------------------------------------------
-
 // Length of a valid UTF-8 sequence at p, or 0 when the bytes are not one.
 size_t utf8Length(const unsigned char* p, const unsigned char* end) {
     unsigned char c = p[0];
@@ -165,6 +112,348 @@ size_t utf8Length(const unsigned char* p, const unsigned char* end) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return n;
 }
+
+// Strict JSON (RFC 8259) straight into Values in one pass: a leading UTF-8
+// byte-order mark is skipped, and a NUL byte after the value ends the text; strings must be valid UTF-8 without raw control
+// characters, and escaped surrogates must pair; an integer that does not fit
+// 64 bits becomes a double, and a number too large for a double is refused;
+// a repeated key keeps its last value; containers nest at most kMaxDepth deep.
+class JsonReader {
+public:
+    JsonReader(const char* p, const char* end) : p_(p), end_(end) {}
+
+    Value document() {
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        skipSpace();
+        // A bare scalar at the top level is not a reply we can read.
+        if (p_ == end_ || (*p_ != '{' && *p_ != '[')) return Value();
+        Value v;
+        if (!value(v, 0)) return Value();
+        skipSpace();
+        // A NUL byte ends the text, as in a C string: padding after it is ignored.
+        return p_ == end_ || *p_ == '\0' ? v : Value();
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+    std::vector<Value> items_;  // elements of the arrays being read, innermost last
+    std::string scratch_;       // a string being unescaped
+
+    void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool literal(const char* word, size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool value(Value& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{': return object(out, depth + 1);
+        case '[': return array(out, depth + 1);
+        case '"': {
+            ++p_;
+            std::string s;
+            if (!readString(s)) return false;
+            out = Value(std::move(s));
+            return true;
+        }
+        case 't':
+            if (!literal("true", 4)) return false;
+            out = Value(true);
+            return true;
+        case 'f':
+            if (!literal("false", 5)) return false;
+            out = Value(false);
+            return true;
+        case 'n':
+            if (!literal("null", 4)) return false;
+            out = Value();
+            return true;
+        default: return number(out);
+        }
+    }
+
+    bool object(Value& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;  // '{'
+        Dict dict;
+        skipSpace();
+        if (p_ < end_ && *p_ == '}') {
+            ++p_;
+            out = Value(std::move(dict));
+            return true;
+        }
+        while (true) {
+            if (p_ == end_ || *p_ != '"') return false;
+            ++p_;
+            std::string key;
+            if (!readString(key)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            // A repeated key keeps its last value.
+            Value& slot = dict.try_emplace(std::move(key)).first->second;
+            if (!value(slot, depth)) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                skipSpace();
+                continue;
+            }
+            if (*p_ != '}') return false;
+            ++p_;
+            out = Value(std::move(dict));
+            return true;
+        }
+    }
+
+    bool array(Value& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;  // '['
+        // Elements gather on the shared stack, so that each array is allocated once at its final size.
+        const size_t first = items_.size();
+        auto done = [&] {
+            Array a(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(first)),
+                    std::make_move_iterator(items_.end()));
+            items_.resize(first);
+            out = Value(std::move(a));
+            return true;
+        };
+        skipSpace();
+        if (p_ < end_ && *p_ == ']') {
+            ++p_;
+            return done();
+        }
+        while (true) {
+            Value item;  // not read in place: a nested array may move the stack
+            if (!value(item, depth)) return false;
+            items_.push_back(std::move(item));
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                skipSpace();
+                continue;
+            }
+            if (*p_ != ']') return false;
+            ++p_;
+            return done();
+        }
+    }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool hex4(unsigned& cp) {
+        if (end_ - p_ < 4) return false;
+        cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            int d = hexDigit(p_[i]);
+            if (d < 0) return false;
+            cp = (cp << 4) | static_cast<unsigned>(d);
+        }
+        p_ += 4;
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // Skips bytes that need no attention: printable ASCII other than '"' and '\'.
+    const char* plainRun(const char* p) const {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+        while (end_ - p >= 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed compare: below 0x20 catches control bytes and every byte from 0x80 up.
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                        _mm_cmplt_epi8(x, space));
+            int mask = _mm_movemask_epi8(stop);
+            if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+            p += 16;
+        }
+#endif
+        while (p < end_) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+            ++p;
+        }
+        return p;
+    }
+
+    // Reads the rest of a string whose opening quote has been read.
+    bool readString(std::string& out) {
+        const char* start = p_;
+        const char* p = p_;
+        // Most strings have no escapes: they are copied once, straight from the text.
+        while (true) {
+            p = plainRun(p);
+            if (p == end_) return false;
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '"') {
+                out.assign(start, static_cast<size_t>(p - start));
+                p_ = p + 1;
+                return true;
+            }
+            if (c == '\\') break;
+            if (c < 0x20) return false;
+            size_t n = utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end_));
+            if (n == 0) return false;
+            p += n;
+        }
+        scratch_.assign(start, static_cast<size_t>(p - start));
+        p_ = p;
+        while (true) {
+            const char* run = plainRun(p_);
+            scratch_.append(p_, static_cast<size_t>(run - p_));
+            p_ = run;
+            if (p_ == end_) return false;
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                out = scratch_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                size_t n = utf8Length(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
+                if (n == 0) return false;
+                scratch_.append(p_, n);
+                p_ += n;
+                continue;
+            }
+            // A backslash.
+            if (++p_ == end_) return false;
+            char e = *p_++;
+            switch (e) {
+            case '"': scratch_ += '"'; break;
+            case '\\': scratch_ += '\\'; break;
+            case '/': scratch_ += '/'; break;
+            case 'b': scratch_ += '\b'; break;
+            case 'f': scratch_ += '\f'; break;
+            case 'n': scratch_ += '\n'; break;
+            case 'r': scratch_ += '\r'; break;
+            case 't': scratch_ += '\t'; break;
+            case 'u': {
+                unsigned cp;
+                if (!hex4(cp)) return false;
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate alone
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    unsigned low;
+                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    p_ += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf8(scratch_, cp);
+                break;
+            }
+            default: return false;
+            }
+        }
+    }
+
+    bool number(Value& out) {
+        const char* start = p_;
+        const char* p = p_;
+        bool negative = false;
+        if (p < end_ && *p == '-') {
+            negative = true;
+            ++p;
+        }
+        if (p == end_ || *p < '0' || *p > '9') return false;
+        const char* digits = p;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (p < end_ && *p >= '0' && *p <= '9') ++p;
+        }
+        const char* intEnd = p;
+        bool isFloat = false;
+        if (p < end_ && *p == '.') {
+            ++p;
+            if (p == end_ || *p < '0' || *p > '9') return false;
+            while (p < end_ && *p >= '0' && *p <= '9') ++p;
+            isFloat = true;
+        }
+        if (p < end_ && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end_ && (*p == '+' || *p == '-')) ++p;
+            if (p == end_ || *p < '0' || *p > '9') return false;
+            while (p < end_ && *p >= '0' && *p <= '9') ++p;
+            isFloat = true;
+        }
+        p_ = p;
+        if (!isFloat) {
+            // Up to 18 digits always fit; longer ones are checked.
+            if (intEnd - digits <= 18) {
+                long long v = 0;
+                for (const char* d = digits; d < intEnd; ++d) v = v * 10 + (*d - '0');
+                out = Value(negative ? -v : v);
+                return true;
+            }
+            long long v = 0;
+            auto [ptr, ec] = std::from_chars(start, intEnd, v);
+            if (ec == std::errc() && ptr == intEnd) {
+                out = Value(v);
+                return true;
+            }
+            if (!negative) {
+                unsigned long long u = 0;
+                auto [uptr, uec] = std::from_chars(digits, intEnd, u);
+                if (uec == std::errc() && uptr == intEnd) {
+                    out = Value(u);
+                    return true;
+                }
+            }
+        }
+        double d = 0;
+        auto [ptr, ec] = std::from_chars(start, p, d);
+        if (ptr != p) return false;
+        if (ec == std::errc::result_out_of_range) {
+            // Too small for a double reads as zero (or the nearest tiny value); too large is refused.
+            d = ::strtod_l(std::string(start, p).c_str(), nullptr, cLocale());
+        } else if (ec != std::errc()) {
+            return false;
+        }
+        if (!std::isfinite(d)) return false;
+        out = Value(d);
+        return true;
+    }
+
+    static locale_t cLocale() {
+        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+};
+
+// ---- JSON writing -------------------------------------------------------
 
 void writeString(std::string& out, std::string_view s) {
     out += '"';
@@ -573,14 +862,8 @@ bool Value::sameObject(const Value& other) const {
 // ---- JSON ---------------------------------------------------------------
 
 Value Value::parseJSON(std::string_view text) {
-    ValueBuilder builder;
-    try {
-        bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-        if (!ok || builder.failed) return Value();
-    } catch (...) {
-        return Value();
-    }
-    return builder.result;
+    JsonReader reader(text.data(), text.data() + text.size());
+    return reader.document();
 }
 
 std::string Value::quoteJSON(std::string_view text) {
