@@ -36,11 +36,12 @@ const char* columnType(AttributeType t) {
     return "";
 }
 
-int bindField(sqlite3_stmt* st, int index, const Field& f) {
+// A field that outlives the statement's run (kept = true) is bound without a copy.
+int bindField(sqlite3_stmt* st, int index, const Field& f, bool kept = false) {
     if (auto i = std::get_if<std::int64_t>(&f)) return sqlite3_bind_int64(st, index, *i);
     if (auto d = std::get_if<double>(&f)) return sqlite3_bind_double(st, index, *d);
     if (auto s = std::get_if<std::string>(&f))
-        return sqlite3_bind_text(st, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_text(st, index, s->data(), static_cast<int>(s->size()), kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
     return sqlite3_bind_null(st, index);
 }
 
@@ -74,17 +75,31 @@ struct Reset {
 
 }  // namespace
 
+// A statement's text with the statement, prepared on first use and kept.
+struct Context::CachedSql {
+    std::string sql;
+    sqlite3_stmt* st = nullptr;
+};
+
+// Clearing the references to deleted keys in one table. The column is
+// indexed: a probe reads the keys it names within a range of keys, and the
+// change runs only for those.
+struct Context::Cleanup {
+    CachedSql probe;   // with the lowest and the highest key
+    CachedSql change;  // with one key
+};
+
 // Column lists and statements of one entity, made once.
 struct Context::EntitySql {
     std::vector<size_t> attrs;  // stored attributes, by index
     std::vector<size_t> rels;   // to-one relationships, by index
     std::string columns;        // "Z_PK", then attrs, then rels
-    std::string insert, update, remove;
-    std::vector<std::string> cleanup;  // run with the deleted key: clear references to it
-    sqlite3_stmt* byKey = nullptr;     // the row of one key
+    CachedSql insert, update, remove;
+    std::vector<Cleanup> cleanup;  // clear references to deleted keys
+    CachedSql byKey;               // the row of one key
 };
 
-const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
+Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
     auto& slot = entitySql_[e];
     if (slot) return *slot;
     auto s = std::make_shared<EntitySql>();
@@ -107,23 +122,30 @@ const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
         sets += (sets.empty() ? "" : ", ") + c + " = ?";
     }
     const std::string table = quoted(e->name());
-    s->insert = "INSERT INTO " + table + " (" + s->columns + ") VALUES (" + marks + ")";
-    s->update = cols.empty() ? std::string() : "UPDATE " + table + " SET " + sets + " WHERE " + quoted(kPk) + " = ?";
-    s->remove = "DELETE FROM " + table + " WHERE " + quoted(kPk) + " = ?";
+    s->insert.sql = "INSERT INTO " + table + " (" + s->columns + ") VALUES (" + marks + ")";
+    if (!cols.empty()) s->update.sql = "UPDATE " + table + " SET " + sets + " WHERE " + quoted(kPk) + " = ?";
+    s->remove.sql = "DELETE FROM " + table + " WHERE " + quoted(kPk) + " = ?";
+    s->byKey.sql = "SELECT " + s->columns + " FROM " + table + " WHERE " + quoted(kPk) + " = ?";
+    // Each clears the rows of one table whose column names the deleted key; every such column is indexed.
+    auto cleanup = [&](const std::string& t, const std::string& column, bool clearColumn) {
+        Cleanup c;
+        c.probe.sql = "SELECT " + quoted(column) + " FROM " + quoted(t) + " WHERE " + quoted(column) + " BETWEEN ? AND ?";
+        c.change.sql = clearColumn ? "UPDATE " + quoted(t) + " SET " + quoted(column) + " = NULL WHERE " + quoted(column) + " = ?"
+                                   : "DELETE FROM " + quoted(t) + " WHERE " + quoted(column) + " = ?";
+        s->cleanup.push_back(std::move(c));
+    };
     for (const auto& other : model_->entities()) {
         for (const auto& r : other->relationships()) {
             if (r.destination != e->name()) continue;
             if (!r.toMany) {
-                s->cleanup.push_back("UPDATE " + quoted(other->name()) + " SET " + quoted(r.name) + " = NULL WHERE " +
-                                     quoted(r.name) + " = ?");
+                cleanup(other->name(), r.name, true);
             } else {
                 const auto* dest = model_->entity(r.destination);
                 int inv = r.inverse.empty() ? -1 : dest->relationshipIndex(r.inverse);
                 if (inv >= 0 && !dest->relationships()[static_cast<size_t>(inv)].toMany) continue;  // held by the column
                 bool ownerSide = false;
                 std::string t = joinTable(*other, r, &ownerSide);
-                s->cleanup.push_back("DELETE FROM " + quoted(t) + " WHERE " + quoted(ownerSide ? "Z_MEMBER" : "Z_OWNER") +
-                                     " = ?");
+                cleanup(t, ownerSide ? "Z_MEMBER" : "Z_OWNER", false);
             }
         }
     }
@@ -134,12 +156,20 @@ const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
         if (inv >= 0 && !dest->relationships()[static_cast<size_t>(inv)].toMany) continue;
         bool ownerSide = false;
         std::string t = joinTable(*e, r, &ownerSide);
-        s->cleanup.push_back("DELETE FROM " + quoted(t) + " WHERE " + quoted(ownerSide ? "Z_OWNER" : "Z_MEMBER") + " = ?");
+        cleanup(t, ownerSide ? "Z_OWNER" : "Z_MEMBER", false);
     }
-    std::sort(s->cleanup.begin(), s->cleanup.end());
-    s->cleanup.erase(std::unique(s->cleanup.begin(), s->cleanup.end()), s->cleanup.end());
+    auto byChange = [](const Cleanup& a, const Cleanup& b) { return a.change.sql < b.change.sql; };
+    std::sort(s->cleanup.begin(), s->cleanup.end(), byChange);
+    s->cleanup.erase(std::unique(s->cleanup.begin(), s->cleanup.end(),
+                                 [](const Cleanup& a, const Cleanup& b) { return a.change.sql == b.change.sql; }),
+                     s->cleanup.end());
     slot = s;
     return *slot;
+}
+
+sqlite3_stmt* Context::statement(CachedSql& c) {
+    if (!c.st) c.st = prepare(c.sql);
+    return c.st;
 }
 
 std::string Context::joinTable(const EntityDescription& e, const RelationshipDescription& r, bool* ownerSide) const {
@@ -419,9 +449,7 @@ std::shared_ptr<ManagedObject> Context::materialize(const EntityDescription* e, 
 std::shared_ptr<ManagedObject> Context::load(const EntityDescription* e, std::int64_t pk) {
     if (!e || pk == 0) return nullptr;
     if (auto o = registered(e, pk)) return o;
-    auto& s = const_cast<EntitySql&>(sqlFor(e));
-    if (!s.byKey) s.byKey = prepare("SELECT " + s.columns + " FROM " + quoted(e->name()) + " WHERE " + quoted(kPk) + " = ?");
-    sqlite3_stmt* st = s.byKey;
+    sqlite3_stmt* st = statement(sqlFor(e).byKey);
     if (!st) {
         fail(dbError(), nullptr);
         return nullptr;
@@ -595,25 +623,27 @@ void Context::deleteObject(const std::shared_ptr<ManagedObject>& object) {
     o.deleted_ = true;
 }
 
+bool Context::run(CachedSql& sql, const std::function<void(sqlite3_stmt*)>& bind, std::string* error) {
+    sqlite3_stmt* st = statement(sql);
+    if (!st) {
+        fail(dbError(), error);
+        return false;
+    }
+    Reset r{st};
+    bind(st);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        fail(dbError(), error);
+        return false;
+    }
+    return true;
+}
+
 bool Context::writeObject(ManagedObject& o, std::string* error) {
-    const EntitySql& s = sqlFor(o.entity_);
-    auto run = [&](const std::string& sql, auto&& bind) {
-        sqlite3_stmt* st = prepare(sql);
-        if (!st) {
-            fail(dbError(), error);
-            return false;
-        }
-        Reset r{st};
-        bind(st);
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            fail(dbError(), error);
-            return false;
-        }
-        return true;
-    };
+    EntitySql& s = sqlFor(o.entity_);
+    // The object's fields stay put while the statement runs: texts are bound without a copy.
     auto bindRow = [&](sqlite3_stmt* st, int first) {
         int i = first;
-        for (size_t a : s.attrs) bindField(st, i++, o.values_[a]);
+        for (size_t a : s.attrs) bindField(st, i++, o.values_[a], true);
         for (size_t r : s.rels) {
             if (o.toOne_[r])
                 sqlite3_bind_int64(st, i++, o.toOne_[r]);
@@ -622,29 +652,68 @@ bool Context::writeObject(ManagedObject& o, std::string* error) {
         }
         return i;
     };
-    if (o.deleted_) {
-        if (!o.inDb_) return true;
-        auto byKey = [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, o.pk_); };
-        if (!run(s.remove, byKey)) return false;
-        for (const auto& sql : s.cleanup)
-            if (!run(sql, byKey)) return false;
-        o.inDb_ = false;
-        return true;
-    }
     if (!o.inDb_) {
         if (!run(s.insert, [&](sqlite3_stmt* st) {
                 sqlite3_bind_int64(st, 1, o.pk_);
                 bindRow(st, 2);
-            }))
+            }, error))
             return false;
         o.inDb_ = true;
         return true;
     }
-    if (s.update.empty()) return true;
+    if (s.update.sql.empty()) return true;
     return run(s.update, [&](sqlite3_stmt* st) {
         int i = bindRow(st, 1);
         sqlite3_bind_int64(st, i, o.pk_);
-    });
+    }, error);
+}
+
+bool Context::removeRow(ManagedObject& o, std::string* error) {
+    if (!run(sqlFor(o.entity_).remove, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, o.pk_); }, error)) return false;
+    o.inDb_ = false;
+    return true;
+}
+
+bool Context::clearReferences(const EntityDescription* e, std::vector<std::int64_t> keys, std::string* error) {
+    // Partners in memory were let go when the objects were deleted; this
+    // catches rows on disk that still name a key (an older file may hold such
+    // a stale link), so that none comes back to life on a reused key. Keys
+    // close together share one index range lookup; a lone key gets its own.
+    constexpr std::int64_t kGap = 16;
+    EntitySql& s = sqlFor(e);
+    if (s.cleanup.empty() || keys.empty()) return true;
+    std::sort(keys.begin(), keys.end());
+    for (auto& c : s.cleanup) {
+        sqlite3_stmt* probe = statement(c.probe);
+        if (!probe) {
+            fail(dbError(), error);
+            return false;
+        }
+        std::vector<std::int64_t> named;
+        for (size_t i = 0; i < keys.size();) {
+            size_t j = i;
+            while (j + 1 < keys.size() && keys[j + 1] - keys[j] <= kGap) ++j;
+            Reset r{probe};
+            sqlite3_bind_int64(probe, 1, keys[i]);
+            sqlite3_bind_int64(probe, 2, keys[j]);
+            int rc;
+            while ((rc = sqlite3_step(probe)) == SQLITE_ROW) {
+                std::int64_t k = sqlite3_column_int64(probe, 0);
+                if (std::binary_search(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                                       keys.begin() + static_cast<std::ptrdiff_t>(j + 1), k))
+                    named.push_back(k);
+            }
+            if (rc != SQLITE_DONE) {
+                fail(dbError(), error);
+                return false;
+            }
+            i = j + 1;
+        }
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        for (std::int64_t pk : named)
+            if (!run(c.change, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, pk); }, error)) return false;
+    }
+    return true;
 }
 
 bool Context::flush(std::string* error) {
@@ -655,15 +724,31 @@ bool Context::flush(std::string* error) {
     }
     auto batch = std::move(dirty_);
     dirty_.clear();
+    auto failed = [&] {
+        abortTransaction();
+        return false;
+    };
+    // Rows that stay are written first, deleted rows go next, and references
+    // to the deleted keys are cleared last: by then a partner written in this
+    // batch no longer names them, and neither does a deleted partner's row.
+    std::vector<ManagedObject*> removed;
     for (auto& o : batch) {
         if (!o->dirty_) continue;
         o->dirty_ = false;
         if (o->detached_) continue;
-        if (!writeObject(*o, error)) {
-            abortTransaction();
-            return false;
+        if (o->deleted_) {
+            if (o->inDb_) removed.push_back(o.get());
+            continue;
         }
+        if (!writeObject(*o, error)) return failed();
     }
+    std::map<const EntityDescription*, std::vector<std::int64_t>> removedKeys;
+    for (auto* o : removed) {
+        if (!removeRow(*o, error)) return failed();
+        removedKeys[o->entity_].push_back(o->pk_);
+    }
+    for (auto& [e, keys] : removedKeys)
+        if (!clearReferences(e, std::move(keys), error)) return failed();
     for (; joinOpsWritten_ < joinOps_.size(); ++joinOpsWritten_) {
         const JoinOp& j = joinOps_[joinOpsWritten_];
         std::string sql = j.add ? "INSERT OR IGNORE INTO " + quoted(j.table) + " (\"Z_OWNER\", \"Z_MEMBER\") VALUES (?, ?)"
@@ -678,8 +763,7 @@ bool Context::flush(std::string* error) {
         }
         if (!ok) {
             fail(dbError(), error);
-            abortTransaction();
-            return false;
+            return failed();
         }
     }
     return true;
@@ -798,9 +882,8 @@ void Context::rollback() {
         }
         o->inserted_ = o->updated_ = o->deleted_ = false;
         o->inDb_ = true;
-        const EntitySql& s = sqlFor(o->entity_);
-        sqlite3_stmt* st =
-            prepare("SELECT " + s.columns + " FROM " + quoted(o->entityName()) + " WHERE " + quoted(kPk) + " = ?");
+        EntitySql& s = sqlFor(o->entity_);
+        sqlite3_stmt* st = statement(s.byKey);
         if (!st) continue;
         Reset r{st};
         sqlite3_bind_int64(st, 1, o->pk_);
