@@ -157,9 +157,9 @@ private:
         case '[': return array(out, depth + 1);
         case '"': {
             ++p_;
-            std::string s;
+            std::string_view s;
             if (!readString(s)) return false;
-            out = Value(std::move(s));
+            out = Value(s);
             return true;
         }
         case 't':
@@ -191,15 +191,18 @@ private:
         while (true) {
             if (p_ == end_ || *p_ != '"') return false;
             ++p_;
-            std::string key;
-            if (!readString(key)) return false;
+            std::string_view k;
+            if (!readString(k)) return false;
+            std::string key(k);
             skipSpace();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            // A repeated key keeps its last value.
-            Value& slot = dict.try_emplace(std::move(key)).first->second;
-            if (!value(slot, depth)) return false;
+            Value item;
+            if (!value(item, depth)) return false;
+            // A repeated key keeps its last value. Keys that come in order go in
+            // at the end without a search.
+            dict.insert_or_assign(dict.end(), std::move(key), std::move(item));
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -285,6 +288,16 @@ private:
         }
     }
 
+    // Length of the valid UTF-8 character at p, 0 when invalid; the common
+    // three-byte case (most CJK text) without the general check.
+    size_t charLength(const char* p) const {
+        auto u = reinterpret_cast<const unsigned char*>(p);
+        if (end_ - p >= 3 && ((u[0] >= 0xE1 && u[0] <= 0xEC) || u[0] == 0xEE || u[0] == 0xEF) && (u[1] & 0xC0) == 0x80 &&
+            (u[2] & 0xC0) == 0x80)
+            return 3;
+        return utf8Length(u, reinterpret_cast<const unsigned char*>(end_));
+    }
+
     // Skips bytes that need no attention: printable ASCII other than '"' and '\'.
     const char* plainRun(const char* p) const {
 #ifdef __SSE2__
@@ -307,8 +320,10 @@ private:
         return p;
     }
 
-    // Reads the rest of a string whose opening quote has been read.
-    bool readString(std::string& out) {
+    // Reads the rest of a string whose opening quote has been read. The text
+    // is a view into the input, or into scratch_ when it had escapes: valid
+    // until the next string is read.
+    bool readString(std::string_view& out) {
         const char* start = p_;
         const char* p = p_;
         // Most strings have no escapes: they are copied once, straight from the text.
@@ -317,13 +332,13 @@ private:
             if (p == end_) return false;
             unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"') {
-                out.assign(start, static_cast<size_t>(p - start));
+                out = std::string_view(start, static_cast<size_t>(p - start));
                 p_ = p + 1;
                 return true;
             }
             if (c == '\\') break;
             if (c < 0x20) return false;
-            size_t n = utf8Length(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end_));
+            size_t n = charLength(p);
             if (n == 0) return false;
             p += n;
         }
@@ -342,7 +357,7 @@ private:
             }
             if (c < 0x20) return false;
             if (c >= 0x80) {
-                size_t n = utf8Length(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
+                size_t n = charLength(p_);
                 if (n == 0) return false;
                 scratch_.append(p_, n);
                 p_ += n;
