@@ -97,6 +97,16 @@ struct Context::EntitySql {
     CachedSql insert, update, remove;
     std::vector<Cleanup> cleanup;  // clear references to deleted keys
     CachedSql byKey;               // the row of one key
+    // Per relationship: its destination and the inverse's index there (-1: none).
+    struct Link {
+        const EntityDescription* dest = nullptr;
+        int inverse = -1;
+        bool inverseToMany = false;
+    };
+    std::vector<Link> links;
+    bool hasToMany = false;
+    // Relationships of any entity that point at this one without an inverse.
+    std::vector<std::pair<const EntityDescription*, size_t>> plainReferrers;
 };
 
 Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
@@ -163,6 +173,19 @@ Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
     s->cleanup.erase(std::unique(s->cleanup.begin(), s->cleanup.end(),
                                  [](const Cleanup& a, const Cleanup& b) { return a.change.sql == b.change.sql; }),
                      s->cleanup.end());
+    for (const auto& r : e->relationships()) {
+        EntitySql::Link link;
+        link.dest = model_->entity(r.destination);
+        link.inverse = r.inverse.empty() ? -1 : link.dest->relationshipIndex(r.inverse);
+        link.inverseToMany = link.inverse >= 0 && link.dest->relationships()[static_cast<size_t>(link.inverse)].toMany;
+        s->links.push_back(link);
+        if (r.toMany) s->hasToMany = true;
+    }
+    for (const auto& other : model_->entities())
+        for (size_t ri = 0; ri < other->relationships().size(); ++ri) {
+            const auto& r = other->relationships()[ri];
+            if (r.destination == e->name() && r.inverse.empty()) s->plainReferrers.emplace_back(other.get(), ri);
+        }
     slot = s;
     return *slot;
 }
@@ -371,7 +394,8 @@ void Context::initObject(ManagedObject& o, const EntityDescription* e, std::int6
     o.ctx_ = weak_from_this();
     o.values_.assign(e->attributes().size(), Field{});
     o.toOne_.assign(e->relationships().size(), 0);
-    o.toMany_.assign(e->relationships().size(), std::nullopt);
+    // Only to-many relationships use their slot: an entity without any needs none.
+    if (sqlFor(e).hasToMany) o.toMany_.assign(e->relationships().size(), std::nullopt);
 }
 
 std::int64_t Context::nextKey(const EntityDescription* e) {
@@ -498,15 +522,15 @@ bool Context::loadToMany(const ManagedObject& o, size_t ri) {
 }
 
 void Context::setToOne(ManagedObject& o, size_t ri, const std::shared_ptr<ManagedObject>& target) {
-    const auto& r = o.entity_->relationships()[ri];
     std::int64_t newPk = target ? target->pk_ : 0;
     std::int64_t oldPk = o.toOne_[ri];
     if (oldPk == newPk) return;
-    const auto* dest = model_->entity(r.destination);
-    int inv = r.inverse.empty() ? -1 : dest->relationshipIndex(r.inverse);
+    const EntitySql::Link& link = sqlFor(o.entity_).links[ri];
+    const auto* dest = link.dest;
+    int inv = link.inverse;
     if (inv >= 0) {
         size_t iv = static_cast<size_t>(inv);
-        bool invMany = dest->relationships()[iv].toMany;
+        bool invMany = link.inverseToMany;
         if (oldPk) {
             if (auto old = load(dest, oldPk)) {
                 if (invMany) {
@@ -572,50 +596,50 @@ void Context::deleteObject(const std::shared_ptr<ManagedObject>& object) {
     if (!object || object->detached_ || object->deleted_ || object->ctx_.lock().get() != this) return;
     ManagedObject& o = *object;
     const EntityDescription* e = o.entity_;
+    EntitySql& s = sqlFor(e);
+    auto letGo = [&](const EntitySql::Link& link, std::int64_t pk) {
+        auto p = load(link.dest, pk);
+        if (!p) return;
+        size_t iv = static_cast<size_t>(link.inverse);
+        if (link.inverseToMany) {
+            if (p->toMany_[iv]) p->toMany_[iv]->erase(o.pk_);
+        } else if (p->toOne_[iv] == o.pk_) {
+            p->toOne_[iv] = 0;
+            touch(*p);
+        }
+    };
     for (size_t ri = 0; ri < e->relationships().size(); ++ri) {
         const auto& r = e->relationships()[ri];
-        const auto* dest = model_->entity(r.destination);
-        int inv = r.inverse.empty() ? -1 : dest->relationshipIndex(r.inverse);
-        if (inv < 0) continue;
-        size_t iv = static_cast<size_t>(inv);
-        bool invMany = dest->relationships()[iv].toMany;
-        std::vector<std::int64_t> partners;
+        const EntitySql::Link link = s.links[ri];
+        if (link.inverse < 0) continue;
+        size_t iv = static_cast<size_t>(link.inverse);
         if (!r.toMany) {
-            if (o.toOne_[ri]) partners.push_back(o.toOne_[ri]);
-        } else if (!invMany && !o.toMany_[ri]) {
+            if (o.toOne_[ri]) letGo(link, o.toOne_[ri]);
+            continue;
+        }
+        std::vector<std::int64_t> partners;
+        if (!link.inverseToMany && !o.toMany_[ri]) {
             // Members on disk are cleared when the delete is written; only those in memory need it now.
-            auto it = registry_.find(dest);
+            auto it = registry_.find(link.dest);
             if (it != registry_.end())
                 for (auto& [pk, p] : it->second)
                     if (p->toOne_[iv] == o.pk_) partners.push_back(pk);
         } else if (o.toMany_[ri] || loadToMany(o, ri)) {
             partners.assign(o.toMany_[ri]->begin(), o.toMany_[ri]->end());
         }
-        for (std::int64_t pk : partners) {
-            auto p = load(dest, pk);
-            if (!p) continue;
-            if (invMany) {
-                if (p->toMany_[iv]) p->toMany_[iv]->erase(o.pk_);
-            } else if (p->toOne_[iv] == o.pk_) {
-                p->toOne_[iv] = 0;
-                touch(*p);
-            }
-        }
+        for (std::int64_t pk : partners) letGo(link, pk);
     }
     // References without an inverse: objects in memory let go here, rows on disk when the delete is written.
-    for (const auto& other : model_->entities()) {
-        for (size_t ri = 0; ri < other->relationships().size(); ++ri) {
-            const auto& r = other->relationships()[ri];
-            if (r.destination != e->name() || !r.inverse.empty()) continue;
-            auto it = registry_.find(other.get());
-            if (it == registry_.end()) continue;
-            for (auto& [pk, p] : it->second) {
-                if (!r.toMany && p->toOne_[ri] == o.pk_) {
-                    p->toOne_[ri] = 0;
-                    touch(*p);
-                } else if (r.toMany && p->toMany_[ri]) {
-                    p->toMany_[ri]->erase(o.pk_);
-                }
+    for (const auto& [other, ri] : s.plainReferrers) {
+        const bool toMany = other->relationships()[ri].toMany;
+        auto it = registry_.find(other);
+        if (it == registry_.end()) continue;
+        for (auto& [pk, p] : it->second) {
+            if (!toMany && p->toOne_[ri] == o.pk_) {
+                p->toOne_[ri] = 0;
+                touch(*p);
+            } else if (toMany && p->toMany_[ri]) {
+                p->toMany_[ri]->erase(o.pk_);
             }
         }
     }
@@ -832,9 +856,13 @@ Context::Report Context::takeReport() {
     Report r;
     r.objects = std::move(unreported_);
     unreported_.clear();
+    std::vector<const EntityDescription*> seen;  // a model has a handful of entities
     for (auto& o : r.objects) {
         o->reported_ = true;
-        r.entities.insert(o->entityName());
+        if (std::find(seen.begin(), seen.end(), o->entity_) == seen.end()) {
+            seen.push_back(o->entity_);
+            r.entities.insert(o->entityName());
+        }
         if (o->isUpdated()) r.updated.push_back(o.get());
     }
     return r;
