@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "base/Crypto.h"
+#include "base/Utf8.h"
 
 namespace base {
 
@@ -93,26 +94,6 @@ std::string shortestDouble(double d) {
 
 // ---- JSON reading -------------------------------------------------------
 
-// Length of a valid UTF-8 sequence at p, or 0 when the bytes are not one.
-size_t utf8Length(const unsigned char* p, const unsigned char* end) {
-    unsigned char c = p[0];
-    size_t n;
-    unsigned cp;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-    else return 0;
-    if (static_cast<size_t>(end - p) < n) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000)) return 0;  // overlong
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 // Strict JSON (RFC 8259) straight into Values in one pass: a leading UTF-8
 // byte-order mark is skipped, and a NUL byte after the value ends the text; strings must be valid UTF-8 without raw control
 // characters, and escaped surrogates must pair; an integer that does not fit
@@ -150,6 +131,31 @@ private:
         return true;
     }
 
+    // After an opening bracket: true, with the closing one read, when the container is empty.
+    bool closesAtOnce(char close) {
+        skipSpace();
+        if (p_ < end_ && *p_ == close) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
+    // After an element: 1 when a comma asks for another, 0 when the closing
+    // bracket ends the container (both read), -1 for anything else.
+    int next(char close) {
+        skipSpace();
+        if (p_ == end_) return -1;
+        if (*p_ == ',') {
+            ++p_;
+            skipSpace();
+            return 1;
+        }
+        if (*p_ != close) return -1;
+        ++p_;
+        return 0;
+    }
+
     bool value(Value& out, int depth) {
         if (p_ == end_) return false;
         switch (*p_) {
@@ -182,13 +188,8 @@ private:
         if (depth > kMaxDepth) return false;
         ++p_;  // '{'
         Dict dict;
-        skipSpace();
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
-            out = Value(std::move(dict));
-            return true;
-        }
-        while (true) {
+        int more = closesAtOnce('}') ? 0 : 1;
+        while (more > 0) {
             if (p_ == end_ || *p_ != '"') return false;
             ++p_;
             std::string_view k;
@@ -203,18 +204,11 @@ private:
             // A repeated key keeps its last value. Keys that come in order go in
             // at the end without a search.
             dict.insert_or_assign(dict.end(), std::move(key), std::move(item));
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                skipSpace();
-                continue;
-            }
-            if (*p_ != '}') return false;
-            ++p_;
-            out = Value(std::move(dict));
-            return true;
+            more = next('}');
         }
+        if (more < 0) return false;
+        out = Value(std::move(dict));
+        return true;
     }
 
     bool array(Value& out, int depth) {
@@ -222,33 +216,19 @@ private:
         ++p_;  // '['
         // Elements gather on the shared stack, so that each array is allocated once at its final size.
         const size_t first = items_.size();
-        auto done = [&] {
-            Array a(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(first)),
-                    std::make_move_iterator(items_.end()));
-            items_.resize(first);
-            out = Value(std::move(a));
-            return true;
-        };
-        skipSpace();
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            return done();
-        }
-        while (true) {
+        int more = closesAtOnce(']') ? 0 : 1;
+        while (more > 0) {
             Value item;  // not read in place: a nested array may move the stack
             if (!value(item, depth)) return false;
             items_.push_back(std::move(item));
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                skipSpace();
-                continue;
-            }
-            if (*p_ != ']') return false;
-            ++p_;
-            return done();
+            more = next(']');
         }
+        if (more < 0) return false;
+        Array a(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(first)),
+                std::make_move_iterator(items_.end()));
+        items_.resize(first);
+        out = Value(std::move(a));
+        return true;
     }
 
     static int hexDigit(char c) {
@@ -270,24 +250,6 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Length of the valid UTF-8 character at p, 0 when invalid; the common
     // three-byte case (most CJK text) without the general check.
     size_t charLength(const char* p) const {
@@ -295,7 +257,7 @@ private:
         if (end_ - p >= 3 && ((u[0] >= 0xE1 && u[0] <= 0xEC) || u[0] == 0xEE || u[0] == 0xEF) && (u[1] & 0xC0) == 0x80 &&
             (u[2] & 0xC0) == 0x80)
             return 3;
-        return utf8Length(u, reinterpret_cast<const unsigned char*>(end_));
+        return utf8::charLength(u, reinterpret_cast<const unsigned char*>(end_));
     }
 
     // Skips bytes that need no attention: printable ASCII other than '"' and '\'.
@@ -386,7 +348,7 @@ private:
                     if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                appendUtf8(scratch_, cp);
+                utf8::append(scratch_, cp);
                 break;
             }
             default: return false;
@@ -484,7 +446,7 @@ void writeString(std::string& out, std::string_view s) {
             continue;
         }
         if (c >= 0x80) {
-            if (size_t n = utf8Length(p, end)) {
+            if (size_t n = utf8::charLength(p, end)) {
                 p += n;
                 continue;
             }
