@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Compare.h"
+#include "base/Heap.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
 #include "base/Value.h"
@@ -66,6 +67,7 @@ struct World {
         }
         std::ofstream(dataDir + "/mvs.json") << mvs.toJSON();
 
+        base::heap::keepFreedMemory();  // as the client program does at start
         base::Sandbox::setHome(home);
         base::RunLoop::main().useManualClock();
         service::Options o;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/Heap.h"
 #include "base/RunLoop.h"
 #include "shell/Shell.h"
 
@@ -27,6 +28,7 @@ bool stdinReadable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    base::heap::keepFreedMemory();
     shell::Options options;
     std::string script;
     bool strict = false;
