@@ -168,11 +168,14 @@ struct RawRequest {
 
 // Lets the last page's fades, wheels, timers and image loads run out, outside
 // the timed part, so that no iteration inherits the work of the one before.
+// The stand-in's request log and the animation log are emptied too, so that
+// memory stays flat however long the benchmark runs.
 void settle() {
     auto images = ImageManager::getInstance().managerObj();
     base::RunLoop::main().runUntil([&] { return !images || images->loadingCount() == 0; }, 10);
     base::RunLoop::main().advance(5);
     View::clearAnimationLog();
+    World::get().service->clearRequests();
 }
 
 // Raw fetch and socket to cells, both in every iteration.
