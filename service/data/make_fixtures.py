@@ -133,27 +133,19 @@ def add_artist_pages(artists, mvs, users):
     mid = FIRST_EXTRA_MV
     for aid, target in sorted(ARTIST_VIDEO_COUNTS.items()):
         artist = by_id[aid]
+        # Each new MV has the shape of the artist's first plain one.
+        model = next(m for m in mvs if m["artistId"] == aid and m["status"] == 200 and m.get("url") and m.get("hdUrl"))
         while artist["videoCount"] < target:
+            mv = json.loads(json.dumps(model).replace("/%d" % model["id"], "/%d" % mid))
             title = rnd.choice(ADJ) + rnd.choice(NOUN) + rnd.choice(SUFFIX)
             size = rnd.randint(200, 2000) * 1024
-            mvs.append({
-                "id": mid,
-                "title": title,
-                "artistName": artist["name"],
-                "artistId": aid,
-                "area": EXTRA_AREA,
-                "thumbnailPic": "%s/mv/%d.png" % (IMG, mid),
-                "posterPic": "%s/mv/%d_poster.png" % (IMG, mid),
-                "description": "%s演唱的《%s》" % (artist["name"], title.split(" (")[0]),
-                "url": "%s/%d.mp4" % (MEDIA, mid),
-                "hdUrl": "%s/%d_hd.mp4" % (MEDIA, mid),
-                "videoSize": size,
-                "hdVideoSize": size * 2,
-                "duration": rnd.randint(150, 330),
-                "regdate": "2013-%02d-%02d" % (rnd.randint(1, 12), rnd.randint(1, 28)),
-                "totalViews": rnd.randint(100, 2000000),
-                "status": 200,
-            })
+            mv.update(id=mid, title=title, area=EXTRA_AREA, videoSize=size, hdVideoSize=size * 2,
+                      description="%s演唱的《%s》" % (artist["name"], title.split(" (")[0]),
+                      duration=rnd.randint(150, 330), totalViews=rnd.randint(100, 2000000),
+                      regdate="2013-%02d-%02d" % (rnd.randint(1, 12), rnd.randint(1, 28)))
+            if "uhdVideoSize" in mv:
+                mv["uhdVideoSize"] = size * 4
+            mvs.append(mv)
             artist["videoCount"] += 1
             mid += 1
     by_id[501]["subCount"] = 1203
