@@ -56,7 +56,6 @@ public:
 
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }
-    const DataRequest& dataRequest() const { return *dataReq_; }
 
     // The process-wide count of failed transfers since the last answer.
     static int retryCount();
