@@ -75,6 +75,11 @@ Reply resetPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// Artist pages and subscriptions (ArtistRoutes.cpp)
+Reply artistShow(ApiCall&);
+Reply videoListByArtist(ApiCall&);
+Reply artistSubscribeCreate(ApiCall&);
+Reply artistSubscribeDelete(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);
