@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
 #include "playback/AddToPlayList.h"
 #include "ui/VideoCellControl.h"
@@ -119,6 +120,14 @@ void AppDelegate::installCatalogueHooks() {
                                                const uikit::ViewPtr& view) {
         return AddToPlayList::initWithTheViewController(screen, view);
     };
+    // Re-selecting the home tab over its own screen reloads the picks.
+    setReselectAction(0, [](uikit::ViewController& visible) {
+        auto* home = dynamic_cast<FirstViewController*>(&visible);
+        if (!home) return false;
+        home->showLoadingView();
+        home->refreshData();
+        return true;
+    });
     // Re-selecting the MV tab over its own screen reloads the first page.
     setReselectAction(1, [](uikit::ViewController& visible) {
         auto* mv = dynamic_cast<MVViewController*>(&visible);
