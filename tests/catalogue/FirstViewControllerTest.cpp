@@ -22,6 +22,7 @@
 #include "core/ShareMemCache.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "support/Harness.h"
+#include "TabScreenTest.h"
 #include "ui/CueAlertView.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
@@ -53,24 +54,10 @@ Value threePicks() {
                          pick(301, "AD", "三号", poster(3), "http://ad.krm.test/three")});
 }
 
-class FirstViewControllerTest : public krmtest::HarnessTest {
+class FirstViewControllerTest : public TabScreenTest<FirstViewController> {
 public:
-    void TearDown() override {
-        if (window) window->setHidden(true);
-        harness.service().clearFaults();
-        harness.service().releaseHeld();
-    }
     // The home page in the first tab of a tab bar, the second tab a plain screen.
-    void open() {
-        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-        screen = std::make_shared<FirstViewController>();
-        nav = std::make_shared<NavigationController>(screen);
-        tabs = std::make_shared<TabBarController>();
-        tabs->setViewControllers({nav, std::make_shared<NavigationController>(std::make_shared<ViewController>())});
-        tabs->setSelectedIndex(0);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-    }
+    void open() { openInTab(0); }
     // The stand-in answers the list with these picks.
     void serve(const Value& picks) { harness.service().setFault(kListPath, service::Fault::withBody(picks.toJSON())); }
     // The fixture's picks, as the stand-in serves them.
@@ -116,10 +103,6 @@ public:
         return {-1, -1};
     }
 
-    std::shared_ptr<Window> window;
-    std::shared_ptr<FirstViewController> screen;
-    std::shared_ptr<NavigationController> nav;
-    std::shared_ptr<TabBarController> tabs;
 };
 
 TEST_F(FirstViewControllerTest, ThreeItemsTurnEveryFiveSecondsAndWrapSeamlessly) {
