@@ -28,8 +28,6 @@
 using namespace uikit;
 
 namespace {
-constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
-constexpr const char* kWeakNetworkText = "你的网络好像不给力";
 constexpr double kNavigationBarHeight = 44;
 constexpr double kTabBarHeight = 49;
 
