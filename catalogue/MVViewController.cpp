@@ -23,8 +23,6 @@
 using namespace uikit;
 
 namespace {
-constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
-constexpr const char* kWeakNetworkText = "你的网络好像不给力";
 constexpr const char* kCellIdentifier = "MVVideo";
 constexpr double kCachedListDelay = 0.1;
 

@@ -13,6 +13,7 @@
 #include "core/ShareMemCache.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "support/Harness.h"
+#include "TabScreenTest.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Finger.h"
@@ -25,24 +26,10 @@ using namespace uikit;
 
 namespace {
 
-class MVViewControllerTest : public krmtest::HarnessTest {
+class MVViewControllerTest : public TabScreenTest<MVViewController> {
 public:
-    void TearDown() override {
-        if (window) window->setHidden(true);
-        harness.service().clearFaults();
-        harness.service().releaseHeld();
-    }
     // The MV screen in the second tab of a tab bar, the first tab a plain screen.
-    void open() {
-        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-        screen = std::make_shared<MVViewController>();
-        nav = std::make_shared<NavigationController>(screen);
-        tabs = std::make_shared<TabBarController>();
-        tabs->setViewControllers({std::make_shared<NavigationController>(std::make_shared<ViewController>()), nav});
-        tabs->setSelectedIndex(1);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-    }
+    void open() { openInTab(1); }
     // Runs the loop until the list holds `rows` rows (replies arrive over HTTP).
     bool waitRows(size_t rows) {
         return harness.runUntil([&] {
@@ -96,10 +83,6 @@ public:
                 return ::testing::AssertionFailure() << area << " row " << i << " is MV " << videos[i].longLongValue("id");
         return ::testing::AssertionSuccess();
     }
-    std::shared_ptr<Window> window;
-    std::shared_ptr<MVViewController> screen;
-    std::shared_ptr<NavigationController> nav;
-    std::shared_ptr<TabBarController> tabs;
 };
 
 TEST_F(MVViewControllerTest, LoadsAreasThenPagesAndReusesTheCache) {
