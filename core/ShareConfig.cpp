@@ -135,6 +135,7 @@ std::string ShareConfig::defaultGateway() {
 
 std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
 std::string ShareConfig::weixinInstallUrl() { return setting("WeixinInstallUrl"); }
+std::string ShareConfig::webSite() { return setting("WebSite"); }
 
 
 void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {

@@ -74,6 +74,7 @@ public:
     static std::string defaultGateway();  // built-in gateway address (dotted quad)
     static std::string weixinAppId();
     static std::string weixinInstallUrl();  // the page from which WeChat can be installed
+    static std::string webSite();           // "http://host/" of the service's web pages (share links)
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
     // running downloads (stopping their transfers) and empties the stored media

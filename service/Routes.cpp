@@ -13,6 +13,8 @@ const std::vector<Route>& apiRoutes() {
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},
+        // MV detail page
+        {"video/show.json", Access::Open, &videoShow},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

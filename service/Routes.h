@@ -71,6 +71,8 @@ Reply apnsBind(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// MV detail page (DetailRoutes.cpp)
+Reply videoShow(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

@@ -109,8 +109,9 @@ TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
     std::string tree = after(r.out, "tree");
     EXPECT_NE(tree.find("UIButton (280,140,30,30) image=addVideo"), std::string::npos) << tree;
     EXPECT_NE(tree.find("UIImageView (5,121,121,68) image=mvImage"), std::string::npos) << tree;
+    // The add button took the tap: logged out, adding opens the login screen.
     std::string tapped = after(r.out, "tap addVideo");
-    EXPECT_NE(tapped.find("MVViewController"), std::string::npos) << r.out;
+    EXPECT_NE(tapped.find("LoginViewController"), std::string::npos) << r.out;
     EXPECT_EQ(tapped.find("nothing"), std::string::npos) << r.out;
 }
 
