@@ -96,7 +96,9 @@ void CueBackground::removeView(const std::shared_ptr<uikit::View>& panel) {
         subviews().back()->setUserInteractionEnabled(true);
     } else {
         setHidden(true);
-        if (previousKeyWindow_) previousKeyWindow_->makeKeyWindow();
+        // A window that closed meanwhile (the sheet an alert was opened from)
+        // is not made key again: the topmost shown window already is.
+        if (previousKeyWindow_ && !previousKeyWindow_->isHidden()) previousKeyWindow_->makeKeyWindow();
         previousKeyWindow_.reset();
     }
 }
