@@ -222,7 +222,7 @@ bool Shell::setNetwork(const std::string& arg) {
 
 std::string Shell::screen() const {
     std::ostringstream s;
-    auto top = topController();
+    auto top = controllerUnderOverlays();
     s << "---- ";
     if (top) {
         std::string title;

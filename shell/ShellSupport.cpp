@@ -77,11 +77,9 @@ std::string hostOf(const std::string& url) {
     return rest.substr(0, rest.find(':'));
 }
 
-// The controller a person looks at: through presentations, the selected tab and the navigation stack.
-uikit::ViewControllerPtr topController() {
-    auto window = uikit::Application::sharedApplication().keyWindow();
-    if (!window) return nullptr;
-    auto vc = window->rootViewController();
+namespace {
+// Through presentations, the selected tab and the navigation stack.
+uikit::ViewControllerPtr topOf(uikit::ViewControllerPtr vc) {
     for (int guard = 0; vc && guard < 32; ++guard) {
         if (auto presented = vc->presentedViewController()) {
             vc = presented;
@@ -102,6 +100,19 @@ uikit::ViewControllerPtr topController() {
         break;
     }
     return vc;
+}
+}  // namespace
+
+uikit::ViewControllerPtr topController() {
+    auto window = uikit::Application::sharedApplication().keyWindow();
+    return window ? topOf(window->rootViewController()) : nullptr;
+}
+
+uikit::ViewControllerPtr controllerUnderOverlays() {
+    auto windows = uikit::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto root = (*it)->rootViewController()) return topOf(root);
+    return nullptr;
 }
 
 std::shared_ptr<uikit::TabBarController> findTabBarController() {
