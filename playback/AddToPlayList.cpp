@@ -10,11 +10,7 @@ std::shared_ptr<AddToPlayList> AddToPlayList::initWithTheViewController(
     auto action = std::make_shared<AddToPlayList>();
     action->screen_ = screen;
     action->showView_ = showView;
-    if (screen) {
-        action->loadingView_ = KRMLoadingHUD::create(screen->view(), true);
-        action->loadingView_->setTag(kIndicatorTag);
-        screen->view()->addSubview(action->loadingView_);
-    }
+    if (screen) action->loadingView_ = KRMLoadingHUD::addedTo(screen->view(), true, kIndicatorTag);
     return action;
 }
 

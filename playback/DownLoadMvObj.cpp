@@ -12,9 +12,8 @@ std::shared_ptr<DownLoadMvObj> DownLoadMvObj::initWithTheViewController(
     auto action = std::make_shared<DownLoadMvObj>();
     action->viewController_ = screen;
     if (screen) {
-        action->loadingView_ = KRMLoadingHUD::create(screen->view(), true);
+        action->loadingView_ = KRMLoadingHUD::addedTo(screen->view(), true);
         action->loadingView_->setLabelText(kIndicatorText);
-        screen->view()->addSubview(action->loadingView_);
     }
     return action;
 }

@@ -10,11 +10,7 @@ std::shared_ptr<FavObj> FavObj::initWithTheViewController(const std::shared_ptr<
     auto action = std::make_shared<FavObj>();
     action->favType_ = favType;
     action->viewController_ = screen;
-    if (screen) {
-        action->loadingView_ = KRMLoadingHUD::create(screen->view(), true);
-        action->loadingView_->setTag(kIndicatorTag);
-        screen->view()->addSubview(action->loadingView_);
-    }
+    if (screen) action->loadingView_ = KRMLoadingHUD::addedTo(screen->view(), true, kIndicatorTag);
     return action;
 }
 

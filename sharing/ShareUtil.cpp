@@ -108,10 +108,7 @@ std::shared_ptr<ShareUtil> ShareUtil::initWithDelegate(const std::shared_ptr<uik
     auto share = std::make_shared<ShareUtil>();
     share->delegate_ = delegate;
     share->type_ = type;
-    if (delegate) {
-        share->loadingView_ = KRMLoadingHUD::create(delegate->view(), true);
-        delegate->view()->addSubview(share->loadingView_);
-    }
+    if (delegate) share->loadingView_ = KRMLoadingHUD::addedTo(delegate->view(), true);
     return share;
 }
 

@@ -26,7 +26,11 @@ struct RecordingDelegate : CachedImageViewDelegate {
 
 class ImageManagerTest : public krmtest::HarnessTest {
 protected:
-    void SetUp() override { ImageManager::resetForTests(); }
+    void SetUp() override {
+        ImageManager::resetForTests();
+        // The counter keeps its last total in memory: a reply an earlier test counted is not this test's.
+        NetworkFlowUtil::resetForTests();
+    }
     void TearDown() override {
         harness.service().clearFaults();
         harness.service().releaseHeld();
