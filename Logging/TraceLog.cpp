@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ std::string vformat(const char* format, va_list args) {
     va_end(copy);
     out.resize(static_cast<size_t>(n));
     return out;
+}
+
+// The start of the UTF-8 character at byte `at` of text (at < text.size()),
+// so that a cut there leaves no broken character.
+size_t characterStart(std::string_view text, size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
 }
 
 std::string timeStamp() {
@@ -123,6 +131,9 @@ void TraceLog::logOption(unsigned option, const char* format, va_list args) {
 }
 
 void TraceLog::append(std::string entry) {
+    if (entry.size() > kMaxEntryBytes) {
+        entry.resize(characterStart(entry, kMaxEntryBytes));
+    }
     bool schedule = false;
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -213,9 +224,27 @@ std::unique_ptr<std::istream> TraceLog::streamForLogValidToLength(std::int64_t* 
     return std::make_unique<std::istringstream>(std::move(data));
 }
 
-std::string TraceLog::redacted(const std::string& text) {
-    static const std::regex secret(
-        R"re(((?:access_?token|refresh_?token|token|password|passwd|pwd|secret|app_?secret|authorization)"?\s*[=:]\s*"?(?:Basic\s+|Bearer\s+)?)([^&\s",}]+))re",
-        std::regex::icase);
-    return std::regex_replace(text, secret, "$1***");
+bool TraceLog::isSecretKey(std::string_view key) {
+    static constexpr std::string_view kSecretWords[] = {"token", "password", "passwd", "pwd", "secret",
+                                                        "authorization"};
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (std::string_view word : kSecretWords) {
+        if (key.size() < word.size()) continue;
+        for (size_t at = 0; at + word.size() <= key.size(); ++at) {
+            size_t i = 0;
+            while (i < word.size() && lower(key[at + i]) == word[i]) ++i;
+            if (i == word.size()) return true;
+        }
+    }
+    return false;
 }
+
+std::string TraceLog::loggableValue(std::string_view key, std::string_view value) {
+    if (isSecretKey(key)) return "***";
+    if (value.size() <= kMaxValueBytes) return std::string(value);
+    return std::string(value.substr(0, characterStart(value, kMaxValueBytes))) + "...(" + std::to_string(value.size()) + " bytes)";
+}
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&TraceLog::resetForTesting);
+}  // namespace

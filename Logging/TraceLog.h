@@ -6,7 +6,9 @@
 //
 // Messages are printf-style. The format is always text of the program; text
 // from outside (server replies, user input, paths) goes in as an argument
-// ("%s"), never as the format. Request lines go through redacted() first.
+// ("%s"), never as the format. An entry is cut to kMaxEntryBytes. Callers that
+// build an argument at some cost ask isEnabled() first, so that a log that is
+// off costs nothing. Request parameters go in through loggableValue().
 //
 // logWithFormat may be called from any thread; the entry is handed over under
 // a lock and moved into memory and the file by flush() on the main run loop.
@@ -19,11 +21,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TraceLog {
 public:
     static constexpr size_t kMaxEntries = 100;
+    static constexpr size_t kMaxEntryBytes = 8 * 1024;
+    static constexpr size_t kMaxValueBytes = 256;
 
     // The singleton, made on first use.
     static TraceLog& log();
@@ -64,9 +69,14 @@ public:
     // Called with each change of logEntries(): inserted (true) or removed, and how many.
     void setEntriesObserver(std::function<void(bool inserted, size_t count)> fn) { observer_ = std::move(fn); }
 
-    // Request text with the values of secret fields (tokens, passwords, keys,
-    // authorization) replaced by "***", in query strings, forms and JSON alike.
-    static std::string redacted(const std::string& text);
+    // Whether a parameter or header of that name holds a secret: its name
+    // contains, in any case, "token", "password", "passwd", "pwd", "secret" or
+    // "authorization".
+    static bool isSecretKey(std::string_view key);
+    // A parameter's value as logged: "***" for a secret key's, otherwise the
+    // value cut to kMaxValueBytes (at a character boundary) with the full
+    // length noted. Linear in the size of what is logged.
+    static std::string loggableValue(std::string_view key, std::string_view value);
 
     ~TraceLog();
 

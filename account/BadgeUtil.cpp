@@ -4,6 +4,7 @@
 
 #include "base/Device.h"
 #include "base/RunLoop.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
@@ -150,3 +151,7 @@ void BadgeUtil::resetForTests() {
     cancelPendingShow();
     state().shown = false;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&BadgeUtil::resetForTests);
+}  // namespace

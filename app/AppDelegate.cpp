@@ -15,6 +15,7 @@
 #include "base/KeyedArchive.h"
 #include "base/Reachability.h"
 #include "base/RunLoop.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "Logging/NdUncaughtExceptionHandler.h"
 #include "core/DataRequest.h"
@@ -502,3 +503,7 @@ void AppDelegate::closeModelView() {
     auto selected = tabBarController->selectedViewController();
     if (selected) selected->dismissViewController(false);
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&AppDelegate::resetReselectActions);
+}  // namespace

@@ -242,6 +242,8 @@ void MyMusicViewController::viewWillDisappear(bool animated) {
     BaseViewController::viewWillDisappear(animated);
     if (!isBack_) return;
     isBack_ = false;
+    // Leaving within 0.3 s of appearing: the tab bar comes back and stays.
+    scheduled_.cancel("hideTabBar");
     if (auto tabs = tabBarController()) {
         const double bottom = uikit::Screen::mainScreen().applicationFrame().height() + 20;
         placeTabBar(*tabs, bottom - 49, bottom - 58, bottom - 49);

@@ -3,17 +3,27 @@
 // downloads the file once with each; the counters give both rates and their
 // ratio (queue / curl: 1.0 means as fast as curl).
 //
+// The same file streamed through the movie player against the download
+// queue: each iteration streams it through a movie controller until all of
+// it is buffered, then downloads it with the queue. The counters give both
+// rates, their ratio (stream / queue), and the main loop's CPU time per MB
+// of each (the main thread's share of the work: reports, the player's
+// bookkeeping).
+//
 //   ./build/bench/bench_download_throughput
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "base/RunLoop.h"
+#include "base/Sandbox.h"
+#include "media/MoviePlayerController.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 #include "net/Request.h"
@@ -41,6 +51,7 @@ struct Setup {
         std::string tmpl = (fs::temp_directory_path() / "krm-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
         dir = tmpl;
+        base::Sandbox::setHome(dir);  // the movie player buffers under its tmp/
         net::setLoopbackOnly(true);
         net::setConnectTo("", 80, "127.0.0.1", svc.port());
     }
@@ -119,6 +130,62 @@ void BM_DownloadQueueAgainstCurl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DownloadQueueAgainstCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// CPU seconds of the calling (main) thread.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Seconds for buffering the whole file through a movie controller; -1 on failure.
+double streamThrough() {
+    auto player = std::make_shared<media::MoviePlayerController>("http://media.krm.test" + std::string(kPath));
+    player->shouldAutoplay = false;
+    double t0 = seconds();
+    player->prepareToPlay();
+    // Until the fetch ends: the whole file in, or a failure.
+    base::RunLoop::main().runUntil([&] { return !player->isFetching(); }, 120);
+    double t = seconds() - t0;
+    std::error_code ec;
+    bool ok = (player->loadState() & media::MovieLoadState::PlaythroughOK) && player->bufferedBytes() == kFileSize &&
+              static_cast<std::int64_t>(fs::file_size(player->bufferFilePath(), ec)) == kFileSize;
+    return ok ? t : -1;
+}
+
+void BM_StreamAgainstDownloadQueue(benchmark::State& state) {
+    Setup setup;
+    base::RunLoop::main().useRealClock();
+    net::DownloadQueue queue;
+    double streamTotal = 0, queueTotal = 0, streamCpu = 0, queueCpu = 0;
+    for (auto _ : state) {
+        double c0 = threadSeconds();
+        double s = streamThrough();
+        double c1 = threadSeconds();
+        double q = queueDownload(setup, queue);
+        double c2 = threadSeconds();
+        if (s < 0 || q < 0) {
+            state.SkipWithError(s < 0 ? "the stream failed" : "the download queue failed");
+            break;
+        }
+        state.SetIterationTime(s);
+        streamTotal += s;
+        queueTotal += q;
+        streamCpu += c1 - c0;
+        queueCpu += c2 - c1;
+    }
+    if (streamTotal > 0 && queueTotal > 0) {
+        double mb = static_cast<double>(kFileSize) / (1024 * 1024) * static_cast<double>(state.iterations());
+        state.counters["stream_MB/s"] = mb / streamTotal;
+        state.counters["queue_MB/s"] = mb / queueTotal;
+        state.counters["stream/queue"] = queueTotal / streamTotal;
+        state.counters["stream_main_ms/MB"] = streamCpu * 1000 / mb;
+        state.counters["queue_main_ms/MB"] = queueCpu * 1000 / mb;
+        state.SetBytesProcessed(static_cast<std::int64_t>(kFileSize) * state.iterations());
+    }
+}
+
+BENCHMARK(BM_StreamAgainstDownloadQueue)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

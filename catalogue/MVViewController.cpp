@@ -37,6 +37,19 @@ std::string pushedArea() {
     base::Value code = stored.isData() ? base::KeyedArchive::unarchive(stored.dataValue()) : stored;
     return code.stringValue();
 }
+
+// The areas a list can be asked for: entries with a code of sane length (the
+// list comes over plain HTTP and is kept for a day).
+base::Value usableAreas(const base::Value& items) {
+    constexpr size_t kMaxAreaCodeBytes = 64;
+    base::Value areas = base::Value::array();
+    for (const auto& area : items.items()) {
+        if (!area.isDict()) continue;
+        const std::string code = area.stringValue("code");
+        if (!code.empty() && code.size() <= kMaxAreaCodeBytes) areas.append(area);
+    }
+    return areas;
+}
 }  // namespace
 
 MVViewController::MVViewController() : MainBaseViewController("MVViewController") {}
@@ -113,7 +126,7 @@ void MVViewController::queryAreaItemsKeepingRetries() {
         // A time in the future (a clock set back) makes the list stale, not young.
         // Stored dates pass through the archive's epoch, so allow a millisecond
         // of rounding: a list a whole day old is stale.
-        base::Value items = archived.arrayValue("areaItems");
+        base::Value items = usableAreas(archived.arrayValue("areaItems"));
         if (age >= 0 && age < kAreaListLifetime - 1e-3 && !items.empty()) {
             areaItems = items;
             addTextFlowView(areaItems);
@@ -126,6 +139,7 @@ void MVViewController::queryAreaItemsKeepingRetries() {
     }
     showLoadingView();
     if (!fromStore) {
+        dropRequestInFlight();  // the client's one transfer goes to the area list now
         auto self = std::static_pointer_cast<MVViewController>(shared_from_this());
         dataRequest->sendWithError(self, ShareConfig::contentBase() + "video/get_mv_areas.json#GET#", base::Value::dict(),
                                    weakCall(&MVViewController::requestAreaTypeSucess),
@@ -134,12 +148,10 @@ void MVViewController::queryAreaItemsKeepingRetries() {
     }
     auto& cache = ShareMemCache::getInstance();
     const std::string current = cache.currentMvArea();
-    if (!current.empty() && !cache.mvModuleCacheData(current).isNull()) {
-        areaKey = current;
-        showCachedList(current, kCachedListDelay);
-    } else {
+    if (!current.empty() && !cache.mvModuleCacheData(current).isNull())
+        showCachedList(current);
+    else
         refreshNewestData();
-    }
 }
 
 void MVViewController::requestAreaTypeSucess(const base::Value& reply) {
@@ -147,10 +159,7 @@ void MVViewController::requestAreaTypeSucess(const base::Value& reply) {
         showErrorView(1, reply.stringValue("display_message"));
         return;
     }
-    // Entries without a code cannot be asked for: leave them out.
-    base::Value areas = base::Value::array();
-    for (const auto& area : reply.arrayValue("success").items())
-        if (area.isDict() && !area.stringValue("code").empty()) areas.append(area);
+    base::Value areas = usableAreas(reply.arrayValue("success"));
     areaItems = areas;
     defaults().setObject(kAreaItemsKey,
                          base::Value::data(base::KeyedArchive::archive(base::Value::dict(
@@ -192,6 +201,8 @@ void MVViewController::addTextFlowView(const base::Value& areas) {
         textFlowView->setTag(kStripTag);
         textFlowView->setTextFlowDelegate(std::static_pointer_cast<MVViewController>(shared_from_this()));
         view()->addSubview(textFlowView);
+        // A new strip rests on its first word: the next scroll that ends is the user's choice.
+        isScrolled_ = true;
     }
     textFlowView->setItems(areas);
 }
@@ -203,7 +214,10 @@ int MVViewController::getIndexByText(const std::string& code) const {
 }
 
 void MVViewController::turnStripBackToShownArea() {
-    const int index = getIndexByText(areaTypeFlg_);
+    // Back to the list on screen; with none yet, to the one on its way.
+    const std::string target = areaKey.empty() ? chosenArea_ : areaKey;
+    if (chosenArea_ != target) chosenArea_.clear();  // no longer wanted on screen
+    const int index = getIndexByText(target);
     if (index < 0 || !textFlowView) return;  // no known area to return to
     isScrolled_ = false;
     textFlowView->scrollToItemAtIndex(index, true);
@@ -227,86 +241,108 @@ void MVViewController::queryQListByIndex(const base::Value& area) {
     if (isScroll_) return;  // a new scroll has begun
     const std::string code = area.stringValue("code");
     if (code.empty()) return;
-    areaKey = code;
     if (!ShareMemCache::getInstance().mvModuleCacheData(code).isNull()) {
-        // The cached list wins over a page still on its way for another area.
-        if (!requestIdle()) {
-            dataRequest->cacelRequest();
-            tableViewControl->doneLoadingPullRefreshView();
-        }
         showLoadingView();
-        showCachedList(code, kCachedListDelay);
+        showCachedList(code);
         return;
     }
     if (DataRequest::isReachable()) {
-        if (areaTypeFlg_ == areaKey) return;
+        if (code == areaKey) return;
         if (requestIdle()) {
             base::Analytics::shared().event("MV_Area_Change", area.stringValue("name"));
             showLoadingView();
-            refreshNewestData();
-        } else {
+            sendListPage({code, 0, ListPageRequest::Kind::FirstPage});
+        } else if (code != chosenArea_) {
             turnStripBackToShownArea();
         }
         return;
     }
     if (!tableViewControl->dataAry.empty()) {
-        if (areaKey != areaTypeFlg_) turnStripBackToShownArea();
+        if (code != areaKey) turnStripBackToShownArea();
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     } else {
         showErrorView(0, std::string(kWeakNetworkText));
     }
 }
 
-void MVViewController::showCachedList(const std::string& area, double delay) {
-    tableViewControl->refreshState = 0;
+void MVViewController::showCachedList(const std::string& area) {
+    // The cached list wins over a page still on its way.
+    dropRequestInFlight();
+    chosenArea_ = area;
     std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
-    scheduled_.after(delay, [weak, area] {
+    scheduled_.after(kCachedListDelay, [weak, area] {
         auto self = weak.lock();
-        // Shown only while that area is still the one asked for.
-        if (!self || self->areaKey != area) return;
-        self->tableViewControl->refreshState = 0;
-        self->dealWithSuccessData(ShareMemCache::getInstance().mvModuleCacheData(area));
+        if (!self || self->chosenArea_ != area) return;  // another area was chosen meanwhile
+        self->dealWithSuccessData(ShareMemCache::getInstance().mvModuleCacheData(area),
+                                  {area, 0, ListPageRequest::Kind::FirstPage});
     }, "cachedList");
 }
 
 // ---- Pages ----
 
 bool MVViewController::requestIdle() const {
+    if (inFlight_) return false;
     return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
 }
 
-void MVViewController::refreshNewestData() {
+std::string MVViewController::currentArea() const {
+    if (!chosenArea_.empty()) return chosenArea_;
+    if (!areaKey.empty()) return areaKey;
+    return areaItems.empty() ? std::string() : areaItems[0].stringValue("code");
+}
+
+void MVViewController::refreshNewestData(ListPageRequest::Kind kind) {
     tableViewControl->refreshState = 0;
-    const std::string pushed = pushedArea();
-    if (!pushed.empty()) areaKey = pushed;
-    sendListPage(0);
+    std::string area = pushedArea();
+    if (area.empty()) area = currentArea();
+    sendListPage({area, 0, kind});
 }
 
 void MVViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    sendListPage(static_cast<int>(tableViewControl->dataAry.size()));
+    const std::string area = areaKey.empty() ? currentArea() : areaKey;  // the rows' own area
+    sendListPage({area, static_cast<int>(tableViewControl->dataAry.size()), ListPageRequest::Kind::PullUp});
 }
 
-void MVViewController::sendListPage(int offset) {
-    if (areaKey.empty() && !areaItems.empty()) areaKey = areaItems[0].stringValue("code");
-    if (areaKey.empty()) {
+void MVViewController::sendListPage(const ListPageRequest& request) {
+    if (request.key.empty()) {
         // No area known yet: the area reply will ask for the page.
         hideLoadingView();
-        tableViewControl->doneLoadingPullRefreshView();
+        tableViewControl->doneLoading(request);
         return;
     }
     scheduled_.cancel("cachedList");
-    requestedArea_ = areaKey;
-    auto self = std::static_pointer_cast<MVViewController>(shared_from_this());
-    dataRequest->sendWithError(self, ShareConfig::contentBase() + "video/list.json#GET#",
-                               base::Value::dict({{"offset", offset}, {"area", areaKey}}),
-                               weakCall(&MVViewController::requestSucess), weakCall(&MVViewController::requestError));
+    dropRequestInFlight();
+    if (request.kind != ListPageRequest::Kind::PullUp) chosenArea_ = request.key;
+    inFlight_ = request;
+    std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::contentBase() + "video/list.json#GET#",
+        base::Value::dict({{"offset", request.offset}, {"area", request.key}}),
+        [weak, request](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSucess(reply, request);
+        },
+        [weak, request](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed, request);
+        });
+}
+
+// A request replaced or given up before its reply: no reply will end its pull.
+void MVViewController::dropRequestInFlight() {
+    if (!inFlight_) return;
+    const ListPageRequest dropped = *inFlight_;
+    inFlight_.reset();
+    dataRequest->cacelRequest();
+    tableViewControl->doneLoading(dropped);
 }
 
 void MVViewController::reloadHeadRefresh() {
     const bool reachable = DataRequest::isReachable();
     if (reachable && requestIdle()) {
-        refreshNewestData();
+        if (failing_)
+            sendListPage(*failing_);  // the list engine's retry
+        else
+            refreshNewestData(ListPageRequest::Kind::PullDown);
         return;
     }
     if (!reachable) {
@@ -322,7 +358,10 @@ void MVViewController::reloadHeadRefresh() {
 void MVViewController::reloadFloorRefresh() {
     const bool reachable = DataRequest::isReachable();
     if (reachable && requestIdle()) {
-        refreshMoreData();
+        if (failing_)
+            sendListPage(*failing_);  // the list engine's retry
+        else
+            refreshMoreData();
         return;
     }
     if (!reachable) showNoNetwork();
@@ -339,56 +378,67 @@ void MVViewController::showNoNetwork() {
         showErrorView(0, std::string(kWeakNetworkText));
 }
 
-void MVViewController::requestSucess(const base::Value& reply) {
+void MVViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
+    inFlight_.reset();
+    // Every reply, shown or not, ends the loading view and the pull that asked for it.
+    hideLoadingView();
     base::Value success = reply.dictValue("success");
     const bool wrongShape = !reply.has("error") && (success.isNull() || (success.has("videos") && !success["videos"].isArray()));
     if (reply.has("error") || wrongShape) {
-        hideLoadingView();
-        tableViewControl->doneLoadingPullRefreshView();  // a pull must not stay "loading"
+        tableViewControl->doneLoadingPullRefreshView();
         const std::string message = reply.stringValue("display_message");
         if (!tableViewControl->dataAry.empty()) {
             AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
-            if (areaKey != areaTypeFlg_) turnStripBackToShownArea();
+            if (request.key != areaKey) turnStripBackToShownArea();
         } else {
             showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
         }
         return;
     }
-    const std::string area = requestedArea_;
-    const int state = tableViewControl->refreshState;
-    if (area == areaKey) dealWithSuccessData(success);
+    // Shown only as the list of the area on screen or on its way there.
+    if (request.key == areaKey || request.key == chosenArea_)
+        dealWithSuccessData(success, request);
+    else
+        tableViewControl->doneLoadingPullRefreshView();
+    // Cached under its own area in any case; the cache's current area stays the one on screen.
     auto& cache = ShareMemCache::getInstance();
-    if (state == 0)
-        cache.setMvModuleCacheData(success, area);
-    else if (state == 1)
-        cache.addMvCacheData(success, area);
-    if (!areaTypeFlg_.empty()) cache.setCurrentMvArea(areaTypeFlg_);
+    const std::string current = cache.currentMvArea();
+    if (request.kind == ListPageRequest::Kind::PullUp)
+        cache.addMvCacheData(success, request.key);
+    else
+        cache.setMvModuleCacheData(success, request.key);
+    cache.setCurrentMvArea(current);
 }
 
-void MVViewController::requestError(const std::shared_ptr<net::Request>& failed) {
-    tableViewControl->tableViewErrorRequest(failed);
+void MVViewController::requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request) {
+    inFlight_.reset();
+    failing_ = request;
+    tableViewControl->tableViewErrorRequest(failed, request);
+    failing_.reset();
 }
 
 void MVViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
     hideLoadingView();
+    const std::string asked = failing_ ? failing_->key : areaKey;
     if (!tableViewControl->dataAry.empty()) {
         if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
             AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-        if (areaKey != areaTypeFlg_) turnStripBackToShownArea();
+        if (asked != areaKey) turnStripBackToShownArea();
     } else {
         showErrorView(0, std::string(kWeakNetworkText));
     }
 }
 
-void MVViewController::dealWithSuccessData(const base::Value& success) {
+void MVViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
     if (success.isNull()) return;
     hideErrorView();
     hideLoadingView();
-    tableViewControl->tableViewSucessRequest(success);
+    tableViewControl->tableViewSucessRequest(success, request);
     cellControl->dataAry = tableViewControl->dataAry;
-    areaTypeFlg_ = areaKey;
+    areaKey = request.key;
+    if (chosenArea_ == areaKey) chosenArea_.clear();
     ShareMemCache::getInstance().setCurrentMvArea(areaKey);
-    if (tableViewControl->refreshState == 0) {
+    if (request.refreshState() == 0) {
         theTableView->reloadData();
         if (theTableView->numberOfRowsInSection(0) > 0)
             theTableView->scrollToRowAtIndexPath(IndexPath::make(0, 0), TableViewScrollPosition::Top, true);

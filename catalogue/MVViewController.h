@@ -6,11 +6,13 @@
 // thumbnail plays the MV.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Value.h"
 #include "core/DataRequest.h"
 #include "ui/KRMTextFlowView.h"
+#include "ui/ListPageRequest.h"
 #include "ui/MainBaseViewController.h"
 #include "ui/TableViewControl.h"
 #include "ui/VideoCellControl.h"
@@ -33,14 +35,17 @@ public:
     std::shared_ptr<uikit::TableView> theTableView;
     std::shared_ptr<TableViewControl> tableViewControl;
     std::shared_ptr<VideoCellControl> cellControl;
+    // The area whose list is on screen: it changes only when a list is shown.
     std::string areaKey;
     std::shared_ptr<KRMTextFlowView> textFlowView;
     std::unique_ptr<DataRequest> dataRequest;
     base::Value areaItems;
-    const std::string& areaTypeFlg() const { return areaTypeFlg_; }
+    // The area on screen: areaKey itself, which never names an area still loading.
+    const std::string& areaTypeFlg() const { return areaKey; }
 
     void refreshViewData() override;
-    void refreshNewestData();
+    // The first page of the pushed area, else of the area on screen or on its way.
+    void refreshNewestData(ListPageRequest::Kind kind = ListPageRequest::Kind::FirstPage);
     void refreshMoreData();
 
     // ReloadRefreshDelegate
@@ -70,9 +75,10 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidUnload() override;
 
-    void dealWithSuccessData(const base::Value& success);
-    void requestSucess(const base::Value& reply);
-    void requestError(const std::shared_ptr<net::Request>& failed);
+    // Shows a list page (a reply or a cached list) as the list of the request's area.
+    void dealWithSuccessData(const base::Value& success, const ListPageRequest& request);
+    void requestSucess(const base::Value& reply, const ListPageRequest& request);
+    void requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request);
 
 private:
     void addTextFlowView(const base::Value& areas);
@@ -81,11 +87,13 @@ private:
     void requestAreaTypeSucess(const base::Value& reply);
     void requestAreaTypeError(const std::shared_ptr<net::Request>& failed);
     void queryQListByIndex(const base::Value& area);
-    void sendListPage(int offset);
+    std::string currentArea() const;
+    void sendListPage(const ListPageRequest& request);
+    void dropRequestInFlight();
     bool requestIdle() const;
     void turnStripBackToShownArea();
     void showNoNetwork();
-    void showCachedList(const std::string& area, double delay);
+    void showCachedList(const std::string& area);
     template <class F>
     auto weakCall(F f) {
         std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
@@ -98,8 +106,12 @@ private:
     bool isPull_ = false;
     bool isScroll_ = false;
     bool isScrolled_ = false;
-    std::string areaTypeFlg_;
-    // The area the page request in flight was asked for.
-    std::string requestedArea_;
+    // The area whose list is on its way to the screen (a first page asked for
+    // it, or its cached list about to be shown); "" when none is.
+    std::string chosenArea_;
+    // The page request on the wire, until its reply or failure arrives.
+    std::optional<ListPageRequest> inFlight_;
+    // While the list engine decides on a failed page: its retries send it again.
+    std::optional<ListPageRequest> failing_;
     base::Scheduled scheduled_;
 };

@@ -59,12 +59,11 @@ void CachedImageView::removeLoadingWheel() {
 }
 
 void CachedImageView::touchesEnded(const uikit::Touch& touch) {
-    if (onTap_) {
-        auto keep = selfAs<CachedImageView>();  // the callback may release the view
-        onTap_(*this);
-        return;
-    }
+    auto keep = selfAs<CachedImageView>();  // the callback may release the view
+    // The views around see the end of every touch that began in them (a row
+    // restores its look), then the tap runs.
     uikit::View::touchesEnded(touch);
+    if (onTap_) onTap_(*this);
 }
 
 void CachedImageView::setImageCorner() {

@@ -49,7 +49,7 @@ public:
 
     // The delegate told when the image was set or its load was cancelled; not retained.
     void setCallbackOnSetImage(std::weak_ptr<CachedImageViewDelegate> delegate) { delegate_ = std::move(delegate); }
-    // Runs when the user taps the view while it shows an image.
+    // Runs when the user taps the view, after the views around have seen the touch end.
     void setCallbackOnImageTap(std::function<void(CachedImageView&)> onTap) { onTap_ = std::move(onTap); }
 
     const std::shared_ptr<uikit::ActivityIndicatorView>& loadingWheel() const { return loadingWheel_; }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/SharedState.h"
 #include "Logging/TraceLog.h"
 #include "core/RecentlyVideo.h"
 #include "core/VideoDataStore.h"
@@ -249,3 +250,7 @@ void CoreDataObject::trimHistoryForNewEntry() {
     }
     if (removed) save("CoreData _Don't Delete -->Down, %s");
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&CoreDataObject::resetForTesting);
+}  // namespace

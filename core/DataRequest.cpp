@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "base/Crypto.h"
@@ -29,13 +30,25 @@ constexpr const char* kMaintenance = "远程服务器维护中";
 constexpr const char* kEmptyReply = "Empty Reply!";
 constexpr int kLogoutCode = 20314;
 
-std::string trimBlanks(const std::string& text) {
+// The text without the blanks around it (a view into text: no copy of a large body).
+std::string_view trimBlanks(std::string_view text) {
     size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
+    if (b == std::string_view::npos) return {};
     size_t e = text.find_last_not_of(" \t");
     return text.substr(b, e - b + 1);
 }
 
+
+// The MD5 of the device identifier, made again only when the identifier changes:
+// every request carries it.
+std::string identifierHash(const std::string& identifier) {
+    static std::string lastIdentifier, lastHash;
+    if (lastHash.empty() || identifier != lastIdentifier) {
+        lastHash = base::crypto::md5Hex(identifier);
+        lastIdentifier = identifier;
+    }
+    return lastHash;
+}
 
 }  // namespace
 
@@ -83,11 +96,11 @@ bool DataRequest::isReachable() { return base::Reachability::internetStatus() !=
 bool DataRequest::isLogin() { return UserAccountInfo::getInstance()->isLogin(); }
 
 std::string DataRequest::gatewayAddress() {
-    // The stored address came over plain HTTP: only a dotted quad may become the
-    // host of every request. Otherwise the board's last valid one, else the default.
+    // The stored address came over plain HTTP: only a gateway address may become
+    // the host of every request. Otherwise the board's last valid one, else the default.
     auto& board = ShareConfig::getInstance();
     const std::string stored = base::UserDefaults::standard().stringForKey("freeFlowIp");
-    if (ShareConfig::isDottedQuad(stored)) return stored;
+    if (ShareConfig::isGatewayAddress(stored)) return stored;
     if (!board.freeFlowIp().empty()) return board.freeFlowIp();
     return ShareConfig::defaultGateway();
 }
@@ -139,7 +152,7 @@ std::string DataRequest::deviceInfo() {
     text += "\"os\":" + Value::quoteJSON(device.systemName) + ", ";
     text += "\"ov\":" + Value::quoteJSON(device.systemVersion) + ", ";
     text += "\"rn\":\"" + rn + "\", ";
-    text += "\"uid\":\"" + base::crypto::md5Hex(device.identifier()) + "\",";
+    text += "\"uid\":\"" + identifierHash(device.identifier()) + "\",";
     text += "\"clid\":" + clid + "}";
     return text;
 }
@@ -177,15 +190,32 @@ std::string DataRequest::loggableForm(const base::Value& params) {
     std::string body;
     for (const auto& [key, value] : params.entries()) {
         if (!body.empty()) body += '&';
-        body += key + "=" + value.stringValue();
+        body += key;
+        body += '=';
+        body += TraceLog::loggableValue(key, value.stringValue());
     }
-    // The token, passwords and keys never reach the log.
-    return TraceLog::redacted(body);
+    return body;
+}
+
+bool DataRequest::carriesSecrets(bool tokenWanted, const base::Value& params) {
+    if (tokenWanted) return true;  // the Basic credentials, and the token when logged in
+    for (const auto& [key, value] : params.entries())
+        if (TraceLog::isSecretKey(key)) return true;
+    return false;
+}
+
+bool DataRequest::mayGoInClear(const std::string& host) {
+    if (host.empty()) return false;
+    if (host == ShareConfig::apiHost() || host == hostOf(ShareConfig::contentBase()) ||
+        host == ShareConfig::defaultGateway())
+        return true;
+    // A gateway learned on Wi-Fi may be anyone's: only the operator's network hands out a trusted one.
+    return host == base::UserDefaults::standard().stringForKey("freeFlowIp") && ShareConfig::gatewayLearnedOnCellular();
 }
 
 base::Value DataRequest::replyForBody(const std::string& body, bool* success) {
     if (success) *success = false;
-    const std::string text = trimBlanks(body);
+    const std::string_view text = trimBlanks(body);
     if (text.empty()) {
         return base::Value::dict({{"error", kEmptyReply}, {"error_code", "1002"}, {"display_message", kMaintenance}});
     }
@@ -253,6 +283,8 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     req_ = request;
     request->setMethod(spec.method);
     request->setTimeout(10);
+    // A redirect could carry the form, token included, elsewhere.
+    request->setFollowRedirectsToOtherHosts(false);
     request->setAcceptCompressed(true);
     request->setUserAgent(userAgent());
     // Over HTTPS the certificate is checked against the API host named by the
@@ -264,6 +296,7 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     std::weak_ptr<bool> alive = alive_;
     request->onResponseHeaders = [this, alive](const net::Request::Ptr& r) {
         if (auto a = alive.lock(); !a || !*a) return;
+        if (!TraceLog::log().isEnabled()) return;  // nothing is formatted for a log that is off
         TraceLog::log().logWithFormat("模块名称%s:请求地址:%s?%s", targetName_.c_str(), r->url().c_str(), loggableForm(reqParam_).c_str());
     };
     request->onFinished = [this, alive](const net::Request::Ptr& r) {
@@ -272,22 +305,31 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     request->onFailed = [this, alive](const net::Request::Ptr& r) {
         if (auto a = alive.lock(); a && *a) failed(r);
     };
+    if (!badUrl && url.rfind("http://", 0) == 0 && carriesSecrets(spec.tokenWanted, reqParam_) &&
+        !mayGoInClear(hostOf(url))) {
+        request->failWithoutSending({net::SecurityFailure, "Credentials are not sent in the clear to " + hostOf(url)});
+        return;
+    }
     request->startAsynchronous();
 }
 
 void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
-    const std::string body = request->responseString();
+    const std::string& body = request->responseString();
     NetworkFlowUtil::getInstance().setNetworkFlow(static_cast<double>(request->responseData().size()));
 
     bool success = false;
     base::Value reply = replyForBody(body, &success);
     if (trimBlanks(body).empty()) TraceLog::log().logWithFormat("Empty Reply! url:%s", request->url().c_str());
     if (success) {
-        if (request->responseHeaders().has("Network-Type"))
-            ShareConfig::getInstance().networkType = request->responseHeader("Network-Type");
+        // "WAP" is taken only on the cellular network, where the operator's route exists.
+        if (request->responseHeaders().has("Network-Type")) {
+            std::string type = request->responseHeader("Network-Type");
+            if (type != "WAP" || ShareConfig::onCellular()) ShareConfig::getInstance().networkType = std::move(type);
+        }
     } else {
         TraceLog::log().logWithFormat("error %s", reply.stringValue("error").c_str());
-        if (reply.intValue("error_code") == kLogoutCode) {
+        // Only a request that carried the token can learn that it is gone.
+        if (reply.intValue("error_code") == kLogoutCode && reqParam_.has("access_token")) {
             UserAccountInfo::getInstance()->delStoreData();
             base::NotificationCenter::defaultCenter().post("refreshMoreView");
         }

@@ -37,13 +37,15 @@ public:
     DataRequest(const DataRequest&) = delete;
     DataRequest& operator=(const DataRequest&) = delete;
 
-    // target: any object whose lifetime bounds the callbacks (held weakly).
+    // target: any object whose lifetime bounds the callbacks (held weakly). A
+    // null target is allowed: the request goes out and is counted as any other,
+    // and nothing is called back.
     template <class T>
     void sendWithError(const std::shared_ptr<T>& target, const std::string& spec, base::Value params,
                        Success success, Error error = {}) {
-        const auto& object = *target;
-        send(std::weak_ptr<const void>(std::static_pointer_cast<const void>(target)), typeName(typeid(object)),
-             spec, std::move(params), std::move(success), std::move(error));
+        std::string name = target ? typeName(typeid(*target)) : std::string("(null)");
+        send(std::weak_ptr<const void>(std::static_pointer_cast<const void>(target)), std::move(name), spec,
+             std::move(params), std::move(success), std::move(error));
     }
     void send(std::weak_ptr<const void> target, std::string targetName, const std::string& spec,
               base::Value params, Success success, Error error);
@@ -84,8 +86,15 @@ public:
     // "k=v&k=v" with every key and value percent-encoded.
     static std::string formBody(const base::Value& params);
     // The form as logged: escapes decoded, the values of the token and of
-    // password-like fields left out.
+    // password-like fields left out, long values cut.
     static std::string loggableForm(const base::Value& params);
+    // Whether a send carries secrets: the Basic credentials and token of a
+    // token request, or a password-like field.
+    static bool carriesSecrets(bool tokenWanted, const base::Value& params);
+    // Whether secrets may go over plain HTTP to the host: the configured hosts
+    // and default gateway, or a stored gateway learned on the cellular network.
+    // A send that would break this fails with SecurityFailure, unsent.
+    static bool mayGoInClear(const std::string& host);
     // The ReplyDictionary for a completed transfer's body; success tells whether
     // it was a success (the only case that takes the "Network-Type" header).
     static base::Value replyForBody(const std::string& body, bool* success = nullptr);

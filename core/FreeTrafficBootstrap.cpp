@@ -6,6 +6,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 #include "base/Regex.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "Logging/TraceLog.h"
 #include "core/DataRequest.h"
@@ -46,9 +47,12 @@ bool involvesWap(const std::string& recorded, const std::optional<std::string>& 
     return recorded == "WAP" || (current && *current == "WAP");
 }
 
-void storeGateway(const std::string& address) {
+// learnedOnCellular: the address came on the cellular network, where the
+// operator's route lives (secrets may go to it over plain HTTP).
+void storeGateway(const std::string& address, bool learnedOnCellular) {
     ShareConfig::getInstance().setFreeFlowIp(address);
     defaults().setString(kFreeFlowIpKey, address);
+    defaults().setBool(ShareConfig::kGatewayOnCellularKey, learnedOnCellular);
     defaults().synchronize();
 }
 
@@ -70,16 +74,17 @@ void FreeTrafficBootstrap::OrderResourcesSuccess(const Links&, const Value& repl
     ShareConfig& board = ShareConfig::getInstance();
     Value custom = reply["success"].dictValue("custom");
 
-    // The address becomes the host of every request: only a dotted quad is
-    // taken; anything else keeps the last valid one. A missing address falls
+    // The address becomes the host of every request: only a gateway address
+    // is taken; anything else keeps the last valid one. A missing address falls
     // back to the built-in default.
     const std::string address = custom.stringValue("TELVIA_FREE_TRAFFIC_IP");
     if (address.empty()) {
         board.clearFreeFlowIp();
         defaults().removeObjectForKey(kFreeFlowIpKey);
+        defaults().removeObjectForKey(ShareConfig::kGatewayOnCellularKey);
         defaults().synchronize();
-    } else if (ShareConfig::isDottedQuad(address)) {
-        storeGateway(address);
+    } else if (ShareConfig::isGatewayAddress(address)) {
+        storeGateway(address, ShareConfig::onCellular());
     }
 
     // The pattern is applied to image addresses later: one that does not
@@ -104,8 +109,10 @@ void FreeTrafficBootstrap::OrderResourcesError(const Links& links, const std::sh
 
 void FreeTrafficBootstrap::dealOrderResourcesError() {
     std::string address = defaults().stringForKey(kFreeFlowIpKey);
-    if (!ShareConfig::isDottedQuad(address)) address = ShareConfig::defaultGateway();
-    storeGateway(address);
+    if (ShareConfig::isGatewayAddress(address))
+        storeGateway(address, ShareConfig::gatewayLearnedOnCellular());
+    else
+        storeGateway(ShareConfig::defaultGateway(), false);
 }
 
 int FreeTrafficBootstrap::resourcesRetryCount() { return gResourcesRetryCount; }
@@ -247,3 +254,7 @@ void FreeTrafficBootstrap::changeUniqueIdError(const Links& links, const std::sh
         retryCount = 0;
     }
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&FreeTrafficBootstrap::resetForTests);
+}  // namespace

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "base/Crypto.h"
+#include "base/Files.h"
+#include "base/Sandbox.h"
 #include "base/RunLoop.h"
+#include "Logging/TraceLog.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +32,8 @@ void ImageFileCache::joinTrim() {
 
 void ImageFileCache::ensureFolders() const {
     // The platform may empty the Caches folder at any time.
-    std::error_code ec;
-    fs::create_directories(ready_, ec);
-    fs::create_directories(loading_, ec);
+    base::Sandbox::createDirectory(ready_.string());
+    base::Sandbox::createDirectory(loading_.string());
 }
 
 std::string ImageFileCache::fileNameForUrl(const std::string& url) { return base::crypto::md5Hex(url); }
@@ -57,11 +59,7 @@ bool ImageFileCache::hasReady(const std::string& url) const {
 bool ImageFileCache::writeLoading(const std::string& url, const std::string& bytes) {
     ensureFolders();
     const fs::path path = loadingPathForUrl(url);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    if (!base::files::write(path.string(), bytes)) {
         dropLoading(url);
         return false;
     }
@@ -83,6 +81,8 @@ std::optional<fs::path> ImageFileCache::finishLoading(const std::string& url) {
         fs::rename(from, to, ec);
     }
     if (ec) {
+        TraceLog::log().logWithFormat("image cache: moving %s to %s failed: %s", from.string().c_str(),
+                                      to.string().c_str(), ec.message().c_str());
         dropLoading(url);
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "core/ImageManager.h"
 
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 
 namespace {
 
@@ -67,3 +68,7 @@ std::shared_ptr<ImageObjectManager> ImageManager::makeManager(size_t loadingBuff
     manager->setFileCache(makeFileCache(folderName, fileCountLimit, fileAgeLimit));
     return manager;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ImageManager::resetForTests);
+}  // namespace

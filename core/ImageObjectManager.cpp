@@ -105,6 +105,9 @@ void ImageObjectManager::startDownload(const HandlerPtr& handler) {
     auto request = net::Request::create(handler->url);
     request->setMethod("GET");
     request->setTimeout(30);
+    // Bounded while the body arrives; uncompressed, so that what is counted is what is kept.
+    request->setMaxReplyBytes(kMaxImageBytes);
+    request->setAcceptCompressed(false);
     handler->request = request;
     std::weak_ptr<ImageObjectManager> weakSelf = weak_from_this();
     std::weak_ptr<Handler> weakHandler = handler;
@@ -116,11 +119,6 @@ void ImageObjectManager::startDownload(const HandlerPtr& handler) {
         };
     };
     request->onResponseHeaders = bind(&ImageObjectManager::onResponse);
-    request->onBytesReceived = [weakSelf, weakHandler](const net::Request::Ptr&, std::int64_t) {
-        auto self = weakSelf.lock();
-        auto h = weakHandler.lock();
-        if (self && h && !h->done) self->onBytes(h);
-    };
     request->onFinished = bind(&ImageObjectManager::onFinished);
     request->onFailed = bind(&ImageObjectManager::onFailed);
     queue_->add(request);
@@ -128,11 +126,6 @@ void ImageObjectManager::startDownload(const HandlerPtr& handler) {
 
 void ImageObjectManager::onResponse(const HandlerPtr& handler) {
     const auto& request = handler->request;
-    if (request->contentLength() > kMaxImageBytes) {
-        finish(handler);
-        fail(handler);
-        return;
-    }
     if (isSuccess(request->responseStatusCode())) return;
     auto views = handler->waitingViews();
     if (views.empty() || !views.front()->isFirstView()) return;  // the body stays in memory
@@ -141,13 +134,6 @@ void ImageObjectManager::onResponse(const HandlerPtr& handler) {
     // traffic is counted for it.
     finish(handler);
     deliver(handler, uikit::Image::named(kFallbackImageName));
-}
-
-void ImageObjectManager::onBytes(const HandlerPtr& handler) {
-    if (handler->request->bytesReceived() > kMaxImageBytes) {
-        finish(handler);
-        fail(handler);
-    }
 }
 
 void ImageObjectManager::onFinished(const HandlerPtr& handler) {

@@ -5,9 +5,9 @@
 // Downloads run on the manager's own connections; at most loadingBufferSize()
 // run at once, and starting one more cancels the oldest still loading (so a
 // fast scroll does not queue up images that have left the screen). Views that
-// wait for the same address share one download. A downloaded body larger than
-// kMaxImageBytes, or one that is not a PNG, JPEG or GIF image, is dropped and
-// never cached. Each image file downloaded is counted as traffic.
+// wait for the same address share one download. A body larger than
+// kMaxImageBytes (stopped as it arrives), or one that is not a PNG, JPEG or GIF
+// image, is dropped and never cached. Each image file downloaded is counted as traffic.
 //
 // Main run loop only.
 
@@ -60,7 +60,6 @@ private:
     HandlerPtr handlerFor(const std::string& url) const;
     void startDownload(const HandlerPtr& handler);
     void onResponse(const HandlerPtr& handler);
-    void onBytes(const HandlerPtr& handler);
     void onFinished(const HandlerPtr& handler);
     void onFailed(const HandlerPtr& handler);
     // Removes the handler from the loading list and cancels its transfer.

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/KeyedArchive.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
 
@@ -48,3 +49,7 @@ double NetworkFlowUtil::networkFlow() {
     if (readStored(stored)) networkFlow_ = stored;
     return networkFlow_;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&NetworkFlowUtil::resetForTests);
+}  // namespace

@@ -1,5 +1,6 @@
 #include "core/ShareConfig.h"
 
+#include <array>
 #include <cstdio>
 #include <mutex>
 
@@ -7,6 +8,8 @@
 #include "base/Bundle.h"
 #include "base/Crypto.h"
 #include "base/Device.h"
+#include "base/Reachability.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "core/CoreDataObject.h"
 #include "core/DownVideo.h"
@@ -63,8 +66,12 @@ void ShareConfig::resetForTests() {
     gDownloadCancelHook = nullptr;
 }
 
-bool ShareConfig::isDottedQuad(const std::string& text) {
-    int parts = 0;
+namespace {
+
+// The four parts of a canonical dotted quad, or nullopt.
+std::optional<std::array<int, 4>> dottedQuadParts(const std::string& text) {
+    std::array<int, 4> parts{};
+    int count = 0;
     size_t i = 0;
     while (true) {
         size_t start = i;
@@ -73,16 +80,35 @@ bool ShareConfig::isDottedQuad(const std::string& text) {
             value = value * 10 + (text[i] - '0');
             ++i;
         }
-        if (i == start || value > 255) return false;
-        ++parts;
-        if (i == text.size()) return parts == 4;
-        if (text[i] != '.' || parts == 4) return false;
+        // A leading zero would make some readers take the part as octal.
+        if (i == start || value > 255 || (text[start] == '0' && i - start > 1)) return std::nullopt;
+        parts[static_cast<size_t>(count++)] = value;
+        if (i == text.size()) return count == 4 ? std::optional(parts) : std::nullopt;
+        if (text[i] != '.' || count == 4) return std::nullopt;
         ++i;
     }
 }
 
+}  // namespace
+
+bool ShareConfig::isDottedQuad(const std::string& text) { return dottedQuadParts(text).has_value(); }
+
+bool ShareConfig::isGatewayAddress(const std::string& text) {
+    auto p = dottedQuadParts(text);
+    if (!p) return false;
+    const auto& a = *p;
+    if (a[0] == 0 || a[0] == 127 || a[0] >= 224) return false;  // this network, loopback, multicast and reserved
+    if (a[0] == 169 && a[1] == 254) return false;               // link-local
+    return true;
+}
+
+bool ShareConfig::onCellular() {
+    return base::Reachability::localWiFiStatus() == base::NetworkStatus::NotReachable &&
+           base::Reachability::internetStatus() != base::NetworkStatus::NotReachable;
+}
+
 bool ShareConfig::setFreeFlowIp(const std::string& address) {
-    if (!isDottedQuad(address)) return false;
+    if (!isGatewayAddress(address)) return false;
     freeFlowIp_ = address;
     return true;
 }
@@ -124,13 +150,19 @@ std::string ShareConfig::apiBasePlain() { return "http://" + apiHost() + "/"; }
 std::string ShareConfig::apiBaseSecure() { return "https://" + apiHost() + "/"; }
 
 std::string ShareConfig::apiBase() {
+    // The operator's plain-HTTP route exists only on its cellular network: on
+    // Wi-Fi a reported "WAP" is not believed.
     const auto& type = getInstance().networkType;
-    return (type && *type == "WAP") ? apiBasePlain() : apiBaseSecure();
+    return (type && *type == "WAP" && onCellular()) ? apiBasePlain() : apiBaseSecure();
 }
 
 std::string ShareConfig::defaultGateway() {
     std::string gw = setting("DefaultGateway");
-    return isDottedQuad(gw) ? gw : std::string();
+    return isGatewayAddress(gw) ? gw : std::string();
+}
+
+bool ShareConfig::gatewayLearnedOnCellular() {
+    return base::UserDefaults::standard().boolForKey(kGatewayOnCellularKey);
 }
 
 std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
@@ -249,3 +281,7 @@ void ShareConfig::analyticsSetConfig() {
     ping->setMethod("GET");
     ping->startAsynchronous();  // the reply is not read
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareConfig::resetForTests);
+}  // namespace

@@ -37,8 +37,8 @@ public:
     base::Value messageNotifyData = base::Value::dict();  // unread counts by source
     std::weak_ptr<uikit::ViewController> sharePopViewController;  // not retained
 
-    // The gateway address in use. Only a dotted-quad IPv4 text is accepted; any
-    // other value leaves the previous one in place (answers whether it was taken).
+    // The gateway address in use. Only a gateway address (isGatewayAddress) is
+    // accepted; any other value leaves the previous one in place (answers whether it was taken).
     const std::string& freeFlowIp() const { return freeFlowIp_; }
     bool setFreeFlowIp(const std::string& address);
     // No gateway known: requests go to the built-in default.
@@ -69,8 +69,11 @@ public:
     static std::string apiHost();       // host name of the API
     static std::string apiBasePlain();  // "http://<apiHost>/"
     static std::string apiBaseSecure(); // "https://<apiHost>/"
-    // The API base a caller uses: plain HTTP while the server reports "WAP".
+    // The API base a caller uses: plain HTTP while the server reports "WAP"
+    // and the device is on the cellular network, HTTPS otherwise.
     static std::string apiBase();
+    // The device reaches the internet through the cellular network, not Wi-Fi.
+    static bool onCellular();
     static std::string defaultGateway();  // built-in gateway address (dotted quad)
     static std::string weixinAppId();
     static std::string weixinInstallUrl();  // the page from which WeChat can be installed
@@ -95,8 +98,17 @@ public:
     // Starts usage analytics and sends the install ping once per installation.
     static void analyticsSetConfig();
 
-    // True for a dotted-quad IPv4 text ("10.0.0.172"), each part 0..255.
+    // True for a canonical dotted-quad IPv4 text ("10.0.0.172"): four parts
+    // 0..255, without leading zeros.
     static bool isDottedQuad(const std::string& text);
+    // A dotted quad that may be the gateway: a unicast address outside 0/8,
+    // 127/8, 169.254/16 and 224/3.
+    static bool isGatewayAddress(const std::string& text);
+    // The user default (a boolean) telling whether the stored gateway address
+    // "freeFlowIp" was learned while the device was on the cellular network,
+    // the only network the operator's plain-HTTP route exists on.
+    static constexpr const char* kGatewayOnCellularKey = "freeFlowIpOnCellular";
+    static bool gatewayLearnedOnCellular();
 
 private:
     ShareConfig() = default;

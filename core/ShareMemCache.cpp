@@ -1,5 +1,6 @@
 #include "core/ShareMemCache.h"
 
+#include "base/SharedState.h"
 #include <algorithm>
 #include <mutex>
 
@@ -254,3 +255,7 @@ void ShareMemCache::clearCacheData() {
     detailArtistCacheData_.clear();
     moduleCacheData_.clear();
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareMemCache::resetForTests);
+}  // namespace

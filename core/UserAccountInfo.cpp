@@ -5,6 +5,7 @@
 #include "core/ShareMemCache.h"
 #include "base/CredentialStore.h"
 #include "base/KeyedArchive.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 
 using base::Value;
@@ -33,19 +34,23 @@ void putText(Value& dict, const char* key, const std::optional<std::string>& tex
 }
 
 std::optional<std::string> protectedRead() { return base::CredentialStore::get(UserAccountInfo::kStoreKey); }
-void protectedWrite(const std::string& bytes) { base::CredentialStore::set(UserAccountInfo::kStoreKey, bytes); }
+bool protectedWrite(const std::string& bytes) { return base::CredentialStore::set(UserAccountInfo::kStoreKey, bytes); }
 void protectedRemove() { base::CredentialStore::remove(UserAccountInfo::kStoreKey); }
 
 // A login that an earlier version left in the user defaults moves into the
-// protected store once; an unreadable leftover is dropped.
-void migrateLegacyLogin() {
+// protected store once; an unreadable leftover is dropped. A login the
+// protected store did not take stays where it is for the next launch, and is
+// answered so that it serves this one.
+std::optional<std::string> migrateLegacyLogin() {
     base::UserDefaults& defaults = base::UserDefaults::standard();
     Value legacy = defaults.objectForKey(UserAccountInfo::kStoreKey);
-    if (legacy.isNull()) return;
-    if (legacy.isData() && base::KeyedArchive::unarchive(legacy.dataValue()).isDict())
-        protectedWrite(legacy.dataValue());
+    if (legacy.isNull()) return std::nullopt;
+    if (legacy.isData() && base::KeyedArchive::unarchive(legacy.dataValue()).isDict() &&
+        !protectedWrite(legacy.dataValue()))
+        return legacy.dataValue();
     defaults.removeObjectForKey(UserAccountInfo::kStoreKey);
     defaults.synchronize();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -54,8 +59,8 @@ std::shared_ptr<UserAccountInfo> UserAccountInfo::getInstance() {
     std::lock_guard<std::mutex> lock(instanceLock());
     auto& slot = instanceSlot();
     if (!slot) {
-        migrateLegacyLogin();
-        std::optional<std::string> bytes = protectedRead();
+        std::optional<std::string> bytes = migrateLegacyLogin();
+        if (!bytes) bytes = protectedRead();
         slot = bytes ? decode(base::KeyedArchive::unarchive(*bytes)) : std::make_shared<UserAccountInfo>(Private{});
     }
     return slot;
@@ -159,3 +164,7 @@ std::shared_ptr<UserAccountInfo> UserAccountInfo::copy() const {
     other->refresh_token = refresh_token;
     return other;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&UserAccountInfo::resetForTests);
+}  // namespace

@@ -7,6 +7,7 @@
 #include "Logging/TraceLog.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 #include "core/DownVideo.h"
 #include "core/PlayVideoList.h"
 #include "core/RecentlyVideo.h"
@@ -88,7 +89,7 @@ std::shared_ptr<store::Context> VideoDataStore::open(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    if (p.has_parent_path()) base::Sandbox::createDirectory(p.parent_path().string());
     std::string error;
     bool unusable = false;
     if (auto ctx = store::Context::open(model(), path, &error, &unusable)) return ctx;
@@ -178,3 +179,7 @@ base::Value VideoDataStore::dictFromFields(const store::ManagedObject& object, c
     }
     return out;
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&VideoDataStore::resetForTesting);
+}  // namespace

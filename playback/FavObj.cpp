@@ -25,6 +25,7 @@ void FavObj::favVideo(const base::Value& dict) {
         if (!screen) return;
         auto login = std::make_shared<LoginViewController>();
         login->setBackType(3);  // presented from the favourite action
+        login->isFromLogoutView = true;
         screen->presentModalViewController(std::make_shared<uikit::NavigationController>(login), true);
         return;
     }

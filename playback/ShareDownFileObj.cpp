@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
+#include "core/ExcludeBackUp.h"
 #include "core/ShareConfig.h"
 #include "net/Queue.h"
 
@@ -64,7 +66,11 @@ ShareDownFileObj::~ShareDownFileObj() { ShareConfig::setDownloadCancelHook(nullp
 
 void ShareDownFileObj::makeFolders() {
     std::error_code ec;
-    fs::create_directories(downloadTempDirectory(), ec);
+    const bool existed = fs::is_directory(downloadDirectory(), ec);
+    base::Sandbox::createDirectory(downloadTempDirectory().string());
+    // Downloaded MVs stay on the device but out of its backup.
+    if (!existed && fs::is_directory(downloadDirectory(), ec))
+        ExcludeBackUp::excludeBackUpAtURL(downloadDirectory().string());
 }
 
 fs::path ShareDownFileObj::downloadDirectory() { return fs::path(base::Sandbox::documents()) / "DownLoad"; }
@@ -76,7 +82,7 @@ std::string ShareDownFileObj::tempFileName(std::int64_t id) { return "KRM_" + st
 
 bool ShareDownFileObj::moveOldPathToNewPath(std::int64_t videoId) {
     std::error_code ec;
-    fs::create_directories(downloadTempDirectory(), ec);
+    makeFolders();
     const fs::path oldTemp = oldTempDirectory() / tempFileName(videoId);
     if (fs::exists(oldTemp, ec)) return moveFile(oldTemp, downloadTempDirectory() / tempFileName(videoId));
     const fs::path oldFile = oldDownloadDirectory() / fileName(videoId);
@@ -115,3 +121,7 @@ void ShareDownFileObj::cancelDownload(std::int64_t videoId) {
 void ShareDownFileObj::cancelAllDownloads() {
     for (const auto& op : downQueue_->operations()) op->clearDelegatesAndCancel();
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareDownFileObj::resetForTests);
+}  // namespace

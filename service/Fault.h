@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/Headers.h"
+
 namespace service {
 
 struct Fault {
@@ -18,6 +20,9 @@ struct Fault {
         Stall,        // media: sends dropAfterBytes bytes, waits until Service::releaseHeld(), then the rest
         NetworkType,  // answers normally with this "Network-Type"
         IgnoreRange,  // media: answers 200 with the whole file to a ranged request
+        // Hostile peers:
+        Stream,       // a chunked body of totalBytes, chunkBytes at a time every `seconds` (a drip, or a flood)
+        Redirect,     // the status (307 by default) with "Location: body"
     };
     Kind kind = Kind::ErrorReply;
     int status = 200;
@@ -28,7 +33,9 @@ struct Fault {
     std::string contentType = "application/json; charset=utf-8";
     double seconds = 0;
     std::int64_t dropAfterBytes = 0;
-    std::string networkType;
+    std::string networkType;  // NetworkType, and any reply kind when set
+    net::Headers headers;     // added to the reply (Body, Stream)
+    std::int64_t totalBytes = 0, chunkBytes = 0;
     int times = -1;  // how many requests it hits; -1 = until cleared
 
     static Fault errorReply(int code, std::string error, std::string displayMessage);
@@ -41,7 +48,14 @@ struct Fault {
     static Fault stall(std::int64_t afterBytes);
     static Fault withNetworkType(std::string type);
     static Fault ignoreRange();
+    // A chunked body without a length: totalBytes of filler, chunkBytes every `seconds`.
+    static Fault stream(std::int64_t totalBytes, std::int64_t chunkBytes, double seconds = 0);
+    // A gzip body that inflates to inflatedBytes of zeros (a few hundred times smaller on the wire).
+    static Fault gzipBomb(std::int64_t inflatedBytes);
+    static Fault redirect(std::string location, int status = 307);
 
+    // The reply claims this "Network-Type", whatever the service's own is.
+    Fault& reportingNetworkType(std::string type) { networkType = std::move(type); return *this; }
     Fault& once() { times = 1; return *this; }
     Fault& count(int n) { times = n; return *this; }
 };

@@ -10,6 +10,10 @@ const std::vector<Route>& apiRoutes() {
         {"account/message_notify.json", Access::App, &messageNotify},
         {"tools/device/change_uniqueid.json", Access::Open, &changeUniqueId},
         {"apns/bind.json", Access::App, &apnsBind},
+        // Account
+        {"account/login.json", Access::App, &accountLogin},
+        {"product/send_code.json", Access::Open, &sendCode},
+        {"account/reset/password.json", Access::Open, &resetPassword},
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},

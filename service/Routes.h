@@ -68,6 +68,10 @@ Reply operatorsNetwork(ApiCall&);
 Reply messageNotify(ApiCall&);
 Reply changeUniqueId(ApiCall&);
 Reply apnsBind(ApiCall&);
+// Account (AccountRoutes.cpp)
+Reply accountLogin(ApiCall&);
+Reply sendCode(ApiCall&);
+Reply resetPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -27,6 +28,32 @@ std::string gzip(const std::string& in) {
     zs.avail_out = static_cast<uInt>(out.size());
     int rc = deflate(&zs, Z_FINISH);
     out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+// gzip of `size` zero bytes, made a megabyte at a time.
+std::string gzipZeros(std::int64_t size) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buf[64 * 1024];
+    std::int64_t left = size;
+    int rc = Z_OK;
+    do {
+        const auto n = static_cast<uInt>(std::min<std::int64_t>(left, static_cast<std::int64_t>(zeros.size())));
+        left -= n;
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        zs.avail_in = n;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buf);
+            zs.avail_out = sizeof buf;
+            rc = deflate(&zs, flush);
+            out.append(buf, sizeof buf - zs.avail_out);
+        } while (zs.avail_out == 0);
+    } while (left > 0);
     deflateEnd(&zs);
     return rc == Z_STREAM_END ? out : std::string();
 }
@@ -102,6 +129,27 @@ Fault Fault::ignoreRange() {
     return f;
 }
 
+Fault Fault::stream(std::int64_t totalBytes, std::int64_t chunkBytes, double seconds) {
+    Fault f;
+    f.kind = Kind::Stream;
+    f.totalBytes = totalBytes;
+    f.chunkBytes = std::max<std::int64_t>(1, chunkBytes);
+    f.seconds = seconds;
+    return f;
+}
+Fault Fault::gzipBomb(std::int64_t inflatedBytes) {
+    Fault f = withBody(gzipZeros(inflatedBytes));
+    f.headers.set("Content-Encoding", "gzip");
+    return f;
+}
+Fault Fault::redirect(std::string location, int status) {
+    Fault f;
+    f.kind = Kind::Redirect;
+    f.body = std::move(location);
+    f.status = status;
+    return f;
+}
+
 bool LoggedRequest::hasField(const std::string& key) const {
     return std::any_of(form.begin(), form.end(), [&](const auto& kv) { return kv.first == key; });
 }
@@ -144,7 +192,7 @@ long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 5
 // ---- the service ----
 
 struct Service::Impl {
-    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue) {
+    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue), mediaHost(catalogue) {
         networkType = opt.networkType;
         for (const auto& r : apiRoutes()) routeIndex[r.path] = &r;
     }
@@ -152,6 +200,7 @@ struct Service::Impl {
     Options opt;
     Catalogue catalogue;
     Accounts accounts;
+    MediaHost mediaHost;
     Service* self = nullptr;
 
     std::unique_ptr<httplib::Server> http;
@@ -165,9 +214,10 @@ struct Service::Impl {
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
     std::vector<LoggedRequest> log;
+    std::uint64_t logEpoch = 0;  // changes when the log is cleared
     std::map<std::string, Fault> faults;
     std::string networkType;
-    std::map<std::string, std::int64_t> media;
+    std::map<std::string, std::int64_t> streamed;  // body bytes sent by Fault::stream, by path
     std::map<std::string, const Route*> routeIndex;
     std::atomic<int> inFlight{0}, maxInFlight{0};
 
@@ -192,30 +242,6 @@ struct Service::Impl {
         out = it->second;
         if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
         return true;
-    }
-
-    std::int64_t mediaSize(const std::string& urlPath) {
-        {
-            std::lock_guard<std::mutex> lock(mu);
-            auto it = media.find(urlPath);
-            if (it != media.end()) return it->second;
-        }
-        // Catalogue files: /mv/<id>.mp4, /mv/<id>_hd.mp4, /mv/<id>_uhd.mp4
-        auto slash = urlPath.rfind('/');
-        std::string name = urlPath.substr(slash + 1);
-        name = name.substr(0, name.size() - 4);
-        std::string key = "videoSize";
-        if (name.size() > 3 && name.ends_with("_hd")) {
-            key = "hdVideoSize";
-            name.resize(name.size() - 3);
-        } else if (name.size() > 4 && name.ends_with("_uhd")) {
-            key = "uhdVideoSize";
-            name.resize(name.size() - 4);
-        }
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) return -1;
-        base::Value mv = catalogue.mv(base::Value(name).longLongValue());
-        if (mv.isNull() || !mv.has(key)) return -1;
-        return mv.longLongValue(key);
     }
 
     void setup(httplib::Server& s, const char* scheme) {
@@ -247,9 +273,10 @@ struct Service::Impl {
         ~InFlight() { --impl.inFlight; }
     };
 
-    void waitFor(double seconds) {
+    // False when the service stops meanwhile.
+    bool waitFor(double seconds) {
         std::unique_lock<std::mutex> lock(mu);
-        cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
+        return !cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
     void hold() {
@@ -279,21 +306,27 @@ struct Service::Impl {
         lr.body = req.body;
         const Route* route = matchRoute(req.path);
         if (route) lr.apiPath = route->path;
+        size_t logIndex;
+        std::uint64_t epoch;
         {
             std::lock_guard<std::mutex> lock(mu);
             log.push_back(lr);
+            logIndex = log.size() - 1;
+            epoch = logEpoch;
         }
 
         Fault fault;
         bool faulted = takeFault(lr.apiPath, fault) || takeFault(lr.path, fault);
-        std::string type = currentNetworkType();
+        std::string type = faulted && !fault.networkType.empty() ? fault.networkType : currentNetworkType();
+        if (faulted)
+            for (const auto& [k, v] : fault.headers.all()) res.set_header(k, v);
         bool drop = false, ignoreRange = false;
         std::int64_t stallAfter = -1;
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
                 case Fault::Kind::Hold: hold(); break;
-                case Fault::Kind::NetworkType: type = fault.networkType; break;
+                case Fault::Kind::NetworkType: break;
                 case Fault::Kind::Drop: drop = true; break;
                 case Fault::Kind::Stall: stallAfter = fault.dropAfterBytes; break;
                 case Fault::Kind::IgnoreRange: ignoreRange = true; break;
@@ -323,11 +356,27 @@ struct Service::Impl {
                     res.set_header("Network-Type", type);
                     res.set_content(fault.body, fault.contentType.c_str());
                     return;
+                case Fault::Kind::Redirect:
+                    res.status = fault.status;
+                    res.set_header("Location", fault.body);
+                    res.set_content("moved", "text/plain");
+                    return;
+                case Fault::Kind::Stream:
+                    res.status = fault.status;
+                    res.set_header("Network-Type", type);
+                    stream(res, fault, {lr.apiPath, lr.path});
+                    return;
             }
         }
 
         if (req.path.size() > 4 && req.path.ends_with(".mp4")) {
-            serveMedia(req, res, ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter);
+            MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter};
+            MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
+                                   [this, logIndex, epoch](std::int64_t total) {
+                                       std::lock_guard<std::mutex> lock(mu);
+                                       if (epoch == logEpoch && logIndex < log.size()) log[logIndex].bytesSent = total;
+                                   }};
+            mediaHost.serve(req, res, mf, std::move(hooks));
             return;
         }
         Reply reply;
@@ -371,6 +420,29 @@ struct Service::Impl {
         }
     }
 
+    // Fault::stream: the body goes out as told, and what went out is counted under both paths.
+    void stream(httplib::Response& res, const Fault& fault, std::array<std::string, 2> paths) {
+        res.set_chunked_content_provider(
+            fault.contentType, [this, fault, paths, sent = std::int64_t{0}](size_t, httplib::DataSink& sink) mutable {
+                if (sent >= fault.totalBytes) {
+                    sink.done();
+                    return true;
+                }
+                if (sent > 0 && fault.seconds > 0) waitFor(fault.seconds);
+                {
+                    std::lock_guard<std::mutex> lock(mu);
+                    if (stopping) return false;
+                }
+                const std::string chunk(static_cast<size_t>(std::min(fault.chunkBytes, fault.totalBytes - sent)), ' ');
+                if (!sink.write(chunk.data(), chunk.size())) return false;
+                sent += static_cast<std::int64_t>(chunk.size());
+                std::lock_guard<std::mutex> lock(mu);
+                for (const auto& p : paths)
+                    if (!p.empty()) streamed[p] += static_cast<std::int64_t>(chunk.size());
+                return true;
+            });
+    }
+
     Reply callRoute(const Route& route, const LoggedRequest& lr) {
         ApiCall call{*self, lr, route.path, {}};
         if (route.access != Access::Open) {
@@ -400,66 +472,6 @@ struct Service::Impl {
             }
         }
         return route.handler(call);
-    }
-
-    void serveMedia(const httplib::Request& req, httplib::Response& res, bool ignoreRange, std::int64_t dropAfter,
-                    std::int64_t stallAfter) {
-        std::int64_t size = mediaSize(req.path);
-        if (size < 0) {
-            res.status = 404;
-            res.set_content("Not Found", "text/plain");
-            return;
-        }
-        // Ranges are answered here, not by the HTTP library.
-        const_cast<httplib::Request&>(req).ranges.clear();
-        std::int64_t first = 0, last = size - 1;
-        bool ranged = false;
-        std::string range = req.get_header_value("Range");
-        if (!ignoreRange && range.rfind("bytes=", 0) == 0 && range.find(',') == std::string::npos) {
-            std::string spec = range.substr(6);
-            auto dash = spec.find('-');
-            if (dash != std::string::npos) {
-                std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
-                if (!a.empty()) {
-                    ranged = true;
-                    first = std::atoll(a.c_str());
-                    if (!b.empty()) last = std::min(size - 1, static_cast<std::int64_t>(std::atoll(b.c_str())));
-                } else if (!b.empty()) {
-                    ranged = true;
-                    first = std::max<std::int64_t>(0, size - std::atoll(b.c_str()));
-                }
-            }
-        }
-        res.set_header("Accept-Ranges", "bytes");
-        if (ranged && (first >= size || first > last)) {
-            res.status = 416;
-            res.set_header("Content-Range", "bytes */" + std::to_string(size));
-            return;
-        }
-        res.status = ranged ? 206 : 200;
-        if (ranged) {
-            res.set_header("Content-Range",
-                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-        }
-        std::string path = req.path;
-        std::int64_t length = last - first + 1;
-        res.set_content_provider(
-            static_cast<size_t>(length), "video/mp4",
-            [this, path, first, dropAfter, stallAfter, stalled = false](size_t offset, size_t len,
-                                                                        httplib::DataSink& sink) mutable {
-                auto at = static_cast<std::int64_t>(offset);
-                if (dropAfter >= 0 && at >= dropAfter) return false;
-                if (stallAfter >= 0 && at >= stallAfter && !stalled) {
-                    stalled = true;
-                    hold();
-                }
-                std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(len), 256 * 1024);
-                if (dropAfter >= 0) n = std::min<std::int64_t>(n, dropAfter - at);
-                if (stallAfter >= 0 && !stalled) n = std::min<std::int64_t>(n, stallAfter - at);
-                std::string buf(static_cast<size_t>(n), '\0');
-                fillMedia(path, first + static_cast<std::int64_t>(offset), buf.data(), n);
-                return sink.write(buf.data(), buf.size());
-            });
     }
 };
 
@@ -562,13 +574,19 @@ void Service::setFault(const std::string& path, Fault fault) {
 }
 
 void Service::clearFault(const std::string& path) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->faults.erase(path);
+    {
+        std::lock_guard<std::mutex> lock(impl_->mu);
+        impl_->faults.erase(path);
+    }
+    impl_->mediaHost.clearRate(path);
 }
 
 void Service::clearFaults() {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->faults.clear();
+    {
+        std::lock_guard<std::mutex> lock(impl_->mu);
+        impl_->faults.clear();
+    }
+    impl_->mediaHost.clearRates();
 }
 
 void Service::releaseHeld() {
@@ -579,9 +597,12 @@ void Service::releaseHeld() {
     impl_->cv.notify_all();
 }
 
-void Service::addMediaFile(const std::string& path, std::int64_t size) {
-    std::lock_guard<std::mutex> lock(impl_->mu);
-    impl_->media[path] = size;
+void Service::addMediaFile(const std::string& path, std::int64_t size, double duration) {
+    impl_->mediaHost.addFile(path, size, duration);
+}
+
+void Service::setMediaRate(const std::string& path, std::int64_t bytesPerSecond) {
+    impl_->mediaHost.setRate(path, bytesPerSecond);
 }
 
 std::vector<LoggedRequest> Service::requests() const {
@@ -608,6 +629,13 @@ LoggedRequest Service::lastRequest(const std::string& path) const {
 void Service::clearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->log.clear();
+    ++impl_->logEpoch;
+}
+
+std::int64_t Service::streamedBytes(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    auto it = impl_->streamed.find(path);
+    return it == impl_->streamed.end() ? 0 : it->second;
 }
 
 int Service::inFlight() const { return impl_->inFlight.load(); }
@@ -616,7 +644,9 @@ void Service::resetMaxInFlight() { impl_->maxInFlight = impl_->inFlight.load(); 
 
 std::string Service::mediaBytes(const std::string& path, std::int64_t offset, std::int64_t length) {
     std::string out(static_cast<size_t>(length), '\0');
-    fillMedia(path, offset, out.data(), length);
+    // A path no live service knows has no header: only the generated filler.
+    if (auto file = MediaHost::findAnywhere(path)) fillMedia(path, *file, offset, out.data(), length);
+    else fillMediaData(path, offset, out.data(), length);
     return out;
 }
 

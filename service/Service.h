@@ -2,8 +2,9 @@
 // The local stand-in of the music-video service: real HTTP (and HTTPS) on
 // 127.0.0.1, speaking the service's wire format (form POSTs in, JSON out,
 // "Network-Type" on replies, gzip when asked), plus the image host (small PNG
-// thumbnails under /img/) and the media host (*.mp4 of chosen sizes, with
-// Range/206). Every request is logged; faults can be scripted per path.
+// thumbnails under /img/) and the media host (*.mp4: minimal ISO media files
+// of chosen sizes and durations, with Range/206 and a rate limit per path;
+// see Media.h). Every request is logged; faults can be scripted per path.
 // Host names do not matter: the client's connect-to table routes every host
 // here and the log keeps the Host header the client sent.
 
@@ -32,6 +33,7 @@ struct LoggedRequest {
     net::Headers headers;
     std::vector<std::pair<std::string, std::string>> form;  // decoded form and query fields
     std::string body;                                        // raw body
+    std::int64_t bytesSent = 0;                              // media replies: body bytes sent so far
 
     bool hasField(const std::string& key) const;
     std::string field(const std::string& key) const;  // first value, "" when absent
@@ -50,7 +52,7 @@ struct Options {
     // The application's Basic credentials; empty accepts any Basic credentials.
     std::string appKey, appSecret;
     // What "common/resources.json" hands out.
-    std::string gatewayAddress = "127.0.0.2";
+    std::string gatewayAddress = "10.200.0.2";
     std::string imageUrlPattern = "http://img\\.krm\\.test/img/[^?]*";
     bool netFreeTraffic = true;
     bool wapFreeTraffic = true;
@@ -81,14 +83,19 @@ public:
     void setFreeTraffic(bool net, bool wap);
 
     // Faults by API path ("video/list.json") or URL path ("/mv/100001.mp4").
+    // Clearing also takes away a media path's rate limit.
     void setFault(const std::string& path, Fault fault);
     void clearFault(const std::string& path);
     void clearFaults();
     // Lets requests held by Fault::hold() go on.
     void releaseHeld();
 
-    // Media files beyond the catalogue's: URL path -> size in bytes.
-    void addMediaFile(const std::string& path, std::int64_t size);
+    // Media files beyond the catalogue's: URL path -> size in bytes, and the
+    // duration the file's header carries.
+    void addMediaFile(const std::string& path, std::int64_t size, double durationSeconds = 60);
+    // Serves a media path at most this fast (bytes per second of real time,
+    // for watching buffering); 0 takes the limit away, as clearFault does.
+    void setMediaRate(const std::string& path, std::int64_t bytesPerSecond);
 
     // The request log.
     std::vector<LoggedRequest> requests() const;
@@ -97,12 +104,15 @@ public:
     LoggedRequest lastRequest(const std::string& path = {}) const;  // empty when none
     void clearRequests();
 
+    // Body bytes that Fault::stream replies of a path (API path or URL path) have sent so far.
+    std::int64_t streamedBytes(const std::string& path) const;
+
     // Requests being answered now, and the most at once since the last reset.
     int inFlight() const;
     int maxInFlight() const;
     void resetMaxInFlight();
 
-    // The bytes of a media file the stand-in serves (for comparing downloads).
+    // The bytes of a media file a live stand-in serves, header included (for comparing downloads).
     static std::string mediaBytes(const std::string& path, std::int64_t offset, std::int64_t length);
 
     struct Impl;

@@ -29,8 +29,11 @@ Reply changeUniqueId(ApiCall& call) {
     return Reply::json(base::Value::dict({{"result", true}}));
 }
 
+// Binds the device token to the user of the request's token (0 without a login).
 Reply apnsBind(ApiCall& call) {
-    if (call.param("device_token").empty()) return Reply::error(20001, "device_token is missing", "参数错误");
+    const std::string deviceToken = call.param("device_token");
+    if (deviceToken.empty()) return Reply::error(20001, "device_token is missing", "参数错误");
+    call.service.accounts().bindDevice(deviceToken, call.user.longLongValue("id"));
     return Reply::json(base::Value::dict({{"result", true}}));
 }
 

@@ -3,6 +3,7 @@
 #include "Logging/TraceLog.h"
 #include "base/Device.h"
 #include "base/RunLoop.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
 #include "core/ValidateUtil.h"
@@ -268,3 +269,7 @@ void ShareUtil::publishTextWithVideoFromWeixin(const std::string& title, const s
     TraceLog::log().logWithFormat("From WEIXIN videoUrl %s", message.videoUrl.c_str());
     sdk::WeChatClient::shared().sendMessageResponse(message, false);
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareUtil::resetForTests);
+}  // namespace

@@ -23,11 +23,14 @@ struct Command {
     std::function<bool(Shell&, const std::string& arg)> run;
     // After a success: let the client settle and print the screen.
     bool showsScreen = true;
+    // The argument's words after the first are a secret (a password): a script
+    // line is echoed with them as ***.
+    bool secretAfterFirstWord = false;
 };
 
 using CommandTable = std::vector<Command>;
 
-CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, wait, idle
+CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, fault, wait, idle
 CommandTable gestureCommands();  // tap, row, thumb, tab, back, pull, more, type, return
 CommandTable deviceCommands();   // net, push, badge, token, open, background, foreground, device
 CommandTable socialCommands();   // social networks and WeChat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/CachedImageView.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
@@ -69,12 +70,13 @@ bool tapRow(Shell& sh, const std::string& arg, bool thumbnail) {
         uikit::Finger::tap(cell);
         return true;
     }
-    // The thumbnail: the first image view in the row that takes touches.
+    // The thumbnail: the first picture in the row that takes touches itself (a
+    // cached image view, as in the MV rows, or a plain image view).
     std::shared_ptr<uikit::View> target;
     std::function<void(const std::shared_ptr<uikit::View>&)> walk = [&](const std::shared_ptr<uikit::View>& v) {
         if (target || !v || v->isHidden()) return;
-        if (std::dynamic_pointer_cast<uikit::ImageView>(v) && v->userInteractionEnabled() &&
-            uikit::Finger::viewAt(uikit::Finger::screenCenterOf(v)) == v) {
+        const bool picture = std::dynamic_pointer_cast<CachedImageView>(v) || std::dynamic_pointer_cast<uikit::ImageView>(v);
+        if (picture && v->userInteractionEnabled() && uikit::Finger::viewAt(uikit::Finger::screenCenterOf(v)) == v) {
             target = v;
             return;
         }

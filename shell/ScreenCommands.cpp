@@ -1,7 +1,9 @@
 // Reading the screen and the client's state, waiting, and leaving.
 
 #include <algorithm>
+#include <cctype>
 #include <ostream>
+#include <sstream>
 
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
@@ -40,6 +42,12 @@ bool printDefaults(Shell& sh, const std::string& key) {
     return true;
 }
 
+// Passwords and tokens, whatever the case of their names ("newPassword", "device_token").
+bool isSecretField(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("pass") != std::string::npos || name.find("token") != std::string::npos;
+}
+
 bool printRequests(Shell& sh) {
     if (!sh.service()) return sh.fail("the request log belongs to the embedded stand-in (not with --api)");
     auto reqs = sh.service()->requests();
@@ -47,13 +55,75 @@ bool printRequests(Shell& sh) {
         sh.out() << r.method << " " << r.scheme << "://" << r.host << r.path;
         std::string fields;
         for (const auto& [k, v] : r.form) {
-            if (k == "deviceinfo" || k == "access_token" || k.find("pass") != std::string::npos) continue;
+            if (k == "deviceinfo" || isSecretField(k)) continue;
             fields += (fields.empty() ? "" : "&") + k + "=" + v;
         }
         if (!fields.empty()) sh.out() << "  " << fields;
         sh.out() << "\n";
     }
     if (reqs.empty()) sh.out() << "(no requests yet)\n";
+    return true;
+}
+
+constexpr const char* kFaultUsage = "fault PATH [as TYPE] KIND [ARGS] | fault clear [PATH]";
+constexpr const char* kFaultHelp =
+    "scripts a broken or hostile reply of the stand-in for a path; KIND: error CODE, empty, html [STATUS], "
+    "body TEXT, delay SECONDS, drop [BYTES], network-type TYPE, stream BYTES [CHUNK [SECONDS]], "
+    "gzip-bomb BYTES, redirect URL [STATUS]";
+
+// Scripts what the stand-in answers for a path (API path or URL path), as a
+// broken or hostile server would; "as TYPE" makes the reply claim that "Network-Type".
+bool scriptFault(Shell& sh, const std::string& line) {
+    if (!sh.service()) return sh.fail("faults belong to the embedded stand-in (not with --api)");
+    std::istringstream in(line);
+    std::string path, kind;
+    in >> path;
+    if (path == "clear") {
+        std::string which;
+        in >> which;
+        if (which.empty())
+            sh.service()->clearFaults();
+        else
+            sh.service()->clearFault(which);
+        sh.out() << "faults cleared\n";
+        return true;
+    }
+    std::string type;
+    in >> kind;
+    if (kind == "as") in >> type >> kind;
+    std::vector<std::string> args;
+    std::string rest;
+    std::getline(in, rest);
+    rest = trim(rest);
+    std::istringstream words(rest);
+    for (std::string w; words >> w;) args.push_back(w);
+    auto number = [&](size_t i, long fallback, long& out) {
+        if (i >= args.size()) {
+            out = fallback;
+            return fallback >= 0;
+        }
+        return parseInt(args[i], out) && out >= 0;
+    };
+    using service::Fault;
+    Fault fault;
+    long a = 0, b = 0;
+    double seconds = 0;
+    if (kind == "error" && number(0, -1, a)) fault = Fault::errorReply(static_cast<int>(a), "scripted error", "脚本错误");
+    else if (kind == "empty" && args.empty()) fault = Fault::emptyBody();
+    else if (kind == "html" && number(0, 500, a)) fault = Fault::html(static_cast<int>(a));
+    else if (kind == "body" && !rest.empty()) fault = Fault::withBody(rest);
+    else if (kind == "delay" && args.size() == 1 && parseSeconds(args[0], seconds)) fault = Fault::delay(seconds);
+    else if (kind == "drop" && number(0, 0, a)) fault = Fault::drop(a);
+    else if (kind == "network-type" && args.size() == 1) fault = Fault::withNetworkType(args[0]);
+    else if (kind == "stream" && number(0, -1, a) && number(1, 64 * 1024, b) && b > 0 &&
+             (args.size() < 3 || parseSeconds(args[2], seconds)))
+        fault = Fault::stream(a, b, seconds);
+    else if (kind == "gzip-bomb" && number(0, -1, a) && a <= (1L << 30)) fault = Fault::gzipBomb(a);
+    else if (kind == "redirect" && !args.empty() && number(1, 307, b)) fault = Fault::redirect(args[0], static_cast<int>(b));
+    else return sh.fail(std::string("usage: ") + kFaultUsage + "; " + kFaultHelp);
+    if (!type.empty()) fault.reportingNetworkType(type);
+    sh.service()->setFault(path, std::move(fault));
+    sh.out() << "fault set on " << path << "\n";
     return true;
 }
 
@@ -90,6 +160,8 @@ CommandTable screenCommands() {
          [](Shell& sh, const std::string& a) { return printDefaults(sh, a); }, false},
         {"requests", "requests", "lists what reached the stand-in service", A::None,
          [](Shell& sh, const std::string&) { return printRequests(sh); }, false},
+        {"fault", kFaultUsage, kFaultHelp, A::Required,
+         [](Shell& sh, const std::string& a) { return scriptFault(sh, a); }, false},
         {"wait", "wait SECONDS (0 to 3600)", "lets time pass", A::Required,
          [](Shell& sh, const std::string& a) {
              double s = 0;

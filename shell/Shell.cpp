@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppMain.h"
 #include "base/Bundle.h"
+#include "base/Files.h"
 #include "base/Reachability.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
@@ -78,9 +79,9 @@ bool Shell::start() {
     std::string home = options_.home.empty() ? defaultHome() : options_.home;
     std::error_code ec;
     if (options_.fresh) fs::remove_all(home, ec);
-    fs::create_directories(home, ec);
-    if (ec) {
-        out_ << "cannot use the home folder " << home << ": " << ec.message() << "\n";
+    // Only this user may enter the home: it holds the login, the store and downloads.
+    if (!base::files::createDirectories(home)) {
+        out_ << "cannot use the home folder " << home << "\n";
         return false;
     }
     base::Sandbox::setHome(home);
@@ -155,7 +156,17 @@ bool Shell::start() {
 
 void Shell::settle(double realSeconds) {
     auto& loop = base::RunLoop::main();
-    loop.runUntil([] { return !networkBusy(); }, realSeconds);
+    // On the real clock what a command set moving (a strip scrolling to a word,
+    // a short delay before a list shows) comes to rest first, with the requests
+    // it makes; on the manual clock time moves only through `wait`.
+    constexpr double kMotionHorizon = 0.5;
+    auto busy = [&loop] {
+        if (networkBusy()) return true;
+        if (loop.isManual()) return false;
+        const double due = loop.nextDueIn();
+        return due >= 0 && due <= kMotionHorizon;
+    };
+    loop.runUntil([&busy] { return !busy(); }, realSeconds);
     loop.runUntilIdle();
 }
 
@@ -167,11 +178,19 @@ bool Shell::fail(const std::string& message) {
 bool Shell::execute(const std::string& rawLine) {
     std::string line = trim(rawLine);
     if (line.empty() || line[0] == '#') return true;
-    if (options_.echo) out_ << "> " << line << "\n";
     auto sp = line.find_first_of(" \t");
     std::string cmd = line.substr(0, sp);
     std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
     auto it = std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == cmd; });
+    if (options_.echo) {
+        std::string shown = line;
+        if (it != commands_.end() && it->secretAfterFirstWord) {
+            std::string word, secret;
+            splitWord(arg, word, secret);
+            if (!secret.empty()) shown = cmd + " " + word + " ***";
+        }
+        out_ << "> " << shown << "\n";
+    }
     bool ok = false;
     if (it == commands_.end()) {
         ok = fail("unknown command '" + cmd + "' (try help)");
@@ -222,7 +241,7 @@ bool Shell::setNetwork(const std::string& arg) {
 
 std::string Shell::screen() const {
     std::ostringstream s;
-    auto top = controllerUnderOverlays();
+    auto top = topController();
     s << "---- ";
     if (top) {
         std::string title;

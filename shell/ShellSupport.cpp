@@ -77,9 +77,12 @@ std::string hostOf(const std::string& url) {
     return rest.substr(0, rest.find(':'));
 }
 
-namespace {
-// Through presentations, the selected tab and the navigation stack.
-uikit::ViewControllerPtr topOf(uikit::ViewControllerPtr vc) {
+// The controller a person looks at: through presentations, the selected tab and the navigation stack.
+uikit::ViewControllerPtr topController() {
+    // The topmost window with a controller: a toast or alert window above it has none.
+    uikit::ViewControllerPtr vc;
+    auto windows = uikit::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !vc; ++it) vc = (*it)->rootViewController();
     for (int guard = 0; vc && guard < 32; ++guard) {
         if (auto presented = vc->presentedViewController()) {
             vc = presented;
@@ -100,19 +103,6 @@ uikit::ViewControllerPtr topOf(uikit::ViewControllerPtr vc) {
         break;
     }
     return vc;
-}
-}  // namespace
-
-uikit::ViewControllerPtr topController() {
-    auto window = uikit::Application::sharedApplication().keyWindow();
-    return window ? topOf(window->rootViewController()) : nullptr;
-}
-
-uikit::ViewControllerPtr controllerUnderOverlays() {
-    auto windows = uikit::Window::visibleWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (auto root = (*it)->rootViewController()) return topOf(root);
-    return nullptr;
 }
 
 std::shared_ptr<uikit::TabBarController> findTabBarController() {

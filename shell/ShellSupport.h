@@ -33,8 +33,6 @@ bool parseHexBytes(const std::string& s, size_t byteCount, std::string& out);
 
 // The controller a person looks at: through presentations, the selected tab and the navigation stack.
 uikit::ViewControllerPtr topController();
-// The screen under any sheet or alert window on top (the topmost window with a controller).
-uikit::ViewControllerPtr controllerUnderOverlays();
 std::shared_ptr<uikit::TabBarController> findTabBarController();
 // What a bar button shows: its title, else the first line of its custom view's tree.
 std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/SharedState.h"
 #include "uikit/Application.h"
 #include "uikit/ImageView.h"
 #include "uikit/Screen.h"
@@ -96,9 +97,24 @@ void CueBackground::removeView(const std::shared_ptr<uikit::View>& panel) {
         subviews().back()->setUserInteractionEnabled(true);
     } else {
         setHidden(true);
-        // A window that closed meanwhile (the sheet an alert was opened from)
-        // is not made key again: the topmost shown window already is.
-        if (previousKeyWindow_ && !previousKeyWindow_->isHidden()) previousKeyWindow_->makeKeyWindow();
-        previousKeyWindow_.reset();
+        // The window that was key comes back only if it is still shown (a toast
+        // that was key when the alert came may have closed since); otherwise
+        // the topmost shown window of the normal level becomes key.
+        auto previous = std::move(previousKeyWindow_);
+        if (previous && previous->isVisible()) {
+            previous->makeKeyWindow();
+            return;
+        }
+        auto shown = uikit::Window::visibleWindows();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+            if ((*it)->windowLevel() == uikit::WindowLevel::Normal) {
+                (*it)->makeKeyWindow();
+                return;
+            }
+        }
     }
 }
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&CueBackground::resetSharedInstance);
+}  // namespace

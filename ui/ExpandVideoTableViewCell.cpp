@@ -25,7 +25,8 @@ void ExpandVideoTableViewCell::buildCell() {
     contentView()->addSubview(vertical);
 }
 
-void ExpandVideoTableViewCell::endTouchViewChange(Point p) {
-    VideoTableViewCell::endTouchViewChange(p);
+// Plain again outside WeChat-pick mode, wherever the touch ended.
+void ExpandVideoTableViewCell::restoreBackground() {
+    VideoTableViewCell::restoreBackground();
     if (!isFromWeixin()) cellBackgroundView->setImage(nullptr);
 }

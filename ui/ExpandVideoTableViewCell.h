@@ -11,8 +11,8 @@ public:
                                                                    bool isFromWeixin = false);
     using VideoTableViewCell::VideoTableViewCell;
     std::string className() const override { return "ExpandVideoTableViewCell"; }
-    void endTouchViewChange(uikit::Point p) override;
 
 protected:
     void buildCell() override;
+    void restoreBackground() override;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ShareConfig.h"
+#include "uikit/Application.h"
 
 namespace {
 constexpr int kCountdownLabelTag = 1000;
@@ -101,6 +102,9 @@ void KRMUIButton::changeCountDownNum() {
 }
 
 void KRMUIButton::countdown() {
+    // The application does not run in the background: the seconds spent there
+    // come back once, as the credit of the return to the foreground.
+    if (uikit::Application::sharedApplication().applicationState() == uikit::ApplicationState::Background) return;
     changeCountDownNum();
     if (countdownNum_ > 1) {
         countdownNum_ -= 1;

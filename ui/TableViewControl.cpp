@@ -248,6 +248,22 @@ void TableViewControl::tableViewSucessRequest(const base::Value& success) {
     doneLoadingPullRefreshView();
 }
 
+void TableViewControl::tableViewSucessRequest(const base::Value& success, const ListPageRequest& request) {
+    refreshState = request.refreshState();
+    tableViewSucessRequest(success);
+}
+
+void TableViewControl::tableViewErrorRequest(const std::shared_ptr<net::Request>& failed,
+                                             const ListPageRequest& request) {
+    refreshState = request.refreshState();
+    tableViewErrorRequest(failed);
+}
+
+void TableViewControl::doneLoading(const ListPageRequest& request) {
+    if (request.kind == ListPageRequest::Kind::PullDown) doneLoadingTPullHeadRefreshView(headView_);
+    if (request.kind == ListPageRequest::Kind::PullUp) doneLoadingTPullFloorRefreshView(floorView_);
+}
+
 void TableViewControl::tableViewErrorRequest(const std::shared_ptr<net::Request>& failed) {
     auto delegate = refreshDelegate();
     const int code = failed ? failed->errorCode() : 0;

@@ -14,6 +14,7 @@
 
 #include "base/RunLoop.h"
 #include "base/Value.h"
+#include "ui/ListPageRequest.h"
 #include "ui/PullRefreshTableFloorView.h"
 #include "ui/PullRefreshTableHeaderView.h"
 #include "uikit/TableView.h"
@@ -97,6 +98,12 @@ public:
     // ---- For screens ----
     void tableViewSucessRequest(const base::Value& success);
     void tableViewErrorRequest(const std::shared_ptr<net::Request>& failed);
+    // The same for the reply of a request that carries its own context: the
+    // refresh state is the request's, not the one left by a later request.
+    void tableViewSucessRequest(const base::Value& success, const ListPageRequest& request);
+    void tableViewErrorRequest(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request);
+    // Ends at once the pull that asked for a request dropped before its reply.
+    void doneLoading(const ListPageRequest& request);
     // Ends a direction's loading state: clears its flag and lets its view rest.
     void doneLoadingTPullHeadRefreshView(const std::shared_ptr<PullRefreshTableHeaderView>& view);
     void doneLoadingTPullFloorRefreshView(const std::shared_ptr<PullRefreshTableFloorView>& view);

@@ -6,8 +6,8 @@
 using namespace uikit;
 
 namespace {
-const Color kPale = Color::lightGrayColor();
-const Color kGrey = Color::grayColor();
+const Color kPale = Color::withWhite(0.5, 0.8);
+const Color kGrey = Color::rgb255(117, 117, 117);
 }  // namespace
 
 std::shared_ptr<VideoListTableViewCell> VideoListTableViewCell::initWithStyle(TableViewCellStyle style,

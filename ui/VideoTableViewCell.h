@@ -59,7 +59,8 @@ protected:
     virtual void buildCell();
     bool isInThumbnail(uikit::Point p) const;
     bool tableIsEditing() const;
-    void restoreBackground();
+    // The row background as it is when the row is not touched.
+    virtual void restoreBackground();
 
 private:
     bool isFromWeixin_ = false;

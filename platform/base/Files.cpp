@@ -64,6 +64,13 @@ bool writeAtomically(const std::string& path, std::string_view bytes, unsigned m
     return true;
 }
 
+bool write(const std::string& path, std::string_view bytes, unsigned mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes);
+    return (::close(fd) == 0) && ok;
+}
+
 bool createDirectories(const std::string& path, unsigned mode) {
     std::error_code ec;
     std::filesystem::path p(path);

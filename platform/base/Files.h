@@ -12,10 +12,15 @@ namespace base::files {
 std::optional<std::string> read(const std::string& path, size_t maxBytes = 256u << 20);
 // Replaces path with bytes so that a reader sees either the old or the new
 // file, never a torn one: writes a temp file beside it, fsyncs, renames, and
-// fsyncs the folder. The file gets the given permission bits. Answers success.
-bool writeAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
-// Creates the folder and its missing parents; answers whether it exists afterwards.
-bool createDirectories(const std::string& path, unsigned mode = 0755);
+// fsyncs the folder. The file gets the given permission bits (by default only
+// its owner may read it). Answers success.
+bool writeAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
+// Writes the file in place (created with the given permission bits, truncated
+// when it exists); a reader may see it half-written. Answers success.
+bool write(const std::string& path, std::string_view bytes, unsigned mode = 0600);
+// Creates the folder and its missing parents (by default only their owner may
+// enter them); answers whether it exists afterwards.
+bool createDirectories(const std::string& path, unsigned mode = 0700);
 bool exists(const std::string& path);
 bool remove(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "base/Sandbox.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -37,14 +39,16 @@ std::string Sandbox::home() {
         if (gHome.empty()) gHome = defaultHome();
         h = gHome;
     }
-    files::createDirectories(h, 0700);
+    files::createDirectories(h);
     return h;
 }
 
 void Sandbox::setHome(const std::string& path) {
     std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-    files::createDirectories(absolute, 0700);
+    // Only this user may enter the home, even one an earlier run made more open.
+    files::createDirectories(absolute);
+    ::chmod(absolute.c_str(), 0700);
     std::lock_guard lock(gMutex);
     if (absolute != gHome) ++gGeneration;
     gHome = absolute;

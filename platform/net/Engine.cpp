@@ -3,10 +3,12 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/Files.h"
 #include "base/RunLoop.h"
 #include "net/Request.h"
 #include "net/Transfer.h"
@@ -140,15 +143,68 @@ private:
             }
             double now = steadySeconds();
             std::vector<std::shared_ptr<Transfer>> expired;
+            std::vector<std::pair<std::shared_ptr<Transfer>, Error>> tooSlow;
             for (auto& [easy, t] : byEasy_) {
                 if (now - t->lastActivity > t->cfg.timeout) expired.push_back(t);
+                else if (Error e = outOfTime(t.get(), now)) tooSlow.emplace_back(t, std::move(e));
                 // Bytes that came just before a pause are reported all the same.
                 if (t->pendingBytes > 0 && now - t->lastReport >= kReportInterval) report(t.get(), now);
             }
             for (auto& t : expired) finish(t, CURLE_OK, Error{TimedOut, "The request timed out"});
+            for (auto& [t, e] : tooSlow) finish(t, CURLE_OK, e);
             curl_multi_poll(multi_, nullptr, 0, byEasy_.empty() ? 1000 : 50, nullptr);
         }
         for (auto& [easy, t] : std::unordered_map<CURL*, std::shared_ptr<Transfer>>(byEasy_)) release(t);
+    }
+
+    // A peer that keeps a transfer alive with a trickle of bytes: past the
+    // deadline, or slower than the minimum speed over a span of the time-out.
+    static Error outOfTime(Transfer* t, double now) {
+        const auto& c = t->cfg;
+        if (c.deadline > 0 && now - t->startTime > c.deadline)
+            return {TimedOut, "The request took longer than its deadline"};
+        const double span = now - t->speedWindowStart;
+        if (c.minimumSpeed <= 0 || span < c.timeout) return {};
+        curl_off_t down = 0, up = 0;
+        curl_easy_getinfo(static_cast<CURL*>(t->easy), CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl_easy_getinfo(static_cast<CURL*>(t->easy), CURLINFO_SIZE_UPLOAD_T, &up);
+        const std::int64_t moved = static_cast<std::int64_t>(down + up);
+        if (static_cast<double>(moved - t->speedWindowBytes) < c.minimumSpeed * span)
+            return {TimedOut, "The reply came too slowly"};
+        t->speedWindowStart = now;
+        t->speedWindowBytes = moved;
+        return {};
+    }
+
+    // Why a redirect to location may not be followed ("" when it may).
+    static std::string refusedRedirect(Transfer* t, const std::string& location) {
+        char* eff = nullptr;
+        curl_easy_getinfo(static_cast<CURL*>(t->easy), CURLINFO_EFFECTIVE_URL, &eff);
+        std::string from = eff ? eff : t->cfg.url;
+        std::string fromScheme, fromHost, toScheme, toHost;
+        CURLU* u = curl_url();
+        auto part = [u](CURLUPart which) {
+            std::string out;
+            char* p = nullptr;
+            if (curl_url_get(u, which, &p, 0) == CURLUE_OK && p) {
+                out = p;
+                curl_free(p);
+            }
+            for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return out;
+        };
+        bool ok = curl_url_set(u, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK;
+        fromScheme = part(CURLUPART_SCHEME);
+        fromHost = part(CURLUPART_HOST);
+        // Set on top of the current URL, a relative location resolves against it.
+        ok = ok && curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK;
+        toScheme = part(CURLUPART_SCHEME);
+        toHost = part(CURLUPART_HOST);
+        curl_url_cleanup(u);
+        if (!ok) return {};  // curl refuses it on its own
+        if (fromScheme == "https" && toScheme == "http") return "A redirect from https to http was refused";
+        if (!t->cfg.followOtherHosts && toHost != fromHost) return "A redirect to another host was refused";
+        return {};
     }
 
     // ---- curl callbacks (network thread) ----
@@ -176,7 +232,12 @@ private:
             int code = t->headerStatus;
             if (code / 100 == 1) return len;
             bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-            if (t->cfg.followRedirects && redirect && t->headers.has("Location")) return len;
+            if (t->cfg.followRedirects && redirect && t->headers.has("Location")) {
+                std::string refusal = refusedRedirect(t, t->headers.get("Location"));
+                if (refusal.empty()) return len;
+                t->pendingError = {TooManyRedirects, refusal};
+                return 0;
+            }
             if (!t->headersDone && !headersComplete(t)) return 0;
             return len;
         }
@@ -211,6 +272,10 @@ private:
         std::int64_t length = cl.empty() ? -1 : std::atoll(cl.c_str());
         std::int64_t partial = 0;
         t->contentLength = length;
+        if (!t->isDownload && t->cfg.maxReplyBytes > 0 && length > t->cfg.maxReplyBytes && t->cfg.method != "HEAD") {
+            t->pendingError = tooLarge(t);
+            return false;
+        }
         if (t->isDownload) {
             std::lock_guard<std::mutex> lock(t->mu);
             if (t->cancelled) return false;
@@ -223,7 +288,7 @@ private:
                 }
                 t->contentLength = total >= 0 ? total : (length >= 0 ? t->resumeFrom + length : -1);
                 partial = t->resumeFrom;
-                if (!openFile(t, "ab")) return false;
+                if (!openFile(t, t->isStream && !t->cfg.streamAppend ? "wb" : "ab")) return false;
             } else if (code / 100 == 2) {
                 // A whole-file answer (also to a ranged request): start the file over.
                 if (!openFile(t, "wb")) return false;
@@ -239,18 +304,26 @@ private:
                 t->bodyCap = kErrorBodyCap;
             }
             t->onDisk = partial;
-            t->pendingBytes = partial;
+            // A stream reports only what it writes itself.
+            t->pendingBytes = t->isStream ? 0 : partial;
         }
         post(t, [status = code, msg = t->headerStatusMessage, h = t->headers, len = t->contentLength,
                  partial](Request& r) mutable { RequestAccess::headers(r, status, std::move(msg), std::move(h), len, partial); });
         return true;
     }
 
+    static Error tooLarge(const Transfer* t) {
+        return {ReplyTooLarge, "The reply is larger than " + std::to_string(t->cfg.maxReplyBytes) + " bytes"};
+    }
+
     static bool openFile(Transfer* t, const char* mode) {
-        std::error_code ec;
         std::filesystem::path p(t->cfg.temporaryPath);
-        if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-        t->file = std::fopen(t->cfg.temporaryPath.c_str(), mode);
+        if (p.has_parent_path()) base::files::createDirectories(p.parent_path().string());
+        // Only this user may read what is downloaded.
+        const bool append = mode[0] == 'a';
+        int fd = ::open(t->cfg.temporaryPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+        t->file = fd >= 0 ? ::fdopen(fd, mode) : nullptr;
+        if (fd >= 0 && !t->file) ::close(fd);
         if (!t->file) {
             t->pendingError = {FileError, "Cannot open " + t->cfg.temporaryPath + ": " + std::strerror(errno)};
             return false;
@@ -268,6 +341,11 @@ private:
         double now = steadySeconds();
         t->lastActivity = now;
         if (!t->isDownload) {
+            if (t->cfg.maxReplyBytes > 0 && static_cast<std::int64_t>(t->body.size() + len) > t->cfg.maxReplyBytes) {
+                t->pendingError = tooLarge(t);
+                std::string().swap(t->body);
+                return 0;
+            }
             t->body.append(data, len);
             return len;
         }
@@ -350,8 +428,12 @@ private:
         CURL* e = curl_easy_init();
         t->easy = e;
         t->lastActivity = steadySeconds();
+        t->startTime = t->lastActivity;
+        t->speedWindowStart = t->lastActivity;
+        t->speedWindowBytes = 0;
         t->lastReport = 0;
-        t->isDownload = !c.destinationPath.empty();
+        t->isStream = c.stream;
+        t->isDownload = !c.destinationPath.empty() || c.stream;
         curl_easy_setopt(e, CURLOPT_URL, c.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -420,8 +502,8 @@ private:
         if (t->isDownload) {
             curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
             std::error_code ec;
-            auto size = c.allowResume ? std::filesystem::file_size(c.temporaryPath, ec) : 0;
-            t->resumeFrom = (!ec && c.allowResume) ? static_cast<std::int64_t>(size) : 0;
+            auto size = c.allowResume && !c.stream ? std::filesystem::file_size(c.temporaryPath, ec) : 0;
+            t->resumeFrom = c.stream ? c.streamFrom : (!ec && c.allowResume) ? static_cast<std::int64_t>(size) : 0;
             if (t->resumeFrom > 0) {
                 std::string range = std::to_string(t->resumeFrom) + "-";
                 curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
@@ -520,10 +602,10 @@ private:
                 bool complete = (t->writeToFile && t->headerStatus / 100 == 2) || t->rangeComplete;
                 if (!complete) {
                     err = {HttpStatusError, "The server answered " + std::to_string(res.status)};
-                } else {
+                } else if (!t->isStream) {
                     std::error_code ec;
                     std::filesystem::path dest(t->cfg.destinationPath);
-                    if (dest.has_parent_path()) std::filesystem::create_directories(dest.parent_path(), ec);
+                    if (dest.has_parent_path()) base::files::createDirectories(dest.parent_path().string());
                     std::filesystem::rename(t->cfg.temporaryPath, dest, ec);
                     if (ec) {
                         std::filesystem::copy_file(t->cfg.temporaryPath, dest,

@@ -17,6 +17,7 @@ const char* errorName(int code) {
         case SecurityFailure: return "security failure";
         case BadReply: return "bad reply";
         case HttpStatusError: return "HTTP status error";
+        case ReplyTooLarge: return "reply too large";
         default: return "unknown error";
     }
 }

@@ -15,11 +15,13 @@ enum ErrorCode : int {
     BadURL = 5,                // the URL could not be used (malformed, unsupported scheme)
     InternalError = 6,         // the transfer could not be set up
     FileError = 8,             // a download's partial or destination file could not be written or moved
-    TooManyRedirects = 9,      // redirect limit reached, or a redirect to another scheme than http/https
+    TooManyRedirects = 9,      // redirect limit reached, or a redirect the request does not allow: to another
+                               // scheme than http/https, from https to http, or (when refused) to another host
     CompressionError = 11,     // a compressed reply could not be inflated
     SecurityFailure = 12,      // TLS: certificate chain or host name did not verify, or the handshake failed
     BadReply = 13,             // the server answered something that is not HTTP, or a range we did not ask for
     HttpStatusError = 14,      // a download answered with a status other than 2xx (the body is not stored)
+    ReplyTooLarge = 15,        // the reply's body, once inflated, went over the request's limit (it is dropped)
 };
 
 struct Error {

@@ -12,6 +12,7 @@ struct SettingsState {
     std::string caFile;
     bool loopbackOnly = false;
     std::string userAgent = "krm";
+    Limits limits;
 };
 SettingsState& state() {
     static SettingsState s;
@@ -96,6 +97,18 @@ bool loopbackOnly() {
     auto& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
     return s.loopbackOnly;
+}
+
+void setDefaultLimits(const Limits& limits) {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.limits = limits;
+}
+
+Limits defaultLimits() {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.limits;
 }
 
 void setDefaultUserAgent(const std::string& userAgent) {

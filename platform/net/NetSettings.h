@@ -2,6 +2,7 @@
 // Process-wide settings of the HTTP client. Each transfer takes a snapshot of
 // them when it starts. Thread-safe.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,24 @@ std::string certificateAuthorityFile();
 // host the table forgot can never be reached.
 void setLoopbackOnly(bool on);
 bool loopbackOnly();
+
+// What a broken or hostile peer may cost one transfer. A request takes these
+// unless it sets its own (see Request).
+struct Limits {
+    // Body bytes of a reply kept in memory, counted after inflating, while
+    // they arrive: past it the transfer fails with ReplyTooLarge and what came
+    // is dropped. 0 = none. A download's body goes to its file and is not bound.
+    std::int64_t maxReplyBytes = 4 * 1024 * 1024;
+    // Seconds from start to end, however steadily bytes come. 0 = none.
+    // Downloads have none unless they set one.
+    double deadline = 60;
+    // Bytes per second, sent and received together, that a transfer must
+    // average over each span of its time-out; a slower one fails with TimedOut.
+    // 0 = none.
+    double minimumSpeed = 64;
+};
+void setDefaultLimits(const Limits& limits);
+Limits defaultLimits();
 
 // The user agent of requests that set none.
 void setDefaultUserAgent(const std::string& userAgent);

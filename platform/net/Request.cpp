@@ -2,6 +2,8 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+
 #include "base/RunLoop.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
@@ -36,9 +38,36 @@ void Request::setBasicAuth(std::string user, std::string password) {
     hasAuth_ = true;
 }
 
-bool Request::acceptCompressed() const { return acceptCompressed_ < 0 ? !isDownload() : acceptCompressed_ == 1; }
+bool Request::acceptCompressed() const {
+    return acceptCompressed_ < 0 ? !isDownload() && !isStream() : acceptCompressed_ == 1;
+}
 
 void Request::startAsynchronous() { Queue::shared().add(shared_from_this()); }
+
+void Request::setStreamFile(std::string path, std::int64_t from, bool append) {
+    streamPath_ = std::move(path);
+    streamFrom_ = std::max<std::int64_t>(0, from);
+    streamAppend_ = append;
+}
+
+void Request::startStreaming() {
+    if (state_ != State::Ready || !isStream()) return;
+    beginTransfer();
+}
+
+void Request::failWithoutSending(Error error) {
+    if (state_ != State::Ready) return;
+    state_ = State::Running;
+    std::weak_ptr<Request> weak = weak_from_this();
+    base::RunLoop::main().postFromAnyThread([weak, error = std::move(error)]() mutable {
+        auto self = weak.lock();
+        if (!self || self->state_ != State::Running) return;
+        TransferResult result;
+        result.error = std::move(error);
+        result.finalUrl = self->url_;
+        self->deliverEnd(std::move(result));
+    });
+}
 
 void Request::cancel() {
     if (isFinished()) return;
@@ -81,11 +110,24 @@ void Request::beginTransfer() {
     c.acceptCompressed = acceptCompressed();
     c.userAgent = userAgent_.empty() ? defaultUserAgent() : userAgent_;
     c.timeout = timeout_ > 0 ? timeout_ : 10.0;
+    const Limits limits = defaultLimits();
+    // Bodies written to a file (downloads, media streams) are as long as the file: no size cap or deadline.
+    const bool toFile = !destinationPath_.empty() || isStream();
+    c.maxReplyBytes = maxReplyBytes_ >= 0 ? maxReplyBytes_ : (toFile ? 0 : limits.maxReplyBytes);
+    c.deadline = deadline_ >= 0 ? deadline_ : (toFile ? 0 : limits.deadline);
+    c.minimumSpeed = minimumSpeed_ >= 0 ? minimumSpeed_ : limits.minimumSpeed;
     c.followRedirects = followRedirects_;
+    c.followOtherHosts = followOtherHosts_;
     c.expectedCertHost = expectedCertHost_;
     c.destinationPath = destinationPath_;
     c.temporaryPath = temporaryPath_.empty() && !destinationPath_.empty() ? destinationPath_ + ".download" : temporaryPath_;
     c.allowResume = allowResume_;
+    if (isStream()) {
+        c.stream = true;
+        c.temporaryPath = streamPath_;
+        c.streamFrom = streamFrom_;
+        c.streamAppend = streamAppend_;
+    }
     c.connectTo = connectToTable();
     c.caFile = certificateAuthorityFile();
     c.loopbackOnly = loopbackOnly();
@@ -123,6 +165,7 @@ void Request::deliverBytes(std::int64_t n) {
 void Request::deliverEnd(TransferResult r) {
     if (state_ != State::Running) return;
     reply_ = std::move(r);
+    converted_.reset();
     state_ = reply_.error ? State::Failed : State::Finished;
     transfer_.reset();
     auto self = shared_from_this();
@@ -134,9 +177,10 @@ void Request::deliverEnd(TransferResult r) {
     }
 }
 
-std::string Request::responseString() const {
-    std::string cs = responseEncoding();
+const std::string& Request::responseString() const {
     const std::string& body = reply_.body;
+    if (converted_) return *converted_;
+    std::string cs = responseEncoding();
     if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii") return body;
     UErrorCode status = U_ZERO_ERROR;
     std::string out(reply_.body.size() * 4 + 16, '\0');
@@ -144,7 +188,8 @@ std::string Request::responseString() const {
                              static_cast<int32_t>(body.size()), &status);
     if (U_FAILURE(status)) return body;
     out.resize(static_cast<size_t>(n));
-    return out;
+    converted_ = std::move(out);
+    return *converted_;
 }
 
 }  // namespace net

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,20 @@ public:
     // Fails with TimedOut when connecting, or any wait for the next byte, takes longer.
     void setTimeout(double seconds) { timeout_ = seconds; }
     double timeout() const { return timeout_; }
-    // Redirects are followed for http and https only (at most 10).
+    // Limits against a hostile peer (see net::Limits); a negative value, the
+    // default, takes the process-wide setting when the transfer starts.
+    // Past the deadline, or slower than the minimum speed over a span of the
+    // time-out, the transfer fails with TimedOut; past the reply size, with ReplyTooLarge.
+    void setMaxReplyBytes(std::int64_t bytes) { maxReplyBytes_ = bytes; }
+    void setDeadline(double seconds) { deadline_ = seconds; }
+    void setMinimumSpeed(double bytesPerSecond) { minimumSpeed_ = bytesPerSecond; }
+    // Redirects are followed for http and https only (at most 10), never from
+    // https to http: such a redirect fails with TooManyRedirects.
     void setFollowRedirects(bool on) { followRedirects_ = on; }
     bool followRedirects() const { return followRedirects_; }
+    // Off: a redirect to another host fails with TooManyRedirects instead of being followed.
+    void setFollowRedirectsToOtherHosts(bool on) { followOtherHosts_ = on; }
+    bool followRedirectsToOtherHosts() const { return followOtherHosts_; }
     // The name the server's certificate must carry, for a URL that addresses a
     // numeric address (the gateway). The chain is verified as always.
     void setExpectedCertificateHost(std::string host) { expectedCertHost_ = std::move(host); }
@@ -117,6 +129,22 @@ public:
     bool allowResumeForFileDownloads() const { return allowResume_; }
     bool isDownload() const { return !destinationPath_.empty(); }
 
+    // ---- Streams ----
+    // A stream writes the body into a file as it arrives, for a reader that
+    // follows the file while it grows (the movie player). It runs at once,
+    // outside the shared queues (startStreaming). From a byte above 0 it asks
+    // "Range: bytes=<from>-"; a 206 must start at that byte (else BadReply), a
+    // 200 brings the whole resource from byte 0. The file is started over, or,
+    // when asked, appended to by a 206. streamOffset() then tells which byte of
+    // the resource the first byte written by this transfer is. A status other
+    // than 2xx fails with HttpStatusError and writes nothing; nothing is moved
+    // at the end. onBytesReceived reports the bytes written since the previous
+    // report, and they are in the file when it runs. Not with a download destination.
+    void setStreamFile(std::string path, std::int64_t from = 0, bool append = false);
+    bool isStream() const { return !streamPath_.empty(); }
+    void startStreaming();
+    std::int64_t streamOffset() const { return reply_.partialSize; }
+
     // ---- Callbacks (main run loop) ----
     Callback onStarted;
     Callback onResponseHeaders;
@@ -127,6 +155,10 @@ public:
     // ---- Running ----
     // Adds the request to the shared request queue (at most 4 at once).
     void startAsynchronous();
+    // Ends the request without sending anything, as a transfer that failed
+    // with that error: onFailed follows on the main run loop, unless it is
+    // cancelled first. For callers that refuse to send what they were asked.
+    void failWithoutSending(Error error);
     // Detaches: no callback after this returns. Safe in any state, and from a callback.
     void cancel();
     // Cancels and clears every callback (for owners that go away).
@@ -144,8 +176,10 @@ public:
     std::string responseHeader(std::string_view name) const { return reply_.headers.get(name); }
     // The body after inflating (empty for a download: it is in the file).
     const std::string& responseData() const { return reply_.body; }
-    // The body as UTF-8, converted from the charset the reply declares (UTF-8 when none).
-    std::string responseString() const;
+    // The body as UTF-8, converted from the charset the reply declares (UTF-8
+    // when none). A UTF-8 body is answered as it is, without a copy; a
+    // converted one is converted once.
+    const std::string& responseString() const;
     // The declared charset, lower case, "" when none.
     std::string responseEncoding() const { return charsetOf(reply_.headers.get("Content-Type")); }
     // Size of the whole resource: Content-Length, or for a 206 the total of
@@ -186,16 +220,24 @@ private:
     int acceptCompressed_ = -1;
     std::string userAgent_;
     double timeout_ = 10.0;
+    std::int64_t maxReplyBytes_ = -1;
+    double deadline_ = -1;
+    double minimumSpeed_ = -1;
     bool followRedirects_ = true;
+    bool followOtherHosts_ = true;
     std::string expectedCertHost_;
     std::string destinationPath_, temporaryPath_;
     bool allowResume_ = false;
+    std::string streamPath_;
+    std::int64_t streamFrom_ = 0;
+    bool streamAppend_ = false;
 
     State state_ = State::Ready;
     std::weak_ptr<void> queue_;
     std::shared_ptr<Transfer> transfer_;
 
     TransferResult reply_;
+    mutable std::optional<std::string> converted_;  // responseString() of a body in another charset
 };
 
 }  // namespace net

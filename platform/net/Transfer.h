@@ -29,10 +29,17 @@ struct TransferConfig {
     bool acceptCompressed = true;
     std::string userAgent;
     double timeout = 10;
+    std::int64_t maxReplyBytes = 0;  // 0 = none
+    double deadline = 0;             // 0 = none
+    double minimumSpeed = 0;         // 0 = none
     bool followRedirects = true;
+    bool followOtherHosts = true;
     std::string expectedCertHost;
     std::string destinationPath, temporaryPath;
     bool allowResume = false;
+    bool stream = false;  // into temporaryPath, from streamFrom, never moved
+    std::int64_t streamFrom = 0;
+    bool streamAppend = false;
     std::vector<ConnectTo> connectTo;
     std::string caFile;
     bool loopbackOnly = false;
@@ -52,6 +59,9 @@ struct Transfer {
     void* headerList = nullptr;
     void* connectList = nullptr;
     double lastActivity = 0;  // steady seconds
+    double startTime = 0;
+    double speedWindowStart = 0;     // the span the minimum speed is measured over
+    std::int64_t speedWindowBytes = 0;
     std::int64_t lastUpload = 0;
     bool headersDone = false;
     int headerStatus = 0;
@@ -60,7 +70,8 @@ struct Transfer {
     std::string body;
     std::int64_t bodyCap = -1;  // download error bodies are kept small
     // Downloads.
-    bool isDownload = false;
+    bool isDownload = false;       // the body goes to a file (downloads and streams)
+    bool isStream = false;
     std::int64_t resumeFrom = 0;   // size of the temporary file at start
     std::int64_t onDisk = 0;       // bytes in the temporary file now
     bool writeToFile = false;      // decided when the final headers arrive

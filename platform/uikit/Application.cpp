@@ -1,6 +1,7 @@
 #include "uikit/Application.h"
 
 #include "base/NotificationCenter.h"
+#include "base/UserDefaults.h"
 #include "uikit/Window.h"
 
 namespace uikit {
@@ -102,6 +103,9 @@ void Application::enterBackground() {
     state_ = ApplicationState::Background;
     if (auto d = delegate()) d->applicationDidEnterBackground(*this);
     post(kApplicationDidEnterBackgroundNotification);
+    // As on the phone, what the application set in its defaults is saved when
+    // it leaves the screen: it may be ended there without another word.
+    base::UserDefaults::standard().synchronize();
 }
 
 void Application::enterForeground(const std::function<void()>& whileInactive) {
@@ -117,6 +121,7 @@ void Application::terminate() {
     if (auto d = delegate()) d->applicationWillTerminate(*this);
     post(kApplicationWillTerminateNotification);
     running_ = false;
+    base::UserDefaults::standard().synchronize();
 }
 
 void Application::receiveMemoryWarning() {

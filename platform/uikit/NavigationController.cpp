@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "uikit/Application.h"
 #include "uikit/Diagnostics.h"
 #include "uikit/NavigationItem.h"
 #include "uikit/TabBarController.h"
@@ -18,6 +19,7 @@ NavigationController::NavigationController(const ViewControllerPtr& root) {
 }
 
 NavigationController::~NavigationController() {
+    ignoreTouches(false);
     for (auto& vc : stack_)
         if (vc->parentRaw() == this) vc->setParent(nullptr);
 }
@@ -144,6 +146,16 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> vcs
     transition(from, to, animated, true, released);
 }
 
+void NavigationController::ignoreTouches(bool ignore) {
+    if (ignore == ignoringTouches_) return;
+    ignoringTouches_ = ignore;
+    auto& app = Application::sharedApplication();
+    if (ignore)
+        app.beginIgnoringInteractionEvents();
+    else
+        app.endIgnoringInteractionEvents();
+}
+
 void NavigationController::finishPending() {
     if (auto p = std::move(pending_)) {
         pending_ = nullptr;
@@ -182,6 +194,7 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         auto s = wself.lock();
         if (!s || s->serial_ != serial) return;
         s->pending_ = nullptr;
+        s->ignoreTouches(false);
         if (from && from != to && from->isViewLoaded() && from->view()->superviewRaw() == s->view().get())
             from->view()->removeFromSuperview();
         // Only the top controller's view stays: a push made while another
@@ -202,6 +215,7 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         return;
     }
     pending_ = finish;
+    ignoreTouches(true);
     auto tv = to ? to->view() : nullptr;
     auto fv = from && from != to ? from->view() : nullptr;
     View::animate(kNavigationTransitionDuration, [&] {

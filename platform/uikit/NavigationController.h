@@ -66,6 +66,8 @@ private:
                     std::vector<ViewControllerPtr> released);
     void finishPending();
     void syncBar();
+    // While a push or pop animates the application takes no touches, as on the phone.
+    void ignoreTouches(bool ignore);
 
     std::vector<ViewControllerPtr> stack_;
     std::shared_ptr<NavigationBar> bar_;
@@ -74,6 +76,7 @@ private:
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     std::function<void()> pending_;
     int serial_ = 0;
+    bool ignoringTouches_ = false;
 };
 
 }  // namespace uikit

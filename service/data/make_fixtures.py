@@ -111,6 +111,9 @@ def main():
     # A few that are gone or blocked, as the service reports them.
     mvs[7]["status"] = 404
     mvs[80]["status"] = 403
+    # One with only the high-definition address, one whose high-definition address is empty.
+    del mvs[61]["url"]
+    mvs[62]["hdUrl"] = ""
 
     # Descriptions of every length the detail page folds differently, and the
     # related MVs of its "video/show.json" (same area; the first MV of each area
@@ -144,11 +147,16 @@ def main():
         for week in range(1, 53 if year == 2012 else 21):
             periods.append({"year": year, "no": week, "title": "%d年第%d期" % (year, week)})
 
+    # Phones lie in the operator's own ranges. bindStatus 3: bound to a site
+    # e-mail account; 1: a mobile-only account (no e-mail).
     users = [
         {"id": 1001, "email": "tester@krm.test", "password": "secret123", "nickName": "测试用户",
+         "phone": "13012345678", "bindStatus": 3,
          "messages": [{"count": 3, "source": "sub_artist"}, {"count": 1, "source": "system"}]},
         {"id": 1002, "email": "reader@krm.test", "password": "p@ss w0rd+&=", "nickName": "小读者",
-         "messages": []},
+         "phone": "18598765432", "bindStatus": 3, "messages": []},
+        {"id": 1003, "email": "", "password": "mobile1234", "nickName": "手机用户",
+         "phone": "15611112222", "bindStatus": 1, "messages": []},
     ]
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])

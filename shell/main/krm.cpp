@@ -2,12 +2,14 @@
 // and takes commands from the terminal, a script file or standard input.
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "base/Heap.h"
 #include "base/RunLoop.h"
 #include "shell/Shell.h"
 
@@ -30,6 +32,9 @@ bool stdinReadable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Whatever the client writes (store, caches, downloads, log) is this user's alone.
+    ::umask(077);
+    base::heap::keepFreedMemory();
     shell::Options options;
     std::string script;
     bool strict = false;

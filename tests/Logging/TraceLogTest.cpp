@@ -107,17 +107,37 @@ TEST_F(TraceLogTest, OptionsOutsideTextAndSecrets) {
     EXPECT_NE(entries[0].find("option 3"), std::string::npos);
     EXPECT_NE(entries[1].find("reply %n%s%x"), std::string::npos);
 
+    // Secrets are left out by the name of their field, whatever their value holds.
     struct Case {
-        std::string in, out;
+        std::string key, value, out;
     };
     for (const Case& c : std::vector<Case>{
-             {"http://h/a.json?access_token=abc123&offset=0", "http://h/a.json?access_token=***&offset=0"},
-             {"password=hunter2&user=bob", "password=***&user=bob"},
-             {R"({"token": "t0k", "name": "x"})", R"({"token": "***", "name": "x"})"},
-             {"Authorization: Basic dXNlcjpwYXNz", "Authorization: Basic ***"},
-             {"video/show.json id=5", "video/show.json id=5"},
+             {"access_token", "abc123", "***"},
+             {"oldPassword", "secret&part \"quoted\", more}", "***"},
+             {"new_pwd", "two words", "***"},
+             {"Authorization", "Basic dXNlcjpwYXNz", "***"},
+             {"App_Secret", "s", "***"},
+             {"area", "token=abc", "token=abc"},
+             {"id", "5", "5"},
          })
-        EXPECT_EQ(TraceLog::redacted(c.in), c.out);
+        EXPECT_EQ(TraceLog::loggableValue(c.key, c.value), c.out) << c.key;
+}
+
+TEST_F(TraceLogTest, LongValuesAndEntriesAreCutAtACharacter) {
+    std::string chinese;
+    for (int i = 0; i < 200; ++i) chinese += "中";
+    const std::string value = "ab" + chinese;  // 602 bytes; byte 256 falls inside a character
+    std::string expected = "ab";
+    for (int i = 0; i < 84; ++i) expected += "中";
+    EXPECT_EQ(TraceLog::loggableValue("title", value), expected + "...(602 bytes)");
+
+    log().setEnabled(true);
+    log().logWithFormat("reply %s", std::string(100 * 1024, 'x').c_str());
+    log().flush();
+    auto entries = log().logEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_LE(entries[0].size(), TraceLog::kMaxEntryBytes);
+    EXPECT_GT(entries[0].size(), TraceLog::kMaxEntryBytes - 32);
 }
 
 TEST_F(TraceLogTest, CrashHandlerIsInstalledAndRestored) {

@@ -60,6 +60,7 @@ protected:
 };
 
 TEST_F(FreeTrafficLaunchTest, LaunchLearnsTheRouteAndASwitchFoundLaterClearsIt) {
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);  // the operator's route
     harness.service().setNetworkType("WAP");
     harness.service().setFreeTraffic(true, false);
     delegate->didFinishLaunchingWithOptions(app(), Value());

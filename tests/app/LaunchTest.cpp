@@ -26,9 +26,11 @@
 #include "sdk/PushService.h"
 #include "sdk/WeChatClient.h"
 #include "ui/CueAlertView.h"
+#include "ui/KRMUIButton.h"
 #include "uikit/Application.h"
 #include "uikit/NavigationBar.h"
 #include "uikit/ImageView.h"
+#include "uikit/Label.h"
 #include "uikit/NavigationController.h"
 #include "uikit/Screen.h"
 #include "uikit/TabBarController.h"
@@ -439,6 +441,27 @@ TEST_F(LaunchTest, BackgroundTimeIsCreditedToRunningCountdownsInWholeSeconds) {
     EXPECT_FALSE(base::UserDefaults::standard().exists("oldNetworkType"));
 }
 
+TEST_F(LaunchTest, ACountdownLosesEachSecondInTheBackgroundOnce) {
+    notFirstLaunch();
+    launch();
+    delegate->finishLaunch();
+    auto& app = uikit::Application::sharedApplication();
+    app.setDelegate(delegate);
+    app.becomeActive();
+    auto button = KRMUIButton::buttonWithType(uikit::ButtonType::Custom);
+    button->setCountdownKey("resetPwd");
+    button->setCountdownNum(60);
+    button->countdownBegin();
+    auto label = [&] { return std::dynamic_pointer_cast<uikit::Label>(button->viewWithTag(1000))->text(); };
+    EXPECT_EQ(label(), "(59)");
+    app.enterBackground();
+    base::RunLoop::main().advance(20);
+    app.enterForeground();
+    base::RunLoop::main().advance(1);
+    EXPECT_EQ(label(), "(38)");
+    button->countdownEnd();
+}
+
 TEST_F(LaunchTest, ActivationChangesHideTheOpenPlayersOverlayFourSecondsLater) {
     notFirstLaunch();
     launch();
@@ -545,5 +568,27 @@ TEST_F(LaunchTest, TheApplicationDrivesTheDelegate) {
     EXPECT_TRUE(called("judgeStatus"));
     app.terminate();
     EXPECT_EQ(count("save"), 2);  // background and termination
+    app.reset();
+}
+
+// A process ended in the background or at termination keeps what the
+// application had set in its defaults: the route-switch check of the next
+// launch compares against the type recorded on entering the background.
+TEST_F(LaunchTest, LeavingTheScreenSavesTheDefaults) {
+    notFirstLaunch();
+    auto& app = uikit::Application::sharedApplication();
+    app.setDelegate(delegate);
+    app.launch();
+    auto& ud = base::UserDefaults::standard();
+    ShareConfig::getInstance().networkType = std::string("WAP");
+    app.enterBackground();
+    ud.reload(true);  // what a new process would read
+    EXPECT_EQ(ud.stringForKey("oldNetworkType"), "WAP");
+
+    app.enterForeground();
+    ud.setString("freeFlowIp", "10.0.0.9");
+    app.terminate();
+    ud.reload(true);
+    EXPECT_EQ(ud.stringForKey("freeFlowIp"), "10.0.0.9");
     app.reset();
 }

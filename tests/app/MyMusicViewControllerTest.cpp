@@ -245,13 +245,37 @@ TEST_F(MyMusicViewControllerTest, SubscriptionBadgeOnTheFirstRow) {
 TEST_F(MyMusicViewControllerTest, DelayedCallsDieWithThePage) {
     {
         auto page = showPage(7, false);
-        tapRow(page, 0);  // schedules the 0.5 s image restore
-        page->navigationController()->popViewControllerAnimated(false);
-        harness.drain();  // the page appears again: the 0.3 s tab-bar hide is scheduled
+        harness.advance(1);
+        page->theTableView()->userSelectRow(uikit::IndexPath::make(5, 0));  // the 0.5 s image restore
+        ASSERT_EQ(page->navigationController()->topViewController()->className(), "PlayHistoryListViewController");
+        window->setRootViewController(nullptr);
+    }
+    harness.drain();
+    harness.advance(0.4);  // the push's animation has ended; the restore would still be waiting
+    EXPECT_FALSE(harness.loop().hasPendingWork());
+
+    {
+        auto page = showPage(7, false);  // appearing schedules the 0.3 s tab-bar hide
         window->setRootViewController(nullptr);
     }
     harness.drain();
     EXPECT_FALSE(harness.loop().hasPendingWork());
+}
+
+// Leaving by the back button within 0.3 s of appearing: the tab screen keeps its tab bar.
+TEST_F(MyMusicViewControllerTest, GoingBackAtOnceLeavesTheTabBarInPlace) {
+    showTabs();
+    auto tabBar = tabs->tabBar();
+    harness.advance(1);
+    auto tabScreen = std::dynamic_pointer_cast<MainBaseViewController>(nav(0)->topViewController());
+    ASSERT_TRUE(tabScreen);
+    tabScreen->libraryButton()->sendActionsForControlEvents(uikit::ControlEvent::TouchUpInside);
+    harness.advance(0.2);
+    ASSERT_EQ(nav(0)->topViewController(), pages[0]);
+    pages[0]->rightButton()->sendActionsForControlEvents(uikit::ControlEvent::TouchUpInside);
+    harness.advance(1);
+    EXPECT_EQ(nav(0)->topViewController()->className(), "FirstViewController");
+    EXPECT_EQ(tabBar->frame().y(), below() - 49);
 }
 
 TEST_F(MyMusicViewControllerTest, TappedRowGetsItsImagesBackHalfASecondLater) {

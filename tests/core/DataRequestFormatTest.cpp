@@ -7,6 +7,8 @@
 #include "base/Value.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
+#include "support/Harness.h"
+#include "uikit/Screen.h"
 
 using base::Value;
 
@@ -59,7 +61,8 @@ TEST(DataRequestFormatTest, DottedQuadCheck) {
     for (const char* ok : {"10.0.0.172", "0.0.0.0", "255.255.255.255", "127.0.0.1"})
         EXPECT_TRUE(ShareConfig::isDottedQuad(ok)) << ok;
     for (const char* bad : {"", "10.0.0", "10.0.0.256", "10.0.0.1.5", "evil.example.com", "10.0.0.1:80",
-                            "10.0.0.1/x", " 10.0.0.1", "1..2.3", "1000.1.1.1", "10.0.0.1\n"})
+                            "10.0.0.1/x", " 10.0.0.1", "1..2.3", "1000.1.1.1", "10.0.0.1\n", "010.8.8.8",
+                            "10.0.0.01", "00.1.1.1"})
         EXPECT_FALSE(ShareConfig::isDottedQuad(bad)) << bad;
 }
 
@@ -168,4 +171,18 @@ TEST(DataRequestFormatTest, UserAgentNamesAppDeviceAndLocale) {
     d.appBuild = "345";
     EXPECT_EQ(DataRequest::userAgent(), "KRM 2.1 rv:345 (iPhone 4S; iPhone OS 6.1; zh_CN)");
     base::Device::reset();
+}
+
+// The screen size the server is told is the one the views are laid out on.
+class DeviceInfoTest : public krmtest::HarnessTest {};
+
+TEST_F(DeviceInfoTest, ReportedScreenIsTheScreenOfTheViews) {
+    for (const bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "tall" : "standard");
+        uikit::Screen::mainScreen().setTall(tall);
+        const auto& screen = uikit::Screen::mainScreen();
+        EXPECT_EQ(base::Value::parseJSON(DataRequest::deviceInfo()).stringValue("rn"), tall ? "640*1136" : "640*960");
+        EXPECT_EQ(screen.currentModeSize(), (uikit::Size{640, tall ? 1136.0 : 960.0}));
+        EXPECT_EQ(screen.bounds().size, (uikit::Size{320, tall ? 568.0 : 480.0}));
+    }
 }

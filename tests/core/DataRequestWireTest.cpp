@@ -18,6 +18,7 @@
 #include "base/Sandbox.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
+#include "core/NetworkFlowUtil.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "Logging/TraceLog.h"
@@ -169,15 +170,26 @@ TEST_F(DataRequestWireTest, GatewayHostOrExempt) {
     }
 }
 
-TEST_F(DataRequestWireTest, StoredGatewayMustBeADottedQuad) {
+TEST_F(DataRequestWireTest, StoredGatewayMustBeACanonicalUnicastAddress) {
     auto& ud = base::UserDefaults::standard();
     const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
     struct Case {
         const char* stored;  // nullptr: absent
         std::string host;
     } cases[] = {
-        {"127.0.0.9", "127.0.0.9"},
+        {"10.0.0.9", "10.0.0.9"},
+        {"198.51.100.7", "198.51.100.7"},
         {"evil.example.com", ShareConfig::defaultGateway()},  // refused: the built-in default
+        // Leading zeros read as octal elsewhere ("010.010.010.010" is 8.8.8.8 there).
+        {"010.010.010.010", ShareConfig::defaultGateway()},
+        {"10.0.0.09", ShareConfig::defaultGateway()},
+        // Not a unicast address of another host.
+        {"0.0.0.0", ShareConfig::defaultGateway()},
+        {"0.1.2.3", ShareConfig::defaultGateway()},
+        {"127.0.0.9", ShareConfig::defaultGateway()},
+        {"169.254.169.254", ShareConfig::defaultGateway()},
+        {"224.0.0.1", ShareConfig::defaultGateway()},
+        {"255.255.255.255", ShareConfig::defaultGateway()},
         {"", ShareConfig::defaultGateway()},
         {nullptr, ShareConfig::defaultGateway()},
     };
@@ -192,11 +204,11 @@ TEST_F(DataRequestWireTest, StoredGatewayMustBeADottedQuad) {
         EXPECT_EQ(stub().lastRequest("video/list.json").hostName(), c.host) << (c.stored ? c.stored : "(absent)");
     }
     // A refused stored value falls back to the board's gateway address when there is one.
-    ShareConfig::getInstance().setFreeFlowIp("127.0.0.7");
+    ShareConfig::getInstance().setFreeFlowIp("10.0.0.7");
     ud.setString("freeFlowIp", "10.0.0.1:8080");
     send(spec);
     ASSERT_TRUE(waitForAnswers(++n));
-    EXPECT_EQ(stub().lastRequest("video/list.json").hostName(), "127.0.0.7");
+    EXPECT_EQ(stub().lastRequest("video/list.json").hostName(), "10.0.0.7");
 }
 
 TEST_F(DataRequestWireTest, ReplyTableOnTheWire) {
@@ -237,6 +249,7 @@ TEST_F(DataRequestWireTest, ReplyTableOnTheWire) {
 TEST_F(DataRequestWireTest, NetworkTypeIsTakenFromSuccessfulRepliesOnly) {
     const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
     auto& board = ShareConfig::getInstance();
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);  // where "WAP" exists
     stub().setNetworkType("WAP");
     send(spec);
     ASSERT_TRUE(waitForAnswers(1));
@@ -341,6 +354,50 @@ TEST_F(DataRequestWireTest, TransportFailuresReachTheErrorOperationOnly) {
     EXPECT_EQ(screen->errors.size(), 3u);
 }
 
+// What the log shows when the target lacks an operation, and what a request
+// without a target still does: it is sent, its bytes are counted and a lost
+// login still logs the user out, but nothing is called.
+TEST_F(DataRequestWireTest, MissingOperationsAreLoggedAndANullTargetIsNeverCalled) {
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    auto& log = TraceLog::log();
+    log.setEnabled(true);
+    auto logged = [&](const std::string& text) {
+        log.flush();
+        size_t n = 0;
+        for (const auto& entry : log.logEntries()) n += entry.find(text) != std::string::npos;
+        return n;
+    };
+    stub().setFault("video/list.json", service::Fault::drop(0));
+    client->sendWithError(screen, spec, Value(), screen->success());
+    settle();
+    EXPECT_EQ(logged(std::string("error:") + net::errorName(net::ConnectionFailure)), 2u);  // the failure line twice
+    stub().clearFaults();
+    client->sendWithError(screen, spec, Value(), nullptr);
+    settle();
+    EXPECT_EQ(logged("SendWithError RequestSuccess Exception"), 1u);
+    EXPECT_TRUE(screen->replies.empty());
+    EXPECT_TRUE(screen->errors.empty());
+
+    logIn();
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
+    int posted = 0;
+    auto observer = base::NotificationCenter::defaultCenter().addObserver(
+        "refreshMoreView", [&](const base::Notification&) { ++posted; });
+    stub().setFault("account/message_notify.json", service::Fault::errorReply(20314, "token expired", "请重新登录"));
+    int calls = 0;
+    std::shared_ptr<Screen> none;
+    client->sendWithError(none, ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN", Value(),
+                          [&](Value) { ++calls; }, [&](const std::shared_ptr<net::Request>&) { ++calls; });
+    settle();
+    EXPECT_EQ(stub().requestCount("account/message_notify.json"), 1u);
+    EXPECT_GT(NetworkFlowUtil::getInstance().networkFlow(), 0);
+    EXPECT_FALSE(DataRequest::isLogin());
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(logged("模块名称(null):"), 1u);
+    TraceLog::resetForTesting();
+}
+
 TEST_F(DataRequestWireTest, CertificateNameIsCheckedAgainstTheNamedHost) {
     // Sent to the gateway's address, but the certificate must carry the host the
     // caller named: a host the stand-in's certificate does not name is refused.
@@ -392,13 +449,15 @@ TEST_F(DataRequestWireTest, RequestLogLeavesOutTheTokenPasswordsAndCredentials) 
     log.setEnabled(true);
     const std::string token = logIn();
     send(ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN",
-         Value::dict({{"password", "hunter2"}, {"area", "ML"}}));
+         Value::dict({{"password", "hunter2 secret&part\"q\",}rest"}, {"area", "ML"}}));
     ASSERT_TRUE(waitForAnswers(1));
     log.flush();
     std::string requestLine;
     for (const auto& entry : log.logEntries()) {
         EXPECT_EQ(entry.find(token), std::string::npos) << entry;
-        EXPECT_EQ(entry.find("hunter2"), std::string::npos) << entry;
+        // Nothing of a password with blanks, "&", quotes, "," or "}" in it.
+        for (const char* part : {"hunter2", "secret", "part", "rest"})
+            EXPECT_EQ(entry.find(part), std::string::npos) << entry;
         EXPECT_EQ(entry.find(ShareConfig::App_Secret()), std::string::npos) << entry;
         EXPECT_EQ(entry.find("Basic "), std::string::npos) << entry;
         if (entry.find("模块名称") != std::string::npos) requestLine = entry;
@@ -407,4 +466,137 @@ TEST_F(DataRequestWireTest, RequestLogLeavesOutTheTokenPasswordsAndCredentials) 
     EXPECT_NE(requestLine.find("account/message_notify.json?"), std::string::npos) << requestLine;
     EXPECT_NE(requestLine.find("area=ML"), std::string::npos) << requestLine;
     TraceLog::resetForTesting();
+}
+
+// ---- A hostile network or server
+
+TEST_F(DataRequestWireTest, AHugeParameterNeitherCrashesNorFloodsTheLog) {
+    // An area code of "token=" and 40 KB, as a forged area list can leave in the defaults for a day.
+    const std::string area = "token=" + std::string(40 * 1024, 'a');
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    send(spec, Value::dict({{"area", area}}));
+    ASSERT_TRUE(waitForAnswers(1));  // log off: nothing is formatted
+
+    auto& log = TraceLog::log();
+    log.setEnabled(true);
+    send(spec, Value::dict({{"area", area}}));
+    ASSERT_TRUE(waitForAnswers(2));
+    log.flush();
+    std::string requestLine;
+    for (const auto& entry : log.logEntries())
+        if (entry.find("模块名称") != std::string::npos) requestLine = entry;
+    EXPECT_NE(requestLine.find("area=token=aaaa"), std::string::npos) << requestLine;
+    EXPECT_NE(requestLine.find("(40966 bytes)"), std::string::npos) << requestLine;
+    EXPECT_LT(requestLine.size(), 2048u);
+    TraceLog::resetForTesting();
+}
+
+TEST_F(DataRequestWireTest, ARedirectCannotCarryTheFormToAnotherHostOrToPlainHttp) {
+    logIn();
+    for (const char* to : {"http://evil.krm.test/test/echo.json", "https://evil.krm.test/test/echo.json",
+                           "http://api.krm.test/test/echo.json"}) {
+        SCOPED_TRACE(to);
+        stub().clearRequests();
+        stub().setFault("test/redirect.json", service::Fault::redirect(to, 307));
+        const size_t errors = screen->errors.size();
+        send(ShareConfig::apiBaseSecure() + "test/redirect.json#POST#TOKEN");
+        ASSERT_TRUE(waitForAnswers(screen->replies.size() + errors + 1));
+        ASSERT_EQ(screen->errors.size(), errors + 1);
+        EXPECT_EQ(screen->errors.back(), net::TooManyRedirects);
+        EXPECT_EQ(stub().requestCount("test/echo.json"), 0u);
+    }
+}
+
+TEST_F(DataRequestWireTest, SlowRepliesEndAtTheNetworkLayersDeadline) {
+    net::Limits limits;
+    limits.deadline = 1;
+    net::setDefaultLimits(limits);
+    stub().setFault("video/list.json", service::Fault::stream(100 << 10, 500, 0.1));
+    send(ShareConfig::contentBase() + "video/list.json#GET#");
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(screen->errors.size(), 1u);
+    EXPECT_EQ(screen->errors[0], net::TimedOut);
+}
+
+TEST_F(DataRequestWireTest, ALogoutCodeCountsOnlyOnARequestThatCarriedTheToken) {
+    logIn();
+    int refreshes = 0;
+    auto observer = base::NotificationCenter::defaultCenter().addObserver(
+        "refreshMoreView", [&](const base::Notification&) { ++refreshes; });
+    stub().setFault("video/list.json", service::Fault::errorReply(20314, "token expired", "请重新登录"));
+    send(ShareConfig::contentBase() + "video/list.json#GET#");
+    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_EQ(screen->replies.size(), 1u);
+    EXPECT_EQ(screen->replies[0].intValue("error_code"), 20314);  // handed on as a plain server error
+    EXPECT_TRUE(DataRequest::isLogin());
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(DataRequestWireTest, WapIsBelievedOnlyOnTheCellularNetwork) {
+    const std::string spec = ShareConfig::contentBase() + "video/list.json#GET#";
+    auto& board = ShareConfig::getInstance();
+    stub().setFault("video/list.json", service::Fault::withNetworkType("WAP").once());
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_FALSE(board.networkType.has_value());  // on Wi-Fi: not taken
+    EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBaseSecure());
+
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
+    stub().setFault("video/list.json", service::Fault::withNetworkType("WAP").once());
+    send(spec);
+    ASSERT_TRUE(waitForAnswers(2));
+    EXPECT_EQ(board.networkType.value_or(""), "WAP");
+    EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBasePlain());
+}
+
+TEST_F(DataRequestWireTest, SecretsGoInTheClearOnlyToTheConfiguredHostsOrAGatewayLearnedOnCellular) {
+    const std::string token = logIn();
+    auto& ud = base::UserDefaults::standard();
+    const std::string tokenCall = ShareConfig::apiBasePlain() + "account/message_notify.json#GET#TOKEN";
+    const std::string passwordCall = ShareConfig::apiBasePlain() + "test/echo.json#POST#";
+    struct Case {
+        const char* stored;  // the stored gateway, nullptr: none (the built-in default)
+        bool learnedOnCellular;
+        bool sent;
+    } cases[] = {
+        {"198.51.100.66", false, false},  // learned on Wi-Fi: may be anyone's
+        {"198.51.100.66", true, true},
+        {nullptr, false, true},
+    };
+    size_t answers = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored ? c.stored : "(default)") + (c.learnedOnCellular ? " on cellular" : ""));
+        if (c.stored)
+            ud.setString("freeFlowIp", c.stored);
+        else
+            ud.removeObjectForKey("freeFlowIp");
+        ud.setBool(ShareConfig::kGatewayOnCellularKey, c.learnedOnCellular);
+        for (const auto& [spec, params] : {std::pair{tokenCall, Value()},
+                                           std::pair{passwordCall, Value::dict({{"oldPassword", "pw1"}})}}) {
+            stub().clearRequests();
+            const size_t errors = screen->errors.size();
+            send(spec, params);
+            ASSERT_TRUE(waitForAnswers(++answers));
+            settle();
+            EXPECT_EQ(stub().requestCount(), c.sent ? 1u : 0u) << spec;
+            if (!c.sent) {
+                ASSERT_EQ(screen->errors.size(), errors + 1) << spec;
+                EXPECT_EQ(screen->errors.back(), net::SecurityFailure) << spec;
+            }
+        }
+    }
+    // Over HTTPS, or without secrets, the learned gateway is used as before.
+    ud.setString("freeFlowIp", "198.51.100.66");
+    ud.setBool(ShareConfig::kGatewayOnCellularKey, false);
+    stub().clearRequests();
+    send(ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN");
+    send(ShareConfig::contentBase() + "video/list.json#GET#");  // replaces the first on this client
+    ASSERT_TRUE(waitForAnswers(++answers));
+    auto other = std::make_unique<DataRequest>();
+    other->sendWithError(screen, ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN", Value(),
+                         screen->success(), screen->error());
+    ASSERT_TRUE(waitForAnswers(++answers));
+    EXPECT_EQ(stub().lastRequest("video/list.json").hostName(), "198.51.100.66");
+    EXPECT_EQ(stub().lastRequest("account/message_notify.json").field("access_token"), token);
+    EXPECT_EQ(stub().lastRequest("account/message_notify.json").scheme, "https");
 }

@@ -170,6 +170,7 @@ TEST_F(FreeTrafficBootstrapTest, SwitchingToOrFromWapClearsWhatTheOldRouteFetche
     };
     CoreDataObject* store = CoreDataObject::getInstance();
     ASSERT_TRUE(store);
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);  // where "WAP" exists
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.recorded ? c.recorded : "(none)") + " -> " + c.reported);
         // A download running over the old route, and a cached reply.
@@ -202,6 +203,53 @@ TEST_F(FreeTrafficBootstrapTest, SwitchingToOrFromWapClearsWhatTheOldRouteFetche
         store->deleteEntityByObject(video);
         store->saveData();
     }
+}
+
+TEST_F(FreeTrafficBootstrapTest, AForgedGatewayAndWapOnWiFiGetNoSecretsInTheClear) {
+    const std::string token = service().accounts().issueToken(1001);
+    UserAccountInfo::getInstance()->storeAccessToken(token);
+    auto& board = ShareConfig::getInstance();
+    // On Wi-Fi, a peer answers both plain-HTTP start-up calls with its own address and "WAP".
+    const std::string attacker = "198.51.100.66";
+    service().setFault(Boot::kResourcesPath,
+                       service::Fault::withBody(R"({"custom": {"TELVIA_FREE_TRAFFIC_IP": ")" + attacker + R"("}})")
+                           .reportingNetworkType("WAP"));
+    service().setFault(Boot::kNetworkPath, service::Fault::withNetworkType("WAP"));
+    defaults().setString("oldNetworkType", "WIFI");
+    Boot::orderResources(links());
+    settle(delegate->orderResourcessRequest);
+    launchNetworkCheck();
+    EXPECT_EQ(board.freeFlowIp(), attacker);
+    EXPECT_FALSE(board.networkType.has_value());  // not applied on Wi-Fi...
+    EXPECT_EQ(sent(Boot::kResourcesPath), 1u);     // ...so no route switch either
+    EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBaseSecure());
+    Boot::unreadCounts(links());
+    settle(delegate->unreadDataReq);
+    // To the address learned, but over HTTPS, where only the API's own certificate passes.
+    EXPECT_EQ(service().lastRequest(Boot::kMessageNotifyPath).hostName(), attacker);
+    EXPECT_EQ(service().lastRequest(Boot::kMessageNotifyPath).scheme, "https");
+
+    // On the cellular network, where "WAP" is real, the address learned on Wi-Fi still gets no token in the clear.
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
+    board.networkType = "WAP";
+    const size_t before = sent(Boot::kMessageNotifyPath);
+    Boot::unreadCounts(links());
+    settle(delegate->unreadDataReq);
+    EXPECT_EQ(sent(Boot::kMessageNotifyPath), before);
+    EXPECT_EQ(delegate->unreadDataReq.req()->errorCode(), net::SecurityFailure);
+
+    // Once the operator's network hands out the gateway, the plain route carries the token again.
+    service().clearFaults();
+    service().setNetworkType("WAP");
+    Boot::orderResources(links());
+    settle(delegate->orderResourcessRequest);
+    EXPECT_TRUE(ShareConfig::gatewayLearnedOnCellular());
+    Boot::unreadCounts(links());
+    settle(delegate->unreadDataReq);
+    auto plain = service().lastRequest(Boot::kMessageNotifyPath);
+    EXPECT_EQ(plain.hostName(), service().options().gatewayAddress);
+    EXPECT_EQ(plain.scheme, "http");
+    EXPECT_EQ(plain.field("access_token"), token);
 }
 
 TEST_F(FreeTrafficBootstrapTest, FourFailedResourceRequestsFallBackToAGateway) {
@@ -254,8 +302,10 @@ TEST_F(FreeTrafficBootstrapTest, OnlyAUsableGatewayAndPatternAreTaken) {
     EXPECT_EQ(defaults().stringForKey("freeFlowIp"), "10.1.1.1");
     EXPECT_EQ(ShareConfig::getInstance().filterImageUrlStr, "http://i/[^?]*");
 
-    // A host name, a port or a broken pattern is not taken: the last valid values stay.
-    for (const char* bad : {"evil.example.com", "10.1.1.1:8080", "300.1.1.1", "10.1.1"}) {
+    // A host name, a port, a leading zero, an address that is not another host's
+    // unicast address, or a broken pattern is not taken: the last valid values stay.
+    for (const char* bad : {"evil.example.com", "10.1.1.1:8080", "300.1.1.1", "10.1.1", "010.010.010.010",
+                            "127.0.0.1", "0.0.0.0", "169.254.169.254", "239.1.1.1"}) {
         SCOPED_TRACE(bad);
         answer(std::string(R"({"TELVIA_FREE_TRAFFIC_IP": ")") + bad + R"(", "GET_REAL_IMGURL_BY_TELVIA_REGEX": "([a-"})");
         EXPECT_EQ(defaults().stringForKey("freeFlowIp"), "10.1.1.1");

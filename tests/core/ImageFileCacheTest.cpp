@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "Logging/TraceLog.h"
 #include "base/RunLoop.h"
+#include "base/Sandbox.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,22 @@ TEST_F(ImageFileCacheTest, LoadingFileBecomesReadyWithItsSize) {
     // A finish without a loading file fails and leaves the ready file alone.
     EXPECT_FALSE(cache.finishLoading("http://img.example/none.png"));
     EXPECT_EQ(cache.readyFileCount(), 1u);
+}
+
+TEST_F(ImageFileCacheTest, AFailedMoveToReadyIsLoggedWithTheReadyPath) {
+    base::Sandbox::useTemporaryHome();
+    auto& log = TraceLog::log();
+    log.setEnabled(true);
+    ImageFileCache cache(dir_);
+    const std::string url = "http://img.example/missing.png";
+    EXPECT_FALSE(cache.finishLoading(url));
+    log.flush();
+    const auto entries = log.logEntries();
+    const std::string ready = cache.readyPathForUrl(url).string();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [&](const std::string& e) { return e.find(ready) != std::string::npos; }));
+    TraceLog::resetForTesting();
+    fs::remove_all(base::Sandbox::home());
 }
 
 TEST_F(ImageFileCacheTest, FoldersComeBackWhenTheCachesFolderWasEmptied) {

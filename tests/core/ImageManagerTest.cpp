@@ -28,8 +28,7 @@ class ImageManagerTest : public krmtest::HarnessTest {
 protected:
     void SetUp() override {
         ImageManager::resetForTests();
-        // The counter keeps its last total in memory: a reply an earlier test counted is not this test's.
-        NetworkFlowUtil::resetForTests();
+        NetworkFlowUtil::resetForTests();  // earlier tests on cellular may have counted
     }
     void TearDown() override {
         harness.service().clearFaults();
@@ -189,6 +188,31 @@ TEST_F(ImageManagerTest, BadBodiesAreDroppedAndNeverCached) {
         EXPECT_FALSE(ImageManager::getInstance().managerObj()->fileCache()->hasReady(view->url()));
     }
     EXPECT_EQ(delegate->set, 0);
+}
+
+TEST_F(ImageManagerTest, OversizedBodiesAreStoppedAsTheyArriveAndNoGzipIsAsked) {
+    constexpr std::int64_t kFlood = 60 << 20;
+    struct Case {
+        const char* name;
+        service::Fault fault;
+    };
+    const std::vector<Case> cases = {
+        {"flood.png", service::Fault::stream(kFlood, 256 << 10)},  // chunked: no length to judge by
+        {"bomb.png", service::Fault::gzipBomb(64 << 20)},  // sent compressed though not asked for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/img/") + c.name;
+        harness.service().setFault(path, c.fault);
+        auto view = makeView(imageUrl(c.name));
+        const int cancelled = delegate->cancelled;
+        ASSERT_TRUE(load(view));
+        EXPECT_EQ(delegate->cancelled, cancelled + 1);
+        EXPECT_FALSE(view->image());
+        EXPECT_EQ(harness.service().lastRequest(path).header("Accept-Encoding").find("gzip"), std::string::npos);
+    }
+    // The flood was cut off near the 5 MB cap, not read to its end.
+    EXPECT_LT(harness.service().streamedBytes("/img/flood.png"), kFlood / 2);
 }
 
 TEST_F(ImageManagerTest, AFirstViewShowsTheFallbackForAFailedAddressAndAsksAgainNextTime) {

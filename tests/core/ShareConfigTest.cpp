@@ -10,6 +10,7 @@
 #include "core/CoreDataObject.h"
 #include "core/DownVideo.h"
 #include "core/RecentlyVideo.h"
+#include "base/Reachability.h"
 #include "core/ShareConfig.h"
 #include "core/VideoInfo.h"
 
@@ -69,12 +70,17 @@ TEST_F(ShareConfigTest, GatewayAddressKeepsTheLastValidOne) {
     EXPECT_EQ(board.freeFlowIp(), "10.0.0.172");
 }
 
-TEST_F(ShareConfigTest, ApiBaseFollowsTheServerReportedType) {
+TEST_F(ShareConfigTest, ApiBaseFollowsTheServerReportedTypeOnCellularOnly) {
     auto& board = ShareConfig::getInstance();
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWWAN);
     EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBaseSecure());
     board.networkType = "WAP";
     EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBasePlain());
     board.networkType = "NET";
+    EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBaseSecure());
+    // The operator's plain route does not exist on Wi-Fi, whatever was reported.
+    board.networkType = "WAP";
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
     EXPECT_EQ(ShareConfig::apiBase(), ShareConfig::apiBaseSecure());
     ShareConfig::resetForTests();
 }

@@ -122,11 +122,16 @@ TEST_F(ShareMemCacheTest, SubscribingPatchesTheArtistTheListAndTheDetail) {
 TEST_F(ShareMemCacheTest, UnsubscribingRemovesOnlyAnArtistInTheList) {
     Value list = Value::dict({{"artist", Value::array({artist(1, true, 3), artist(2, true, 8)})}, {"totalCount", 2}});
     cache.setArtistManageModuleCacheData(list);
+    Value detail2 = Value::dict({{"artist", artist(2, true, 8)}});
+    cache.setDetailArtistCache(detail2, 2);
+    Value detail9 = Value::dict({{"artist", artist(9, true, 4)}});
+    cache.setDetailArtistCache(detail9, 9);
 
     Value stranger = artist(9, true, 4);
     cache.artistManageModuleCacheDataDelArtistInfo(stranger);
     EXPECT_TRUE(stranger.boolValue("sub"));
     EXPECT_EQ(list.intValue("totalCount"), 2);
+    EXPECT_FALSE(detail9["artist"].sameObject(stranger));  // not in the list: its detail stays
 
     Value a2 = artist(2, true, 8);
     cache.artistManageModuleCacheDataDelArtistInfo(a2);
@@ -134,6 +139,7 @@ TEST_F(ShareMemCacheTest, UnsubscribingRemovesOnlyAnArtistInTheList) {
     EXPECT_EQ(list.intValue("totalCount"), 1);
     EXPECT_FALSE(a2.boolValue("sub"));
     EXPECT_EQ(a2.intValue("subCount"), 7);
+    EXPECT_TRUE(detail2["artist"].sameObject(a2));  // the artist's detail shows the change
 
     cache.delArtistManageModuleCacheData();
     EXPECT_TRUE(cache.artistManageModuleCacheData().isNull());
@@ -164,6 +170,7 @@ TEST_F(ShareMemCacheTest, FavouritePatchesFollowTheServersPaging) {
     cache.setFavMusicListModuleCacheData(lists);
     cache.favMusicListMoudleCacheDataInsertVieoListInfo(mv(5));
     EXPECT_EQ(lists.arrayValue("playLists")[0].longLongValue("id"), 5);
+    EXPECT_EQ(lists.intValue("totalCount"), 2);
     cache.favMusicListMoudleCacheDataDelVieoInfo(mv(4));
     EXPECT_EQ(lists.arrayValue("playLists").size(), 1u);
     EXPECT_EQ(lists.intValue("totalCount"), 1);

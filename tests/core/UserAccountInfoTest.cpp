@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "base/CredentialStore.h"
 #include "base/KeyedArchive.h"
 #include "base/Sandbox.h"
@@ -142,6 +145,28 @@ TEST_F(UserAccountInfoTest, ALoginLeftInTheUserDefaultsMovesOnce) {
     info->delStoreData();
     restart();
     EXPECT_FALSE(UserAccountInfo::getInstance()->isLogin());
+}
+
+TEST_F(UserAccountInfoTest, ALoginTheProtectedStoreRefusesStaysInTheDefaults) {
+    Value legacy = Value::dict({{"access_token", "old-token"}, {"user", Value::dict({{"uid", 7}})}});
+    base::UserDefaults::standard().setData(UserAccountInfo::kStoreKey, base::KeyedArchive::archive(legacy));
+    base::UserDefaults::standard().synchronize();
+    // The protected store's folder cannot be made: a file stands in its place.
+    const std::string blocker = base::Sandbox::library() + "/Keychain";
+    std::filesystem::create_directories(base::Sandbox::library());
+    std::ofstream(blocker) << "x";
+
+    EXPECT_EQ(UserAccountInfo::getInstance()->access_token.value_or(""), "old-token");
+    base::UserDefaults::reset();
+    EXPECT_TRUE(base::UserDefaults::standard().exists(UserAccountInfo::kStoreKey));
+
+    // The next launch, with the store usable again, moves it.
+    std::filesystem::remove(blocker);
+    restart();
+    EXPECT_EQ(UserAccountInfo::getInstance()->access_token.value_or(""), "old-token");
+    EXPECT_TRUE(base::CredentialStore::exists(UserAccountInfo::kStoreKey));
+    base::UserDefaults::reset();
+    EXPECT_FALSE(base::UserDefaults::standard().exists(UserAccountInfo::kStoreKey));
 }
 
 TEST_F(UserAccountInfoTest, UnreadableRecordsAnswerALoggedOutUser) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "net/Queue.h"
 #include "net/Request.h"
@@ -12,22 +10,13 @@
 
 using krmtest::Harness;
 using krmtest::HarnessTest;
+using krmtest::readFile;
+using krmtest::writeFile;
 using net::Request;
 using service::Fault;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Download {
     Request::Ptr request;

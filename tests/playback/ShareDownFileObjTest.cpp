@@ -2,11 +2,13 @@
 // layout and measuring partial files, over real files in a temporary sandbox.
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "base/Sandbox.h"
+#include "core/ExcludeBackUp.h"
 #include "playback/ShareDownFileObj.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +41,14 @@ TEST_F(ShareDownFileObjTest, CreatesItsFoldersOnFirstUse) {
     engine();
     EXPECT_TRUE(fs::is_directory(ShareDownFileObj::downloadTempDirectory()));
     EXPECT_EQ(ShareDownFileObj::downloadDirectory(), fs::path(base::Sandbox::documents()) / "DownLoad");
+    // The download folder is left out of the device's backup.
+    const std::string folder = ShareDownFileObj::downloadDirectory().string();
+    unsigned char probe = 1;
+    if (::setxattr(base::Sandbox::home().c_str(), "user.probe", &probe, 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes here";
+    char value[8] = {};
+    ASSERT_EQ(::getxattr(folder.c_str(), ExcludeBackUp::kResourceAttribute, value, sizeof value), 1);
+    EXPECT_EQ(value[0], '1');
 }
 
 TEST_F(ShareDownFileObjTest, MovesThePartialFileFirstElseTheFinishedOne) {

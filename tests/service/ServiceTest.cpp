@@ -48,7 +48,7 @@ bool hasNonAscii(const std::string& s) {
 
 TEST_F(HarnessTest, StartupPathsAnswerTheShapesTheClientReads) {
     auto resources = json(post(harness, {"common/resources.json"}));
-    EXPECT_EQ(resources.dictValue("custom").stringValue("TELVIA_FREE_TRAFFIC_IP"), "127.0.0.2");
+    EXPECT_EQ(resources.dictValue("custom").stringValue("TELVIA_FREE_TRAFFIC_IP"), "10.200.0.2");
     EXPECT_FALSE(resources.dictValue("custom").stringValue("GET_REAL_IMGURL_BY_TELVIA_REGEX").empty());
 
     auto network = json(post(harness, {"operators/network.json"}));
@@ -101,9 +101,11 @@ TEST_F(HarnessTest, MvListPagesEveryAreaTwentyAtATime) {
             for (const auto& mv : videos.items()) {
                 EXPECT_EQ(mv.stringValue("area"), code);
                 EXPECT_TRUE(hasNonAscii(mv.stringValue("title"))) << mv.stringValue("title");
-                for (const char* key : {"id", "title", "artistName", "thumbnailPic", "url", "videoSize", "status"}) {
+                for (const char* key : {"id", "title", "artistName", "thumbnailPic", "videoSize", "status"}) {
                     EXPECT_TRUE(mv.has(key)) << key;
                 }
+                // One MV has only the high-definition address.
+                EXPECT_TRUE(mv.has("url") || mv.has("hdUrl")) << mv.longLongValue("id");
                 ids.insert(mv.longLongValue("id"));
             }
         }
@@ -160,7 +162,6 @@ TEST_F(HarnessTest, TokensAreCheckedAndAGoneTokenAnswers20314) {
     auto& accounts = harness.service().accounts();
     std::string token = accounts.login("tester@krm.test", "secret123");
     ASSERT_FALSE(token.empty());
-    EXPECT_TRUE(accounts.login("tester@krm.test", "wrong").empty());
 
     auto counts = json(post(harness, {"account/message_notify.json", {{"access_token", token}}, true}));
     ASSERT_EQ(counts.size(), 2u);
@@ -174,6 +175,103 @@ TEST_F(HarnessTest, TokensAreCheckedAndAGoneTokenAnswers20314) {
 
     auto noBasic = post(harness, {"account/message_notify.json", {{"access_token", token}}, false});
     EXPECT_EQ(noBasic->errorCode(), net::AuthenticationNeeded);
+}
+
+TEST_F(HarnessTest, LoginByPhoneOrEmailAnswersTheUserAndAFreshTokenNeverThePassword) {
+    auto& accounts = harness.service().accounts();
+    struct Case {
+        const char* username;
+        const char* password;
+        long long uid;  // 0: refused
+    } cases[] = {
+        {"13012345678", "secret123", 1001},
+        {"reader@krm.test", "p@ss w0rd+&=", 1002},
+        {"15611112222", "mobile1234", 1003},
+        {"13012345678", "secret1234", 0},
+        {"13199999999", "secret123", 0},
+        {"", "mobile1234", 0},  // the mobile-only user has no e-mail to match
+    };
+    std::set<std::string> tokens;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.username);
+        auto r = post(harness, {"account/login.json", {{"username", c.username}, {"password", c.password}}, true});
+        EXPECT_EQ(r->responseHeader("Network-Type"), "WIFI");
+        auto reply = json(r);
+        if (c.uid == 0) {
+            EXPECT_EQ(reply.stringValue("display_message"), "手机号或密码错误") << "one message, whichever part is wrong";
+            EXPECT_FALSE(reply.has("access_token"));
+            continue;
+        }
+        auto user = reply.dictValue("user");
+        EXPECT_EQ(user.longLongValue("uid"), c.uid);
+        EXPECT_EQ(user.stringValue("phone"), accounts.findUser(c.username).stringValue("phone"));
+        for (const char* key : {"nickName", "email", "bindStatus"}) EXPECT_TRUE(user.has(key)) << key;
+        EXPECT_FALSE(r->responseString().find(c.password) != std::string::npos) << "no password in the reply";
+        for (const char* key : {"token_type", "expires_in", "refresh_token"}) EXPECT_TRUE(reply.has(key)) << key;
+        const std::string token = reply.stringValue("access_token");
+        EXPECT_TRUE(tokens.insert(token).second) << "fresh each time";
+        EXPECT_EQ(accounts.userForToken(token).longLongValue("id"), c.uid) << "checked as a TOKEN request's token";
+    }
+    EXPECT_EQ(accounts.findUser("15611112222").intValue("bindStatus"), 1);
+    EXPECT_EQ(accounts.findUser("13012345678").intValue("bindStatus"), 3);
+}
+
+TEST_F(HarnessTest, ResetByASmsCodeWithinItsIntervalAndLifetime) {
+    auto& accounts = harness.service().accounts();
+    auto sendCode = [&](const std::string& phone, const std::string& type = "resetPassword") {
+        return json(post(harness, {"product/send_code.json", {{"phone", phone}, {"type", type}}}));
+    };
+    auto resetWith = [&](const std::string& code, const std::string& password) {
+        return json(post(harness, {"account/reset/password.json",
+                                   {{"phone", "13012345678"}, {"code", code}, {"password", password}}}));
+    };
+    EXPECT_FALSE(sendCode("13199999999").stringValue("display_message").empty()) << "unknown phone";
+    EXPECT_FALSE(sendCode("13012345678", "register").stringValue("display_message").empty());
+    EXPECT_TRUE(accounts.outbox().empty());
+
+    EXPECT_EQ(sendCode("13012345678").intValue("actionInterval"), 60);
+    ASSERT_EQ(accounts.outbox().size(), 1u);
+    const std::string first = accounts.outbox()[0].code;
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(first.find_first_not_of("0123456789"), std::string::npos);
+    auto tooSoon = sendCode("13012345678");
+    EXPECT_EQ(tooSoon.stringValue("display_message"), "验证码已发送,请60秒后再试");
+    EXPECT_EQ(accounts.outbox().size(), 1u);
+
+    accounts.passTime(90);
+    accounts.setCodeInterval(90);
+    EXPECT_EQ(sendCode("13012345678").intValue("actionInterval"), 90);
+    ASSERT_EQ(accounts.outbox().size(), 2u);
+    const std::string code = accounts.outbox()[1].code;
+
+    EXPECT_EQ(resetWith(first == code ? "000000" : first, "newpass1").stringValue("display_message"), "验证码错误")
+        << "a new code replaces the old one";
+    EXPECT_EQ(resetWith(code, "abc").stringValue("display_message"), "密码须为4到20位");
+    auto done = resetWith(code, "newpass1");
+    EXPECT_TRUE(done.isDict() && done.empty()) << done.toJSON();
+    EXPECT_FALSE(accounts.login("13012345678", "newpass1").empty());
+    EXPECT_TRUE(accounts.login("13012345678", "secret123").empty());
+    EXPECT_EQ(resetWith(code, "again123").stringValue("display_message"), "验证码错误") << "a used code is gone";
+
+    accounts.passTime(90);
+    sendCode("13012345678");
+    accounts.passTime(601);
+    EXPECT_EQ(resetWith(accounts.outbox().back().code, "later123").stringValue("display_message"),
+              "验证码已过期,请重新获取");
+
+    accounts.reset();
+    EXPECT_TRUE(accounts.outbox().empty());
+    EXPECT_FALSE(accounts.login("13012345678", "secret123").empty()) << "back to the fixtures";
+}
+
+TEST_F(HarnessTest, BindingRecordsWhichUserADeviceTokenBelongsTo) {
+    auto& accounts = harness.service().accounts();
+    const std::string token = accounts.login("13012345678", "secret123");
+    post(harness, {"apns/bind.json", {{"device_token", "aaaa"}}, true});
+    post(harness, {"apns/bind.json", {{"device_token", "bbbb"}, {"access_token", token}}, true});
+    EXPECT_EQ(accounts.boundUser("aaaa"), 0) << "bound with nobody logged in";
+    EXPECT_EQ(accounts.boundUser("bbbb"), 1001);
+    EXPECT_FALSE(accounts.boundUser("cccc"));
 }
 
 TEST_F(HarnessTest, ScriptedFaultsAndNetworkType) {

@@ -31,11 +31,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    KrmRun krm(const std::string& script, const std::string& args) {
+    KrmRun krm(const std::string& script, const std::string& args, bool manualClock = true) {
         std::string scriptPath = (dir_ / "script.txt").string();
         std::ofstream(scriptPath) << script;
-        std::string cmd = std::string(KRM_BINARY) + " --home " + (dir_ / "home").string() + " --manual-clock " +
-                          args + " --script " + scriptPath + " 2>&1";
+        std::string cmd = std::string(KRM_BINARY) + " --home " + (dir_ / "home").string() +
+                          (manualClock ? " --manual-clock " : " ") + args + " --script " + scriptPath + " 2>&1";
         KrmRun r;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return r;
@@ -70,6 +70,9 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
         "tab MV\n"
         "more\n"
         "wait 2\n"  // the list takes taps again a second after a pull
+        "tab 首页\n"
+        "tab MV\n"
+        "wait 1\n"
         "row 1\n"
         "wait 1\n"
         "back\n"
@@ -90,6 +93,8 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
     EXPECT_NE(mv.find("MVViewController"), std::string::npos) << r.out;
     // The region strip, then the first page's rows.
     EXPECT_NE(mv.find("内地"), std::string::npos) << r.out;
+    // Back on the tab after another, the list starts again with the first page's first MV.
+    EXPECT_NE(after(r.out, "wait 1").find("透明的约定 (Live)"), std::string::npos) << r.out;
     // The detail page of the tapped row, then back to the list and to the library page.
     EXPECT_NE(after(r.out, "row 1").find("DetailMVViewController"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
@@ -144,6 +149,23 @@ TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
         << sns;
     EXPECT_NE(sns.find("   link http://www.krm.test/video/100001"), std::string::npos) << sns;
     EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
+}
+
+// On the real clock a command's screen is the one at rest: a tap on a word of
+// the MV tab's strip has loaded that area's list when the screen is printed.
+TEST_F(ShellProgramTest, AStripTapLoadsItsAreaAndAThumbnailPlays) {
+    KrmRun r = krm(
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "tab MV\n"
+        "tap 港台\n"
+        "requests\n"
+        "thumb 1\n"
+        "quit\n",
+        "--fresh", false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "requests").find("video/list.json  area=HT&offset=0&size=20"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "thumb 1").find("KRMMoviePlayerViewController"), std::string::npos) << r.out;
 }
 
 TEST_F(ShellProgramTest, BadCommandsSayWhyAndStrictStops) {
@@ -207,6 +229,31 @@ TEST_F(ShellProgramTest, PushWeChatAndTheTokenAsAPersonUsesThem) {
     EXPECT_NE(after(chosen.out, "token").find("token " + std::string(64, 'a')), std::string::npos) << chosen.out;
 }
 
+TEST_F(ShellProgramTest, TheLoginShortcutHidesItsPasswordAndOpensTheLoginGatedRows) {
+    KrmRun r = krm(
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "tab 更多\n"
+        "back\n"
+        "wait 1\n"
+        "sms\n"
+        "login 13012345678 nope\n"
+        "login 13012345678 secret123\n"
+        "row 4\n"
+        "wait 1\n"
+        "requests\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "sms").find("(no SMS sent yet)"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "login 13012345678 ***").find("! login refused: 手机号或密码错误"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("logged in as 测试用户"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "wait 1").find("MyMusicViewController"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(r.out.rfind("> wait 1")).find("FavMVViewController"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("secret123"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("nope"), std::string::npos) << r.out;
+}
+
 TEST_F(ShellProgramTest, TheNewStartOptionsAreListedCheckedAndCarried) {
     KrmRun help = krm("", "--help");
     EXPECT_NE(help.out.find("--push-token HEX|fail|none"), std::string::npos) << help.out;
@@ -224,6 +271,74 @@ TEST_F(ShellProgramTest, TheNewStartOptionsAreListedCheckedAndCarried) {
     EXPECT_EQ(after(pushed.out, "requests").find("message_notify.json"), std::string::npos) << pushed.out;
     KrmRun plain = krm("wait 1.5\nrequests\nquit\n", "");
     EXPECT_NE(after(plain.out, "requests").find("message_notify.json"), std::string::npos) << plain.out;
+}
+
+TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
+    KrmRun r = krm(
+        "player\n"
+        "media /mv/100001.mp4 rate 20000\n"
+        "media /mv/100001.mp4 clear\n"
+        "media /mv/100001.mp4 fast\n"
+        "media /mv/100001.mp4 hold -5\n"
+        "media /mv/100001.mp4 status 700\n"
+        "media /mv/100001.mp4 hold\n"
+        "airplay\n"
+        "airplay maybe\n"
+        "airplay on\n"
+        "airplay off\n"
+        "help\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "player").find("no player is open"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "media /mv/100001.mp4 rate 20000").find("/mv/100001.mp4: 20000 bytes per second"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(after(r.out, "media /mv/100001.mp4 clear").find("/mv/100001.mp4: served normally"), std::string::npos)
+        << r.out;
+    const std::string usage = "usage: media PATH hold N|release|drop N|status CODE|norange|rate BPS|clear";
+    for (const char* bad : {"media /mv/100001.mp4 fast", "media /mv/100001.mp4 hold -5",
+                            "media /mv/100001.mp4 status 700", "media /mv/100001.mp4 hold"}) {
+        EXPECT_NE(after(r.out, bad).find(usage), std::string::npos) << bad << "\n" << r.out;
+    }
+    EXPECT_NE(after(r.out, "airplay").find("usage: airplay on|off"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "airplay maybe").find("usage: airplay on|off"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "airplay on").find("AirPlay route on"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "airplay off").find("AirPlay route off"), std::string::npos) << r.out;
+    std::string help = after(r.out, "help");
+    for (const char* command : {"  player ", "  airplay on|off ", "  media PATH "}) {
+        EXPECT_NE(help.find(command), std::string::npos) << command << "\n" << help;
+    }
+}
+
+TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone) {
+    // A home an earlier run left open to everyone.
+    fs::create_directories(dir_ / "home");
+    fs::permissions(dir_ / "home", fs::perms(0755));
+    const std::string forged = R"([{"code":"token=)" + std::string(40 * 1024, 'a') +
+                               R"(","name":"x"},{"code":"ML","name":"内地"}])";
+    KrmRun r = krm("fault video/get_mv_areas.json body " + forged +
+                       "\n"
+                       "tap guide_last\n"
+                       "wait 1.5\n"
+                       "tab MV\n"
+                       "wait 1\n"
+                       "requests\n"
+                       "quit\n",
+                   "");
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
+    EXPECT_NE(after(r.out, "requests").find("video/list.json  area=ML&offset=0&size=20"), std::string::npos);
+    EXPECT_EQ(after(r.out, "requests").find("area=token"), std::string::npos);
+
+    // Nothing in the home is open to other users: folders 0700, files 0600 at most.
+    size_t files = 0;
+    EXPECT_EQ(fs::status(dir_ / "home").permissions() & fs::perms(077), fs::perms::none);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
+        if (entry.is_symlink()) continue;
+        EXPECT_EQ(entry.status().permissions() & fs::perms(077), fs::perms::none) << entry.path();
+        if (entry.is_regular_file()) ++files;
+    }
+    EXPECT_GE(files, 3u);  // the defaults, the store and the device identifier at least
 }
 
 }  // namespace

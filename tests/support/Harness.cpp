@@ -13,10 +13,13 @@
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 #include "base/Sandbox.h"
+#include "base/SharedState.h"
 #include "base/UserDefaults.h"
+#include "media/MoviePlayerController.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 #include "sdk/Reset.h"
+#include "uikit/View.h"
 
 namespace krmtest {
 
@@ -24,8 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Process-wide state of the platform back to a first launch.
-void resetPlatform() {
+// Process-wide state back to a first launch: transfers still queued, what the
+// product's singletons hold, the view layer, then the platform's own.
+void resetProcessState() {
+    net::Queue::cancelEverything();
+    base::resetSharedState();
+    uikit::resetForTests();
     base::RunLoop::main().reset();
     base::NotificationCenter::defaultCenter().reset();
     base::UserDefaults::reset();
@@ -33,6 +40,8 @@ void resetPlatform() {
     base::Reachability::reset();
     base::Analytics::reset();
     sdk::resetForTests();
+    media::MoviePlayerController::resetForTests();
+    net::setDefaultLimits({});
 }
 
 std::string makeTempDir(const char* prefix) {
@@ -116,7 +125,7 @@ const service::TestCertificates& Harness::certificates() {
 
 Harness::Harness(HarnessOptions options) {
     home_ = makeTempDir("krm-test-home-");
-    resetPlatform();
+    resetProcessState();
     base::Sandbox::setHome(home_);
     if (options.manualClock) base::RunLoop::main().useManualClock();
     net::setLoopbackOnly(true);
@@ -140,11 +149,11 @@ Harness::Harness(HarnessOptions options) {
 }
 
 Harness::~Harness() {
-    net::Queue::cancelEverything();
+    net::Queue::cancelEverything();  // before the stand-in stops: nothing waits on it
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
-    resetPlatform();
+    resetProcessState();
     std::error_code ec;
     fs::remove_all(home_, ec);
 }
@@ -177,6 +186,20 @@ bool Harness::waitForAll(const std::vector<net::Request::Ptr>& requests, double 
 
 bool Harness::waitForServiceRequests(const std::string& path, size_t count, double realSeconds) {
     return runUntil([&] { return service_ && service_->requestCount(path) >= count; }, realSeconds);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::path p(path);
+    std::error_code ec;
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 int Harness::httpPort() const { return service_ ? service_->port() : -1; }

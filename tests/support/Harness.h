@@ -2,9 +2,12 @@
 // The test harness. One Harness per test (HarnessTest does it for a fixture):
 //  - a fresh temporary sandbox home (base::Sandbox), removed afterwards;
 //  - the main run loop reset and on the manual clock (advance(seconds));
-//  - notification observers, user defaults, device profile, reachability
-//    (Wi-Fi), the analytics recorder and the device services (push, WeChat,
-//    composers) back to a first launch;
+//  - the state of the whole process back to a first launch, before and after
+//    each test: every product singleton that registered its reset
+//    (base/SharedState.h), the view layer, notification observers, user
+//    defaults, device profile, reachability (Wi-Fi), the analytics recorder,
+//    the device services (push, WeChat, composers), the movie player's
+//    settings and the network limits;
 //  - the stand-in service on free loopback ports, HTTP and HTTPS, with every
 //    host the product addresses on port 80 and 443 routed to it through the
 //    connect-to table (so URLs keep the real hosts and the Host header names
@@ -87,6 +90,11 @@ private:
     std::string home_;
     std::unique_ptr<service::Service> service_;
 };
+
+// A whole file's bytes ("" when it cannot be read).
+std::string readFile(const std::string& path);
+// Writes the bytes as the whole file; folders on the way are created.
+void writeFile(const std::string& path, const std::string& bytes);
 
 // Fixture: `harness` is ready in every TEST_F.
 class HarnessTest : public ::testing::Test {

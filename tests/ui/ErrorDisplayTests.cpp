@@ -29,9 +29,18 @@ TEST_F(ErrorDisplayTest, ShortTextsToastLongTextsAlert) {
         advance(1.0);
         EXPECT_EQ(screen(), c.shown);
         if (c.toast) {
+            // The error form of the toast.
+            auto alerts = uikit::AlertView::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1u);
+            auto toast = std::dynamic_pointer_cast<KRMUIAlertView>(alerts.back());
+            ASSERT_TRUE(toast);
+            EXPECT_EQ(toast->type(), 1);
+            auto back = std::dynamic_pointer_cast<uikit::ImageView>(toast->viewWithTag(1001));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->image()->name(), "AlertErrorBackground");
             advance(0.99);  // the error toast closes itself 2.0 s after its layout
             EXPECT_EQ(screen(), c.shown);
-            advance(1.0);
+            advance(0.02);
             EXPECT_EQ(screen(), "");
         } else {
             ASSERT_EQ(CueBackground::sharedInstance()->subviews().size(), 1u);
@@ -65,8 +74,24 @@ TEST_F(ErrorDisplayTest, TipToastPlacementAndDefaultTiming) {
     toast.reset();
     advance(0.79);
     EXPECT_EQ(screen(), "订阅成功");
-    advance(0.5);
+    advance(0.02);  // 0.8 s by default
     EXPECT_EQ(screen(), "");
+}
+
+// A toast that was key when an alert came has closed by the time the alert
+// goes: the application's window, not the closed toast, is key again.
+TEST_F(ErrorDisplayTest, ClosingAnAlertOverAClosedToastGivesTheKeyBackToAShownWindow) {
+    AlertErrorObj::alertErrorInfo(std::string("短错误"));
+    AlertErrorObj::alertErrorInfo(std::string("一二三四五六七八九十一二三四"));
+    advance(2.5);  // the toast has closed
+    auto panel = CueBackground::sharedInstance()->subviews().back();
+    uikit::Finger::tap(std::dynamic_pointer_cast<uikit::Button>(panel->viewWithTag(1)));
+    advance(1.0);
+    EXPECT_EQ(screen(), "");
+    auto key = uikit::Window::keyWindow();
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_EQ(key, window);
 }
 
 

@@ -4,8 +4,10 @@
 
 #include "support/Harness.h"
 #include "ui/ExpandVideoTableViewCell.h"
+#include "ui/MediaCellLook.h"
 #include "ui/VideoCellControl.h"
 #include "uikit/Finger.h"
+#include "uikit/Image.h"
 #include "uikit/ViewController.h"
 #include "uikit/Window.h"
 
@@ -100,6 +102,46 @@ TEST_F(VideoCellControlTest, TheAddButtonAddsItsRowAtOnce) {
     EXPECT_EQ(fakeAdd->mv.intValue("id"), 102);
     harness.advance(1.0);
     EXPECT_EQ(fakeAdd->shown, 1);
+}
+
+TEST_F(VideoCellControlTest, ThumbnailTouchLightsTheRowUntilHalfASecondAfterTheFingerLifts) {
+    auto c = cell(1);
+    auto background = [&] {
+        auto image = c->cellBackgroundView->image();
+        return image ? image->name() : std::string();
+    };
+    ASSERT_EQ(background(), "");
+    Finger::press(Finger::screenCenterOf(c->videoHeadImage));
+    EXPECT_EQ(background(), "UITableViewCell_Sel");
+    EXPECT_EQ(c->nameLabel->textColor(), Color::whiteColor());
+    EXPECT_TRUE(c->containsSubview(c->playImageView().get()));
+    Finger::release();
+    EXPECT_EQ(screen->played, std::vector<int>{1});
+    harness.advance(0.4);
+    EXPECT_EQ(background(), "UITableViewCell_Sel");
+    harness.advance(0.2);
+    EXPECT_EQ(background(), "");
+    EXPECT_EQ(c->nameLabel->textColor(), media_cell::green());
+    EXPECT_FALSE(c->containsSubview(c->playImageView().get()));
+}
+
+TEST_F(VideoCellControlTest, InWeixinPickModeAThumbnailTapSelectsTheRowAndPlaysNothing) {
+    screen->control->isFromWeixin = true;
+    screen->table->reloadData();
+    auto c = cell(2);
+    ASSERT_TRUE(c->isFromWeixin());
+    Finger::tap(c->videoHeadImage);
+    EXPECT_EQ(screen->selected, std::vector<int>{2});
+    EXPECT_TRUE(screen->played.empty());
+}
+
+TEST_F(VideoCellControlTest, ATouchCancelledInTheAddZoneLeavesTheRowPlain) {
+    auto c = cell(0);
+    Finger::press(c->convertPointTo(Point{300, 44}, nullptr));
+    Finger::cancel();
+    harness.advance(0.6);
+    EXPECT_FALSE(c->cellBackgroundView->image());
+    EXPECT_EQ(fakeAdd->shown, 0);
 }
 
 TEST_F(VideoCellControlTest, AddZoneActsHalfASecondLaterForTheRowTouched) {

@@ -51,8 +51,10 @@ TEST_F(VideoListCellTest, ShowsThePlaylistsTextsAndThumbnail) {
         EXPECT_EQ(c->listHeadImageView->url(), k.url);
         EXPECT_EQ(c->describeLabel->text(), "收录高清MV");
     }
-    // The count is green and the unit sits 15 points right of the count's start.
+    // The count is green, the words pale, the unit grey 15 points right of the count's start.
     EXPECT_EQ(c->videoCountLabel->textColor(), media_cell::green());
+    EXPECT_EQ(c->describeLabel->textColor(), Color::withWhite(0.5, 0.8));
+    EXPECT_EQ(c->unitLabel()->textColor(), Color::rgb255(117, 117, 117));
     EXPECT_EQ(c->unitLabel()->text(), "首");
     EXPECT_DOUBLE_EQ(c->unitLabel()->frame().origin.x, c->videoCountLabel->frame().origin.x + 15);
     EXPECT_GT(c->videoCountLabel->frame().origin.x, c->describeLabel->frame().origin.x + c->describeLabel->frame().size.width);
@@ -73,7 +75,7 @@ TEST_F(VideoListCellTest, TouchLightsTheRowUntilHalfASecondAfterRelease) {
     harness.advance(0.2);
     EXPECT_EQ(backgroundName(*c), plain);
     EXPECT_EQ(c->videoCountLabel->textColor(), media_cell::green());
-    EXPECT_NE(c->describeLabel->textColor(), Color::whiteColor());
+    EXPECT_EQ(c->describeLabel->textColor(), Color::withWhite(0.5, 0.8));
 
     // On the thumbnail the play mark shows over it, and leaves with the light.
     Finger::press(Finger::screenCenterOf(c->listHeadImageView));

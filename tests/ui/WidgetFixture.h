@@ -14,15 +14,10 @@ class WidgetTest : public UikitTest {
 protected:
     void SetUp() override {
         UikitTest::SetUp();
-        CueBackground::resetSharedInstance();
         window = std::make_shared<uikit::Window>();
         window->makeKeyAndVisible();
         root = std::make_shared<uikit::View>(uikit::Rect{0, 0, 320, 480});
         window->addSubview(root);
-    }
-    void TearDown() override {
-        CueBackground::resetSharedInstance();
-        UikitTest::TearDown();
     }
     static void advance(double seconds) { base::RunLoop::main().advance(seconds); }
     static void settle() {

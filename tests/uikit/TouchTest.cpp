@@ -66,6 +66,35 @@ TEST_F(TouchTest, TapReachesTheButtonOnlyWhenNothingCoversIt) {
     }
 }
 
+// While a push or a pop animates, touches reach nothing; after it they do.
+TEST_F(TouchTest, NavigationTransitionsTakeNoTouches) {
+    auto root = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(root);
+    window->setRootViewController(nav);
+    window->bringSubviewToFront(button);
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"push", [&] { nav->pushViewController(std::make_shared<ViewController>(), true); }},
+        {"pop", [&] { nav->popViewControllerAnimated(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = counter->taps;
+        c.move();
+        EXPECT_FALSE(Finger::tap(button));
+        EXPECT_EQ(counter->taps, before);
+        advance(kNavigationTransitionDuration + 0.01);
+        EXPECT_TRUE(Finger::tap(button));
+        EXPECT_EQ(counter->taps, before + 1);
+    }
+    // A push without animation leaves touches on.
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    EXPECT_TRUE(Finger::tap(button));
+}
+
 TEST_F(TouchTest, ReleaseOutsideSendsTouchUpOutsideAndHighlightFollowsTheFinger) {
     std::vector<std::string> events;
     button->addAction([&](Control&) { events.push_back("down"); }, ControlEvent::TouchDown);
