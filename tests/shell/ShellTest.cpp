@@ -126,7 +126,7 @@ TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
         "tap 展开全部\ntree\ntap 收起\n"
         "sns sina linked no\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Cancel\nwait 1\n"
         "sns sina linked yes\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Sure_Green\nwait 1\nsns\n"
-        "back\nwait 1\nquit\n",
+        "back\nwait 1\nrow 1\nwait 1\nthumb 1\nwait 1\nquit\n",
         "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
     // The page with title, artist and the description folded to three lines under its fold button.
@@ -149,6 +149,8 @@ TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
         << sns;
     EXPECT_NE(sns.find("   link http://www.krm.test/video/100001"), std::string::npos) << sns;
     EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
+    // A related MV's thumbnail opens the player.
+    EXPECT_NE(after(r.out, "thumb 1").find("KRMMoviePlayerViewController"), std::string::npos) << r.out;
 }
 
 // On the real clock a command's screen is the one at rest: a tap on a word of
