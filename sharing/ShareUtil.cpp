@@ -126,8 +126,8 @@ bool ShareUtil::isAuthorize() const {
     if (type_ == kMessage)
         return !base::Device::current().carrierName.empty() || sdk::MessageComposer::canSendText();
     const Markers* m = markersOf(type_);
-    if (!m) {
-        if (type_ != kWeixin) TraceLog::log().logWithFormat("isAuthorize ERROR!!!");
+    if (!m) {  // WeChat needs no link; other types have none
+        TraceLog::log().logWithFormat("isAuthorize ERROR!!!");
         return false;
     }
     const auto& defaults = base::UserDefaults::standard();
