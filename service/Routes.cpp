@@ -19,6 +19,11 @@ const std::vector<Route>& apiRoutes() {
         {"video/list.json", Access::Open, &videoList},
         // MV detail page
         {"video/show.json", Access::Open, &videoShow},
+        // Artist pages and subscriptions
+        {"artist/show.json", Access::App, &artistShow},
+        {"video/list_by_artist.json", Access::App, &videoListByArtist},
+        {"artist/subscribe/create.json", Access::User, &artistSubscribeCreate},
+        {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

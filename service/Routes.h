@@ -77,6 +77,11 @@ Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
 // MV detail page (DetailRoutes.cpp)
 Reply videoShow(ApiCall&);
+// Artist pages and subscriptions (ArtistRoutes.cpp)
+Reply artistShow(ApiCall&);
+Reply videoListByArtist(ApiCall&);
+Reply artistSubscribeCreate(ApiCall&);
+Reply artistSubscribeDelete(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

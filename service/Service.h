@@ -20,6 +20,7 @@
 #include "service/Catalogue.h"
 #include "service/Fault.h"
 #include "service/Routes.h"
+#include "service/UserStore.h"
 
 namespace service {
 
@@ -76,6 +77,8 @@ public:
     const Options& options() const;
     Catalogue& catalogue();
     Accounts& accounts();
+    // Per-user state of this run (subscriptions, bound device tokens).
+    UserStore& userStore();
 
     // "Network-Type" of every API reply.
     void setNetworkType(const std::string& type);
