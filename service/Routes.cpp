@@ -17,6 +17,8 @@ const std::vector<Route>& apiRoutes() {
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},
+        // MV detail page
+        {"video/show.json", Access::Open, &videoShow},
         // Artist pages and subscriptions
         {"artist/show.json", Access::App, &artistShow},
         {"video/list_by_artist.json", Access::App, &videoListByArtist},

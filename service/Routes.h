@@ -75,6 +75,8 @@ Reply resetPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// MV detail page (DetailRoutes.cpp)
+Reply videoShow(ApiCall&);
 // Artist pages and subscriptions (ArtistRoutes.cpp)
 Reply artistShow(ApiCall&);
 Reply videoListByArtist(ApiCall&);
