@@ -13,6 +13,10 @@ const std::vector<Route>& apiRoutes() {
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},
+        // The player
+        {"video/show.json", Access::Open, &videoShow},
+        {"playlist/show.json", Access::Open, &playlistShow},
+        {"video/statistics.json", Access::Open, &videoStatistics},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

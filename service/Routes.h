@@ -71,6 +71,10 @@ Reply apnsBind(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// One MV (VideoShowRoutes.cpp), one 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+Reply videoShow(ApiCall&);
+Reply playlistShow(ApiCall&);
+Reply videoStatistics(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);
