@@ -241,6 +241,9 @@ std::string Shell::screen() const {
     }
     s << " ----\n";
     for (const auto& line : uikit::ScreenReader::screenText()) s << "  " << line << "\n";
+    // A movie's picture is not text: its state line stands for it.
+    for (const auto& movie : uikit::ScreenReader::viewsOfClass("MPMovieView"))
+        s << "  movie: " << movie->contentDescription() << "\n";
     if (auto tabs = findTabBarController(); tabs && !tabs->viewControllers().empty()) {
         auto bar = tabs->tabBar();
         auto window = uikit::Application::sharedApplication().keyWindow();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "media/MoviePlayerController.h"
 #include "net/Queue.h"
 #include "uikit/Application.h"
 #include "uikit/BarButtonItem.h"
@@ -137,7 +138,14 @@ std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen() {
 }
 
 bool networkBusy() {
-    return net::Queue::shared().operationCount() > 0;
+    if (net::Queue::shared().operationCount() > 0) return true;
+    // A movie still fetching the bytes it needs before it can play, or to go on.
+    for (const auto& movie : media::MoviePlayerController::liveControllers()) {
+        const unsigned state = movie->loadState();
+        if (movie->isFetching() && (!(state & media::MovieLoadState::Playable) || (state & media::MovieLoadState::Stalled)))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace shell

@@ -38,7 +38,8 @@ std::shared_ptr<uikit::TabBarController> findTabBarController();
 std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item);
 // Scroll views on screen, the largest first (the list a person would drag).
 std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen();
-// True while a network transfer is in flight.
+// True while a network transfer is in flight, or a movie is still fetching
+// what it needs before it can play, or to go on after a stall.
 bool networkBusy();
 
 }  // namespace shell
