@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PlainSqlite.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
 #include "base/Value.h"
@@ -143,14 +144,8 @@ struct PlainRun {
         sqlite3_close(db);
         fs::remove_all(dir);
     }
-    void exec(const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-    }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
-        return st;
-    }
+    void exec(const char* sql) { execOrAbort(db, sql); }
+    sqlite3_stmt* prepare(const char* sql) { return prepareOrAbort(db, sql); }
     static void done(sqlite3_stmt* st) { sqlite3_reset(st); }
 
     // The same rows as the player's history write for a new MV.

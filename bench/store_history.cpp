@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PlainSqlite.h"
 #include "core/RecentlyVideo.h"
 #include "core/VideoDataStore.h"
 #include "core/VideoInfo.h"
@@ -82,14 +83,8 @@ struct PlainRun {
         exec("CREATE INDEX video_recently ON video (recently)");
     }
     ~PlainRun() { sqlite3_close(db); }
-    void exec(const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-    }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
-        return st;
-    }
+    void exec(const char* sql) { execOrAbort(db, sql); }
+    sqlite3_stmt* prepare(const char* sql) { return prepareOrAbort(db, sql); }
     void insert() {
         exec("BEGIN IMMEDIATE");
         sqlite3_stmt* v = prepare("INSERT INTO video (pk, videoId, videoTitle, videoUrl, videoRef, recently) VALUES (?, ?, ?, ?, 1, ?)");

@@ -277,24 +277,13 @@ void KRMMoviePlayerViewController::requestData(const char* path) {
         });
 }
 
-void KRMMoviePlayerViewController::requestPlayListSuccess(const base::Value& reply) {
-    if (reply.has("error")) {
-        showAlertText(reply.stringValue("display_message"));
-        return;
-    }
-    base::Value success = reply.dictValue("success");
-    if (!success.isDict()) {
-        // Nothing to play: said as for an empty 澜单.
-        dealWithPlayListSuccessData(base::Value::dict());
-        return;
-    }
-    dealPlayListData(success);
-    dealWithPlayListSuccessData(success);
-    const long long id = dataDict_.longLongValue("id");
-    if (id > 0) ShareMemCache::getInstance().setDetailVideoListCache(success, id);
-}
+void KRMMoviePlayerViewController::requestPlayListSuccess(const base::Value& reply) { takeReply(reply, true); }
 
-void KRMMoviePlayerViewController::requestVideoSuccess(const base::Value& reply) {
+void KRMMoviePlayerViewController::requestVideoSuccess(const base::Value& reply) { takeReply(reply, false); }
+
+// A reply of either fetch: a server error is said; an object is played and
+// then kept in the reply cache; anything else has nothing to play.
+void KRMMoviePlayerViewController::takeReply(const base::Value& reply, bool playlist) {
     if (reply.has("error")) {
         showAlertText(reply.stringValue("display_message"));
         return;
@@ -304,9 +293,19 @@ void KRMMoviePlayerViewController::requestVideoSuccess(const base::Value& reply)
         showAlertText(kInvalidAddressText);
         return;
     }
-    dealWithVideoSuccessData(success);
+    if (playlist) {
+        dealPlayListData(success);
+        dealWithPlayListSuccessData(success);
+    } else {
+        dealWithVideoSuccessData(success);
+    }
     const long long id = dataDict_.longLongValue("id");
-    if (id > 0) ShareMemCache::getInstance().setDetailVideoCache(success, id);
+    if (id <= 0) return;
+    auto& cache = ShareMemCache::getInstance();
+    if (playlist)
+        cache.setDetailVideoListCache(success, id);
+    else
+        cache.setDetailVideoCache(success, id);
 }
 
 void KRMMoviePlayerViewController::requestError() { showAlertText(kRequestFailedText); }
@@ -1054,7 +1053,8 @@ void KRMMoviePlayerViewController::addAirPlayBtn() {
 void KRMMoviePlayerViewController::clickPlayBackBtn(uikit::Control&) {
     event("Play_Button", playLabel());
     hideOverlayAfter(5.0);
-    if (!mpController) return;
+    // An item the player stopped (a failure) does not start again unobserved.
+    if (!mpController || movieStopped_) return;
     if (mpController->playbackState() == media::MoviePlaybackState::Paused)
         mpController->play();
     else

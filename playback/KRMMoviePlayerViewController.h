@@ -141,6 +141,7 @@ private:
     void requestData(const char* path);
     void requestPlayListSuccess(const base::Value& reply);
     void requestVideoSuccess(const base::Value& reply);
+    void takeReply(const base::Value& reply, bool playlist);
     void requestError();
     void dealPlayListData(const base::Value& success);
     void dealWithPlayListSuccessData(const base::Value& success);
