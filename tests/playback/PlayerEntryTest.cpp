@@ -60,8 +60,12 @@ TEST_F(PlayerEntryTest, EachOpenerFetchesOnlyWhatTheReplyCacheLacks) {
             }
         }
         // What was fetched is kept for the next opener.
-        if (c.fetched && c.playType == 1) EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
-        if (c.fetched && c.playType == 0) EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoId(id).isDict());
+        if (c.fetched && c.playType == 1) {
+            EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
+        }
+        if (c.fetched && c.playType == 0) {
+            EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoId(id).isDict());
+        }
         player->clickBackButton(*player->videoView->returnBtn);
         harness.advance(1);
         EXPECT_FALSE(isOpen());
@@ -144,7 +148,9 @@ TEST_F(PlayerEntryTest, CloseThisViewClosesThePlayerInEveryState) {
         SCOPED_TRACE(c.name);
         base::Reachability::setNetwork(c.network ? base::NetworkStatus::ReachableViaWiFi : base::NetworkStatus::NotReachable);
         open(base::Value::dict({{"id", c.network ? 7001 : kPlaylist}}), 1);
-        if (c.network) ASSERT_TRUE(waitPicture());
+        if (c.network) {
+            ASSERT_TRUE(waitPicture());
+        }
         for (int i = 0; i < c.itemChanges; ++i) {
             player->clickPlayNextBtn(*player->videoView->returnBtn);
             player->clickPlayLastBtn(*player->videoView->returnBtn);
@@ -184,7 +190,9 @@ TEST_F(PlayerEntryTest, ClosingAPlayerOpenedFromWeChatAnswersWeChatEmpty) {
         harness.advance(1);
         EXPECT_FALSE(isOpen());
         EXPECT_EQ(weixin.sent().size(), c.answers);
-        if (c.answers) EXPECT_EQ(weixin.sent()[0].kind, sdk::WeChatClient::Sent::Kind::ShowMessageResponse);
+        if (c.answers) {
+            EXPECT_EQ(weixin.sent()[0].kind, sdk::WeChatClient::Sent::Kind::ShowMessageResponse);
+        }
     }
 }
 

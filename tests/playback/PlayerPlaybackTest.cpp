@@ -84,7 +84,9 @@ TEST_F(PlayerTest, AnItemPlaysFromItsFileElseFromTheStreamOfTheDefinitionFound) 
         player->clickBackButton(*player->videoView->returnBtn);
         harness.advance(1);
         // Closing after a file puts the definition back to standard.
-        if (c.downloaded) EXPECT_EQ(ShareConfig::getInstance().movieDefinition, 0);
+        if (c.downloaded) {
+            EXPECT_EQ(ShareConfig::getInstance().movieDefinition, 0);
+        }
     }
 }
 
