@@ -157,6 +157,18 @@ bool Shell::start() {
 void Shell::settle(double realSeconds) {
     auto& loop = base::RunLoop::main();
     loop.runUntil([] { return !networkBusy(); }, realSeconds);
+    // On the manual clock time moves only by `wait`: a movie's bytes that are
+    // still coming are let in first (a held or stopped stream counts as done
+    // after a quiet moment), so that waiting plays what a person would see.
+    if (loop.isManual()) {
+        constexpr double kQuiet = 0.2;
+        for (double waited = 0; waited < realSeconds; waited += kQuiet) {
+            const std::int64_t before = movieBytesComing();
+            if (before < 0) break;
+            loop.runUntil([] { return false; }, kQuiet);
+            if (movieBytesComing() == before) break;
+        }
+    }
     loop.runUntilIdle();
 }
 

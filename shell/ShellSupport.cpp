@@ -139,13 +139,17 @@ std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen() {
 
 bool networkBusy() {
     if (net::Queue::shared().operationCount() > 0) return true;
-    // A movie still fetching the bytes it needs before it can play, or to go on.
-    for (const auto& movie : media::MoviePlayerController::liveControllers()) {
-        const unsigned state = movie->loadState();
-        if (movie->isFetching() && (!(state & media::MovieLoadState::Playable) || (state & media::MovieLoadState::Stalled)))
-            return true;
-    }
+    // A movie still fetching the bytes it needs before it can play.
+    for (const auto& movie : media::MoviePlayerController::liveControllers())
+        if (movie->isFetching() && !(movie->loadState() & media::MovieLoadState::Playable)) return true;
     return false;
+}
+
+std::int64_t movieBytesComing() {
+    std::int64_t total = -1;
+    for (const auto& movie : media::MoviePlayerController::liveControllers())
+        if (movie->isFetching()) total = std::max<std::int64_t>(total, 0) + movie->bufferedBytes();
+    return total;
 }
 
 }  // namespace shell
