@@ -54,3 +54,7 @@ void DownLoadMvObj::downVideo(const base::Value& dict) {
     theDownVideoInfo_ = found;
     downVideoDict_ = dict;
 }
+
+void DownLoadMvObj::cancelDown() {
+    if (loadingView_) loadingView_->hide(false);
+}

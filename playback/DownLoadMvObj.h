@@ -34,6 +34,9 @@ public:
 
     // Null does nothing.
     void downVideo(const base::Value& dict);
+    // The screen stops what it showed (the player closing): the indicator goes
+    // without animation. (No request of this action is sent yet.)
+    void cancelDown();
 
 private:
     std::weak_ptr<uikit::ViewController> viewController_;  // not retained

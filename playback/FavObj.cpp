@@ -31,3 +31,7 @@ void FavObj::favVideo(const base::Value& dict) {
     }
     favDict_ = dict;
 }
+
+void FavObj::cancelFav() {
+    if (loadingView_) loadingView_->hide(false);
+}

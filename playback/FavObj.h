@@ -29,6 +29,9 @@ public:
 
     // Null does nothing.
     void favVideo(const base::Value& dict);
+    // The screen stops what it showed (the player closing): the indicator goes
+    // without animation. (No request of this action is sent yet.)
+    void cancelFav();
 
 private:
     unsigned favType_ = 0;

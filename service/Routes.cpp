@@ -26,6 +26,9 @@ const std::vector<Route>& apiRoutes() {
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},
+        // The player
+        {"playlist/show.json", Access::Open, &playlistShow},
+        {"video/statistics.json", Access::Open, &videoStatistics},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

@@ -84,6 +84,9 @@ Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
+// One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+Reply playlistShow(ApiCall&);
+Reply videoStatistics(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

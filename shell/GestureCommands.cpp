@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "core/CachedImageView.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "playback/KRMPlayMvView.h"
+#include "playback/PlayLoadingView.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
@@ -110,9 +113,26 @@ bool selectTab(Shell& sh, const std::string& arg) {
     return true;
 }
 
+// The player has no navigation bar: its back button lies on the overlay
+// (shown first when hidden) or, before a picture is on screen, on the loading panel.
+bool backFromPlayer(Shell& sh, KRMMoviePlayerViewController& player) {
+    std::shared_ptr<uikit::View> button;
+    if (player.videoView && player.videoView->superview()) {
+        player.showThePlayView(false);
+        button = player.videoView->returnBtn;
+    } else if (player.playLoadingView) {
+        button = player.playLoadingView->backBtn;
+    }
+    // Only a tap that lands on the button itself (not, during a transition, on the screen below).
+    auto hit = button ? uikit::Finger::viewAt(uikit::Finger::screenCenterOf(button)) : nullptr;
+    if (hit && hit->isDescendantOf(button.get()) && uikit::Finger::tap(button)) return true;
+    return sh.fail("the player's back button cannot be reached now");
+}
+
 bool back(Shell& sh) {
     auto top = topController();
     if (!top) return sh.fail("no screen is shown");
+    if (auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(top)) return backFromPlayer(sh, *player);
     if (auto item = top->navigationItem()) {
         if (auto left = item->leftBarButtonItem()) {
             if (auto custom = left->customView()) {

@@ -168,6 +168,10 @@ def main():
     write("playlists.json", playlists)
     write("chart_periods.json", periods)
     write("users.json", users)
+    # What "video/statistics.json" answers: the thresholds still wanted, in
+    # ascending order, and the text of the statistics token.
+    with open(os.path.join(HERE, "statistics.json"), "w", encoding="utf-8") as f:
+        f.write(json.dumps({"doStatistics": [0.1, 0.3, 0.5, 0.7, 0.9], "s": "b3KqW9xZ2m"}) + "\n")
 
 
 # Artist pages: counts from none to more than two pages. The MVs added here

@@ -599,7 +599,10 @@ TEST_F(DetailMVTest, ThePosterAndARelatedThumbnailPlayAndARelatedRowOpensItsPage
     harness.advance(1);
     auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(page->presentedViewController());
     ASSERT_TRUE(player);
-    EXPECT_TRUE(player->dataDict().sameObject(page->detailViewDict()));
+    // The player gets the completed MV (its own copy of it).
+    EXPECT_EQ(player->dataDict().longLongValue("id"), page->detailViewDict().longLongValue("id"));
+    EXPECT_FALSE(player->dataDict().stringValue("hdUrl").empty());
+    EXPECT_EQ(player->dataDict().stringValue("hdUrl"), page->detailViewDict().stringValue("hdUrl"));
     page->dismissModalViewControllerAnimated(false);
     harness.advance(1);
 
@@ -608,7 +611,7 @@ TEST_F(DetailMVTest, ThePosterAndARelatedThumbnailPlayAndARelatedRowOpensItsPage
     harness.advance(1);
     player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(page->presentedViewController());
     ASSERT_TRUE(player);
-    EXPECT_TRUE(player->dataDict().sameObject(second));
+    EXPECT_EQ(player->dataDict().longLongValue("id"), second.longLongValue("id"));
     EXPECT_EQ(eventLabels("Play_Movie"), (std::vector<std::string>{"MV详情", "MV详情"}));
     page->dismissModalViewControllerAnimated(false);
     harness.advance(1);

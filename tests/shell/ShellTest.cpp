@@ -267,6 +267,55 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
     }
 }
 
+TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
+    // The first rows' thumbnails carry the tags 1000 and 1001.
+    KrmRun r = krm(
+        "tap guide_last\nwait 1.5\ntab MV\n"
+        "tap #1000\n"
+        "wait 5\n"
+        "player\n"
+        "back\nwait 1\n"
+        "media /mv/100001.mp4 hold 20000\n"
+        "tap #1000\n"
+        "wait 10\n"
+        "media /mv/100001.mp4 release\n"
+        "wait 1\n"
+        "media /mv/100001.mp4 clear\n"
+        "back\nwait 1\n"
+        "net none\n"
+        "tap #1001\n"
+        "wait 1\n"
+        "back\nwait 1\n"
+        "net wifi\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The loading panel's lines, the overlay's and the movie's state line.
+    std::string opened = after(r.out, "tap #1000");
+    for (const char* part : {"KRMMoviePlayerViewController", "即将播放MV:", "透明的约定 (Live)", "星光乐队", "02:33",
+                             "movie: 100001.mp4 load=playable", "time=0.1/153.0"})
+        EXPECT_NE(opened.find(part), std::string::npos) << part << "\n" << opened;
+    EXPECT_NE(after(r.out, "wait 5").find("time=5.1/153.0"), std::string::npos) << r.out;
+    std::string player = after(r.out, "player");
+    EXPECT_NE(player.find("http://media.krm.test/mv/100001.mp4"), std::string::npos) << player;
+    EXPECT_NE(player.find("time=5.1/153.0"), std::string::npos) << player;
+    // Held at 20000 bytes: the overlay shows the buffering indicator until the bytes come.
+    std::string held = after(r.out, "wait 10");
+    EXPECT_NE(held.find("缓冲中"), std::string::npos) << held;
+    EXPECT_NE(held.find("stalled"), std::string::npos) << held;
+    std::string released = r.out.substr(r.out.find("> media /mv/100001.mp4 release"));
+    released = after(released, "wait 1");
+    EXPECT_EQ(released.find("缓冲中"), std::string::npos) << released;
+    EXPECT_EQ(released.find("stalled"), std::string::npos) << released;
+    // Without a network the next MV cannot play; back closes the player.
+    std::string offline = after(r.out, "tap #1001");
+    EXPECT_NE(offline.find("网络无连接,请返回重试!"), std::string::npos) << offline;
+    std::string closed = r.out.substr(r.out.rfind("> back\n"));
+    closed = after(closed, "wait 1");
+    EXPECT_NE(closed.find("MVViewController"), std::string::npos) << closed;
+    EXPECT_EQ(closed.find("KRMMoviePlayerViewController"), std::string::npos) << closed;
+}
+
 TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone) {
     // A home an earlier run left open to everyone.
     fs::create_directories(dir_ / "home");
