@@ -75,6 +75,10 @@ Reply resetPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// Chart tab (ChartRoutes.cpp)
+Reply qchartAreas(ApiCall&);
+Reply qchartShow(ApiCall&);
+Reply qchartPeriod(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

@@ -192,7 +192,7 @@ long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 5
 // ---- the service ----
 
 struct Service::Impl {
-    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue), mediaHost(catalogue) {
+    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue), charts(catalogue), mediaHost(catalogue) {
         networkType = opt.networkType;
         for (const auto& r : apiRoutes()) routeIndex[r.path] = &r;
     }
@@ -200,6 +200,7 @@ struct Service::Impl {
     Options opt;
     Catalogue catalogue;
     Accounts accounts;
+    Charts charts;
     MediaHost mediaHost;
     Service* self = nullptr;
 
@@ -551,6 +552,7 @@ std::string Service::baseUrl() const { return "http://" + impl_->opt.bindAddress
 const Options& Service::options() const { return impl_->opt; }
 Catalogue& Service::catalogue() { return impl_->catalogue; }
 Accounts& Service::accounts() { return impl_->accounts; }
+Charts& Service::charts() { return impl_->charts; }
 
 void Service::setNetworkType(const std::string& type) {
     std::lock_guard<std::mutex> lock(impl_->mu);

@@ -18,6 +18,7 @@
 #include "net/Headers.h"
 #include "service/Accounts.h"
 #include "service/Catalogue.h"
+#include "service/Charts.h"
 #include "service/Fault.h"
 #include "service/Routes.h"
 
@@ -76,6 +77,8 @@ public:
     const Options& options() const;
     Catalogue& catalogue();
     Accounts& accounts();
+    // The weekly charts; tests publish new periods here.
+    Charts& charts();
 
     // "Network-Type" of every API reply.
     void setNetworkType(const std::string& type);
