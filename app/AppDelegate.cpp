@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "catalogue/MVViewController.h"
+#include "catalogue/QViewController.h"
 #include "playback/AddToPlayList.h"
 #include "ui/VideoCellControl.h"
 
@@ -125,6 +126,14 @@ void AppDelegate::installCatalogueHooks() {
         if (!mv) return false;
         mv->showLoadingView();
         mv->refreshNewestData();
+        return true;
+    });
+    // Re-selecting the chart tab over its own screen reloads the newest period.
+    setReselectAction(2, [](uikit::ViewController& visible) {
+        auto* chart = dynamic_cast<QViewController*>(&visible);
+        if (!chart) return false;
+        chart->showLoadingView();
+        chart->refreshNewestData();
         return true;
     });
 }

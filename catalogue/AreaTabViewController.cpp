@@ -46,7 +46,8 @@ void AreaTabViewController::viewDidLoad() {
     const double width = Screen::mainScreen().applicationFrame().size.width;
     navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named(std::string(settings_.titleImage) + ".png")));
     dataRequest = std::make_unique<DataRequest>();
-    view()->addSubview(TrendsBackgroundView::create(Rect{0, 0, width, settings_.headerHeight}));
+    headerView_ = TrendsBackgroundView::create(Rect{0, 0, width, settings_.headerHeight});
+    view()->addSubview(headerView_);
 }
 
 void AreaTabViewController::makeList(double top) {

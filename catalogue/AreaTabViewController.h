@@ -114,6 +114,8 @@ protected:
     }
 
     const Settings settings_;
+    // The background under the strip, holding the header's controls.
+    uikit::ViewPtr headerView_;
     unsigned retryCount_ = 0;
     bool isPull_ = false;
     bool isScroll_ = false;
