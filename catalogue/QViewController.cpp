@@ -60,6 +60,16 @@ std::string periodsEntryKey(const std::string& area) { return "QLIST_PERIODS_" +
 
 base::Value arrayOrEmpty(const base::Value& v) { return v.isArray() ? v : base::Value::array(); }
 
+// The entries of a reply's list that can be held: periods are dictionaries,
+// years plain numbers or texts. Null when the list is not an array.
+base::Value holdable(const base::Value& list, bool dictionaries) {
+    if (!list.isArray()) return {};
+    base::Value out = base::Value::array();
+    for (const auto& item : list.items())
+        if (dictionaries ? item.isDict() : (item.isNumber() || item.isString())) out.append(item);
+    return out;
+}
+
 // "第%d期 (%@ - %@)" and the period line "%d年 %d期 (%@ - %@)": missing texts read as empty.
 std::string periodTitle(const base::Value& period) {
     return "第" + std::to_string(period.intValue("no")) + "期 (" + period.stringValue("beginDateText") + " - " +
@@ -465,7 +475,7 @@ void QViewController::requestPeriodSucess(const base::Value& reply, const std::s
         return;
     }
     const base::Value success = reply.dictValue("success");
-    insertCacheItem(success["years"], success["periods"], area);
+    insertCacheItem(holdable(success["years"], false), holdable(success["periods"], true), area);
     if (!isVisibleTabScreen()) return;
     auto self = std::static_pointer_cast<QViewController>(shared_from_this());
     auto sheet = std::make_shared<ActionSheet>("", self, kCancelTitle, "", std::vector<std::string>{kConfirmTitle});
