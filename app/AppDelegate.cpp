@@ -115,27 +115,28 @@ void AppDelegate::setReselectAction(int tabIndex, ReselectAction action) {
 
 void AppDelegate::resetReselectActions() { reselectActions().clear(); }
 
+namespace {
+// Re-selecting the tab while its screen is on top shows the loading view and reloads the screen's first list.
+template <class Screen>
+void reloadOnReselect(int tabIndex) {
+    AppDelegate::setReselectAction(tabIndex, [](uikit::ViewController& visible) {
+        auto* screen = dynamic_cast<Screen*>(&visible);
+        if (!screen) return false;
+        screen->showLoadingView();
+        screen->refreshNewestData();
+        return true;
+    });
+}
+}  // namespace
+
 void AppDelegate::installCatalogueHooks() {
     VideoCellControl::makeAddToPlayList() = [](const std::shared_ptr<uikit::ViewController>& screen,
                                                const uikit::ViewPtr& view) {
         return AddToPlayList::initWithTheViewController(screen, view);
     };
-    // Re-selecting the MV tab over its own screen reloads the first page.
-    setReselectAction(1, [](uikit::ViewController& visible) {
-        auto* mv = dynamic_cast<MVViewController*>(&visible);
-        if (!mv) return false;
-        mv->showLoadingView();
-        mv->refreshNewestData();
-        return true;
-    });
-    // Re-selecting the chart tab over its own screen reloads the newest period.
-    setReselectAction(2, [](uikit::ViewController& visible) {
-        auto* chart = dynamic_cast<QViewController*>(&visible);
-        if (!chart) return false;
-        chart->showLoadingView();
-        chart->refreshNewestData();
-        return true;
-    });
+    // Re-selecting the MV tab or the chart tab over its own screen reloads its first list.
+    reloadOnReselect<MVViewController>(1);
+    reloadOnReselect<QViewController>(2);
 }
 
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}

@@ -150,22 +150,36 @@ void AreaTabViewController::requestAreaTypeSucess(const base::Value& reply) {
 }
 
 void AreaTabViewController::requestAreaTypeError(const std::shared_ptr<net::Request>& failed) {
+    retryOrTell(failed, !areaItems.empty(), [this] { queryAreaItemsKeepingRetries(); });
+}
+
+bool AreaTabViewController::retryOrTell(const std::shared_ptr<net::Request>& failed, bool somethingShown,
+                                        const std::function<void()>& retry) {
     const int code = failed ? failed->errorCode() : 0;
     if (retryCount_ < 3 && code != TableViewControl::kCancelledCode) {
         ++retryCount_;
-        queryAreaItemsKeepingRetries();
-        return;
+        retry();
+        return true;
     }
     hideLoadingView();
     retryCount_ = 0;
-    if (code == TableViewControl::kCancelledCode) {
-        if (areaItems.empty()) showErrorView(0, std::string(kWeakNetworkText));
-        return;
-    }
-    if (!areaItems.empty())
+    if (!somethingShown)
+        showErrorView(0, std::string(kWeakNetworkText));
+    else if (code != TableViewControl::kCancelledCode)
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    return false;
+}
+
+void AreaTabViewController::tellNoNetwork() {
+    if (tableViewControl && !tableViewControl->dataAry.empty())
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     else
         showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void AreaTabViewController::chooseAreaOffline(const std::string& code) {
+    if (tableViewControl && !tableViewControl->dataAry.empty() && code != shownArea()) turnStripBackToShownArea();
+    tellNoNetwork();
 }
 
 void AreaTabViewController::addTextFlowView(const base::Value& areas) {
@@ -199,6 +213,12 @@ bool AreaTabViewController::turnStripTo(const std::string& code) {
     isScrolled_ = false;
     textFlowView->scrollToItemAtIndex(index, true);
     return true;
+}
+
+void AreaTabViewController::turnStripBackToShownArea() {
+    const std::string target = shownArea().empty() ? chosenArea_ : shownArea();
+    if (chosenArea_ != target) chosenArea_.clear();  // no longer wanted on screen
+    turnStripTo(target);
 }
 
 void AreaTabViewController::textFlowViewDidScrollingBeginText(KRMTextFlowView&, const std::string&, int) {
@@ -235,6 +255,11 @@ void AreaTabViewController::openDetail(const base::Value& mv) {
     detail->backType = 1;
     if (auto nav = navigationController())
         CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+}
+
+void AreaTabViewController::playVideoCellRow(int row) {
+    if (!tableViewControl || row < 0 || row >= static_cast<int>(tableViewControl->dataAry.size())) return;
+    playMovie(tableViewControl->dataAry[static_cast<size_t>(row)]);
 }
 
 void AreaTabViewController::playMovie(const base::Value& mv) {

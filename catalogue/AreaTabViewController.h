@@ -10,15 +10,18 @@
 // the end of every scroll, so that only a scroll ending while it is set is the
 // user's choice of area (queryQListByIndex, after a delay of 0 s).
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/ShareConfig.h"
 #include "ui/KRMTextFlowView.h"
 #include "ui/MainBaseViewController.h"
 #include "ui/PlayVideoDelegate.h"
+#include "ui/TableViewControl.h"
 #include "ui/VideoCellControl.h"
 #include "uikit/TableView.h"
 
@@ -44,6 +47,7 @@ public:
     };
 
     std::shared_ptr<uikit::TableView> theTableView;
+    std::shared_ptr<TableViewControl> tableViewControl;
     std::shared_ptr<VideoCellControl> cellControl;
     std::shared_ptr<KRMTextFlowView> textFlowView;
     std::unique_ptr<DataRequest> dataRequest;
@@ -59,6 +63,9 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidUnload() override;
     void refreshViewData() override;
+
+    // PlayVideoDelegate: a thumbnail plays its row's MV.
+    void playVideoCellRow(int row) override;
 
     // KRMTextFlowViewDelegate
     void textFlowViewDidScrollingBeginText(KRMTextFlowView&, const std::string& text, int endIndex) override;
@@ -81,6 +88,8 @@ protected:
     virtual void dropRequestInFlight() = 0;
     // The user's choice of area on the strip.
     virtual void queryQListByIndex(const base::Value& area) = 0;
+    // The area whose list is on screen ("" before the first).
+    virtual const std::string& shownArea() const = 0;
     // Builds the strip over the header on the first call; every call gives it the areas.
     virtual void addTextFlowView(const base::Value& areas);
 
@@ -93,6 +102,38 @@ protected:
     // Turns the strip, animated, to the area without taking it as the user's
     // choice; false (and no turn) when the code is not among the areas.
     bool turnStripTo(const std::string& code);
+    // Back to the list on screen (with none yet, to the one on its way); a
+    // list on its way for another area is no longer wanted on screen.
+    void turnStripBackToShownArea();
+    // Without a network: with rows, the standard error display; without, the
+    // full-page no-network view.
+    void tellNoNetwork();
+    // The user chose an area while there is no network to ask for it.
+    void chooseAreaOffline(const std::string& code);
+    // A failed transfer: retried (true) while fewer than three automatic
+    // retries were made and it was not cancelled; else the loading view goes,
+    // the counter is reset and the failure told: the full-page no-network
+    // view when nothing is shown, the standard error display otherwise
+    // (nothing more for a cancelled transfer).
+    bool retryOrTell(const std::shared_ptr<net::Request>& failed, bool somethingShown, const std::function<void()>& retry);
+
+    // Sends a request on the content base through the screen's client; the
+    // reply and the failure reach the screen with the context the request
+    // carries, never after the screen has gone.
+    template <class T, class Context>
+    void sendWithContext(const std::string& path, base::Value params, const Context& context,
+                         void (T::*success)(const base::Value&, const Context&),
+                         void (T::*error)(const std::shared_ptr<net::Request>&, const Context&)) {
+        std::weak_ptr<T> weak = std::static_pointer_cast<T>(shared_from_this());
+        dataRequest->sendWithError(
+            shared_from_this(), ShareConfig::contentBase() + path, std::move(params),
+            [weak, context, success](const base::Value& reply) {
+                if (auto self = weak.lock()) ((*self).*success)(reply, context);
+            },
+            [weak, context, error](const std::shared_ptr<net::Request>& failed) {
+                if (auto self = weak.lock()) ((*self).*error)(failed, context);
+            });
+    }
     // The first area's code, "" when none is known.
     std::string firstArea() const;
 
@@ -120,5 +161,8 @@ protected:
     bool isPull_ = false;
     bool isScroll_ = false;
     bool isScrolled_ = false;
+    // The area whose list is on its way to the screen (asked for, or its
+    // cached list about to be shown); "" when none is.
+    std::string chosenArea_;
     base::Scheduled scheduled_;
 };

@@ -61,13 +61,6 @@ void MVViewController::showAreasFromStore() {
         refreshNewestData();
 }
 
-void MVViewController::turnStripBackToShownArea() {
-    // Back to the list on screen; with none yet, to the one on its way.
-    const std::string target = areaKey.empty() ? chosenArea_ : areaKey;
-    if (chosenArea_ != target) chosenArea_.clear();  // no longer wanted on screen
-    turnStripTo(target);
-}
-
 void MVViewController::queryQListByIndex(const base::Value& area) {
     if (isScroll_) return;  // a new scroll has begun
     const std::string code = area.stringValue("code");
@@ -88,12 +81,7 @@ void MVViewController::queryQListByIndex(const base::Value& area) {
         }
         return;
     }
-    if (!tableViewControl->dataAry.empty()) {
-        if (code != areaKey) turnStripBackToShownArea();
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
+    chooseAreaOffline(code);
 }
 
 void MVViewController::showCachedList(const std::string& area) {
@@ -146,16 +134,8 @@ void MVViewController::sendListPage(const ListPageRequest& request) {
     dropRequestInFlight();
     if (request.kind != ListPageRequest::Kind::PullUp) chosenArea_ = request.key;
     inFlight_ = request;
-    std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::contentBase() + "video/list.json#GET#",
-        base::Value::dict({{"offset", request.offset}, {"area", request.key}}),
-        [weak, request](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSucess(reply, request);
-        },
-        [weak, request](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestError(failed, request);
-        });
+    sendWithContext("video/list.json#GET#", base::Value::dict({{"offset", request.offset}, {"area", request.key}}),
+                    request, &MVViewController::requestSucess, &MVViewController::requestError);
 }
 
 // A request replaced or given up before its reply: no reply will end its pull.
@@ -178,7 +158,7 @@ void MVViewController::reloadHeadRefresh() {
     }
     if (!reachable) {
         hideLoadingView();
-        showNoNetwork();
+        tellNoNetwork();
     }
     std::weak_ptr<TableViewControl> engine = tableViewControl;
     scheduled_.after(1.0, [engine] {
@@ -195,18 +175,11 @@ void MVViewController::reloadFloorRefresh() {
             refreshMoreData();
         return;
     }
-    if (!reachable) showNoNetwork();
+    if (!reachable) tellNoNetwork();
     std::weak_ptr<TableViewControl> engine = tableViewControl;
     scheduled_.after(1.0, [engine] {
         if (auto e = engine.lock()) e->doneLoadingTPullFloorRefreshView(e->floorRefreshHeaderView());
     });
-}
-
-void MVViewController::showNoNetwork() {
-    if (!tableViewControl->dataAry.empty())
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
 }
 
 void MVViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
@@ -303,11 +276,6 @@ bool MVViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
     if (ip.row < 0 || ip.row >= static_cast<int>(tableViewControl->dataAry.size())) return true;
     openDetail(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
     return true;
-}
-
-void MVViewController::playVideoCellRow(int row) {
-    if (row < 0 || row >= static_cast<int>(tableViewControl->dataAry.size())) return;
-    playMovie(tableViewControl->dataAry[static_cast<size_t>(row)]);
 }
 
 void MVViewController::toMyMusciView(Button& sender) {

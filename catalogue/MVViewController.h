@@ -25,7 +25,6 @@ public:
     MVViewController();
     std::string className() const override { return "MVViewController"; }
 
-    std::shared_ptr<TableViewControl> tableViewControl;
     // The area whose list is on screen: it changes only when a list is shown.
     std::string areaKey;
     // The area on screen: areaKey itself, which never names an area still loading.
@@ -49,9 +48,6 @@ public:
     bool customCellDataAry(base::Value& rows, const base::Value& success) override;
     bool didSelectRowAtIndexPath(const uikit::IndexPath& ip) override;
 
-    // PlayVideoDelegate
-    void playVideoCellRow(int row) override;
-
     void toMyMusciView(uikit::Button& sender) override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -66,18 +62,14 @@ protected:
     void showAreasFromStore() override;
     void dropRequestInFlight() override;
     void queryQListByIndex(const base::Value& area) override;
+    const std::string& shownArea() const override { return areaKey; }
 
 private:
     std::string currentArea() const;
     void sendListPage(const ListPageRequest& request);
     bool requestIdle() const;
-    void turnStripBackToShownArea();
-    void showNoNetwork();
     void showCachedList(const std::string& area);
 
-    // The area whose list is on its way to the screen (a first page asked for
-    // it, or its cached list about to be shown); "" when none is.
-    std::string chosenArea_;
     // The page request on the wire, until its reply or failure arrives.
     std::optional<ListPageRequest> inFlight_;
     // While the list engine decides on a failed page: its retries send it again.

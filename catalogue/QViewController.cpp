@@ -181,12 +181,7 @@ void QViewController::queryQListByIndex(const base::Value& area) {
         refreshNewestData();  // the new area opens on its newest period
         return;
     }
-    if (!tableViewControl->dataAry.empty()) {
-        if (code != areaTypeFlg_) turnStripBackToShownArea();
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
+    chooseAreaOffline(code);
 }
 
 void QViewController::showCachedChart(const std::string& area, long long dateCode) {
@@ -200,13 +195,6 @@ void QViewController::showCachedChart(const std::string& area, long long dateCod
         self->dealWithSuccessData(ShareMemCache::getInstance().qListModuleCacheData(chartKey(area, dateCode)),
                                   {area, dateCode, {}});
     }, "cachedChart");
-}
-
-void QViewController::turnStripBackToShownArea() {
-    // Back to the chart on screen; with none yet, to the one on its way.
-    const std::string target = areaTypeFlg_.empty() ? chosenArea_ : areaTypeFlg_;
-    if (chosenArea_ != target) chosenArea_.clear();  // no longer wanted on screen
-    turnStripTo(target);
 }
 
 std::string QViewController::currentArea() const {
@@ -275,15 +263,7 @@ void QViewController::sendChart(const ChartRequest& request) {
     dropRequestInFlight();
     chosenArea_ = request.area;
     inFlight_ = request;
-    std::weak_ptr<QViewController> weak = std::static_pointer_cast<QViewController>(shared_from_this());
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::contentBase() + kChartPath, request.params,
-        [weak, request](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSucess(reply, request);
-        },
-        [weak, request](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestError(failed, request);
-        });
+    sendWithContext(kChartPath, request.params, request, &QViewController::requestSucess, &QViewController::requestError);
 }
 
 void QViewController::dropRequestInFlight() {
@@ -323,20 +303,8 @@ void QViewController::requestSucess(const base::Value& reply, const ChartRequest
 
 void QViewController::requestError(const std::shared_ptr<net::Request>& failed, const ChartRequest& request) {
     inFlight_.reset();
-    const int code = failed ? failed->errorCode() : 0;
-    if (retryCount_ < 3 && code != TableViewControl::kCancelledCode) {
-        ++retryCount_;
-        sendChart(request);
-        return;
-    }
-    hideLoadingView();
-    retryCount_ = 0;
-    if (tableViewControl->dataAry.empty()) {
-        showErrorView(0, std::string(kWeakNetworkText));
-        return;
-    }
-    if (code != TableViewControl::kCancelledCode) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    giveUp(request);
+    const bool rows = !tableViewControl->dataAry.empty();
+    if (!retryOrTell(failed, rows, [&] { sendChart(request); }) && rows) giveUp(request);
 }
 
 void QViewController::giveUp(const ChartRequest& request) {
@@ -421,11 +389,6 @@ bool QViewController::didSelectCellWithData(const base::Value& row) {
     return true;
 }
 
-void QViewController::playVideoCellRow(int row) {
-    if (row < 0 || row >= static_cast<int>(tableViewControl->dataAry.size())) return;
-    playMovie(tableViewControl->dataAry[static_cast<size_t>(row)]);
-}
-
 void QViewController::toMyMusciView(Button& sender) {
     if (!areaItems.empty()) ShareMemCache::getInstance().setCurrentQListArea(chartKey(firstArea(), 0));
     MainBaseViewController::toMyMusciView(sender);
@@ -453,15 +416,7 @@ void QViewController::sendPeriodRequest(const std::string& area) {
     scheduled_.cancel("cachedChart");
     dropRequestInFlight();
     if (!chosenArea_.empty() && chosenArea_ != areaTypeFlg_) turnStripBackToShownArea();
-    std::weak_ptr<QViewController> weak = std::static_pointer_cast<QViewController>(shared_from_this());
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::contentBase() + kPeriodPath, params,
-        [weak, area](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestPeriodSucess(reply, area);
-        },
-        [weak, area](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestPeriodError(failed, area);
-        });
+    sendWithContext(kPeriodPath, params, area, &QViewController::requestPeriodSucess, &QViewController::requestPeriodError);
 }
 
 void QViewController::requestPeriodSucess(const base::Value& reply, const std::string& area) {
@@ -484,22 +439,7 @@ void QViewController::requestPeriodSucess(const base::Value& reply, const std::s
 }
 
 void QViewController::requestPeriodError(const std::shared_ptr<net::Request>& failed, const std::string& area) {
-    const int code = failed ? failed->errorCode() : 0;
-    if (retryCount_ < 3 && code != TableViewControl::kCancelledCode) {
-        ++retryCount_;
-        sendPeriodRequest(area);
-        return;
-    }
-    hideLoadingView();
-    retryCount_ = 0;
-    if (code == TableViewControl::kCancelledCode) {
-        if (yearsArray.empty()) showErrorView(0, std::string(kWeakNetworkText));
-        return;
-    }
-    if (!yearsArray.empty())
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
+    retryOrTell(failed, !yearsArray.empty(), [&] { sendPeriodRequest(area); });
 }
 
 bool QViewController::isVisibleTabScreen() const {

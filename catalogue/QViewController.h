@@ -51,7 +51,6 @@ public:
     // "year" and "no" of the period shown.
     int currentYear = 0;
     int currentPeriods = 0;
-    std::shared_ptr<TableViewControl> tableViewControl;
     // A copy of the chart shown.
     base::Value videoRankWeekInfo;
     // The area the next request goes to: the area shown, or a pushed one.
@@ -83,9 +82,6 @@ public:
     std::shared_ptr<uikit::TableViewCell> customTableView(uikit::TableView& table, const uikit::IndexPath& ip) override;
     void customCell(const std::shared_ptr<uikit::TableViewCell>& cell, const uikit::IndexPath& ip) override;
     bool customCellDataAry(base::Value& rows, const base::Value& success) override;
-
-    // PlayVideoDelegate
-    void playVideoCellRow(int row) override;
 
     void toMyMusciView(uikit::Button& sender) override;
     void viewDidLoad() override;
@@ -121,6 +117,7 @@ protected:
     void dropRequestInFlight() override;
     void queryQListByIndex(const base::Value& area) override;
     void addTextFlowView(const base::Value& areas) override;
+    const std::string& shownArea() const override { return areaTypeFlg_; }
 
 private:
     // One chart request: the area asked for, the datecode its chart is filed
@@ -137,7 +134,6 @@ private:
     void dealWithSuccessData(const base::Value& success, const ChartRequest& request);
     void giveUp(const ChartRequest& request);
     void showCachedChart(const std::string& area, long long dateCode);
-    void turnStripBackToShownArea();
     std::string currentArea() const;
     std::string requestArea() const;
     void sendPeriodRequest(const std::string& area);
@@ -147,8 +143,6 @@ private:
 
     std::string areaTypeFlg_;
     long long currentDateCode_ = 0;
-    // The area whose chart is on its way to the screen; "" when none is.
-    std::string chosenArea_;
     // The chart request on the wire, until its reply or failure arrives.
     std::optional<ChartRequest> inFlight_;
     std::shared_ptr<uikit::ImageView> stripLine_;

@@ -13,6 +13,7 @@
 #include "catalogue/QViewController.h"
 #include "core/ShareMemCache.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "AreaTabSteps.h"
 #include "support/Harness.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
@@ -36,26 +37,10 @@ constexpr const char* kNewestML = "2013年 12期 (03.19 - 03.25)";
 constexpr const char* kPreviousML = "2013年 11期 (03.12 - 03.18)";
 constexpr const char* kNoNetwork = "网络无连接,请刷新重试!";
 
-class QViewControllerTest : public krmtest::HarnessTest {
+class QViewControllerTest : public area_tab::AreaTabTest<QViewController> {
 public:
-    void TearDown() override {
-        if (window) window->setHidden(true);
-        harness.service().clearFaults();
-        harness.service().releaseHeld();
-    }
     // The chart screen in the third tab of a tab bar, the others plain screens.
-    void open() {
-        if (window) window->setHidden(true);
-        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-        screen = std::make_shared<QViewController>();
-        nav = std::make_shared<NavigationController>(screen);
-        tabs = std::make_shared<TabBarController>();
-        auto plain = [] { return std::make_shared<NavigationController>(std::make_shared<ViewController>()); };
-        tabs->setViewControllers({plain(), plain(), nav});
-        tabs->setSelectedIndex(2);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-    }
+    void open() { openInTab(2); }
     // Runs the loop until the period line reads the text and no loading view shows.
     bool waitLine(const std::string& line) {
         return harness.runUntil([&] {
@@ -79,22 +64,9 @@ public:
     bool waitSent(const char* path, size_t count) { return harness.waitForServiceRequests(path, count); }
     service::LoggedRequest last(const char* path) { return harness.service().lastRequest(path); }
 
-    bool loadingShown() {
-        auto hud = screen->loadingView();
-        return hud && !hud->isHidden() && hud->alpha() > 0;
-    }
-    void chooseArea(const std::string& name) {
-        std::shared_ptr<View> word;
-        for (auto& v : ScreenReader::viewsWithText(name))
-            if (v->isDescendantOf(screen->textFlowView.get())) word = v;
-        ASSERT_TRUE(word) << name << " is not in the strip";
-        ASSERT_TRUE(Finger::tap(word)) << name;
-        harness.advance(0.5);
-    }
-    std::string stripArea() {
-        auto carousel = screen->textFlowView->currentiCarouse();
-        return screen->areaItems[static_cast<size_t>(carousel->currentItemIndex())].stringValue("code");
-    }
+    bool loadingShown() { return area_tab::loadingShown(*screen); }
+    void chooseArea(const std::string& name) { area_tab::chooseArea(harness, *screen, name); }
+    std::string stripArea() { return area_tab::stripArea(*screen); }
     std::shared_ptr<ActionSheet> sheet() {
         auto sheets = ScreenReader::viewsOfType<ActionSheet>();
         return sheets.empty() ? nullptr : sheets.back();
@@ -131,10 +103,6 @@ public:
         return labels;
     }
 
-    std::shared_ptr<Window> window;
-    std::shared_ptr<QViewController> screen;
-    std::shared_ptr<NavigationController> nav;
-    std::shared_ptr<TabBarController> tabs;
 };
 
 TEST_F(QViewControllerTest, OpensOnTheNewestChartWithRankBadgesAndOneLineUnderTheStrip) {
