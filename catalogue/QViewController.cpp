@@ -208,6 +208,7 @@ std::string QViewController::requestArea() const { return areaKey.empty() ? firs
 
 void QViewController::refreshNewestData() {
     if (!DataRequest::isReachable()) {
+        hideLoadingView();
         showErrorView(0, std::string(kWeakNetworkText));
         return;
     }

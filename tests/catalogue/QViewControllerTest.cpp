@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/BadgeUtil.h"
 #include "base/Analytics.h"
 #include "base/KeyedArchive.h"
@@ -359,6 +361,37 @@ TEST_F(QViewControllerTest, ANewScreenShowsTheLastChartOrAfterTheLibraryTheFirst
         harness.advance(0.1);
         EXPECT_EQ(screen->currentDateLabel->text(), c.line);
         EXPECT_EQ(sent(kShow) + sent("qchart/get_qchart_areas.json"), before);
+    }
+}
+
+// Off line a step, a tap on the period line or a change to an uncached area
+// sends nothing, says so and keeps the chart (and the strip) as they were.
+TEST_F(QViewControllerTest, OfflineActionsSendNothingAndKeepTheChart) {
+    open();
+    ASSERT_TRUE(waitLine(kNewestML));
+    harness.advance(1);
+    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
+    struct Case {
+        const char* name;
+        std::function<void(QViewControllerTest&)> act;
+    };
+    const Case cases[] = {
+        {"previous period", [](QViewControllerTest& t) { ASSERT_TRUE(Finger::tap(t.screen->leftButton)); }},
+        {"period line", [](QViewControllerTest& t) { ASSERT_TRUE(Finger::tap(t.screen->currentDateLabel)); }},
+        {"uncached area", [](QViewControllerTest& t) { t.chooseArea("日本"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = harness.service().requestCount();
+        c.act(*this);
+        harness.advance(1);
+        EXPECT_NE(ScreenReader::screenTextJoined().find(kNoNetwork), std::string::npos);
+        EXPECT_EQ(harness.service().requestCount(), before);
+        EXPECT_FALSE(loadingShown());
+        EXPECT_FALSE(sheet());
+        EXPECT_EQ(screen->currentDateLabel->text(), kNewestML);
+        EXPECT_EQ(stripArea(), "ML");
+        harness.advance(3);  // the toast goes
     }
 }
 
