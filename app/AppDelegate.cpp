@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
 #include "catalogue/QViewController.h"
 #include "playback/AddToPlayList.h"
@@ -50,6 +51,18 @@ std::map<int, AppDelegate::ReselectAction>& reselectActions() {
 }
 
 base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
+
+// The reselect action of a tab whose own screen is a T: its loading view, then the reload.
+template <class T>
+AppDelegate::ReselectAction reloadsOwnScreen(std::function<void(T&)> reload) {
+    return [reload](uikit::ViewController& visible) {
+        auto* screen = dynamic_cast<T*>(&visible);
+        if (!screen) return false;
+        screen->showLoadingView();
+        reload(*screen);
+        return true;
+    };
+}
 
 bool systemBelow5() { return std::atof(base::Device::current().systemVersion.c_str()) < 5.0; }
 
@@ -115,28 +128,15 @@ void AppDelegate::setReselectAction(int tabIndex, ReselectAction action) {
 
 void AppDelegate::resetReselectActions() { reselectActions().clear(); }
 
-namespace {
-// Re-selecting the tab while its screen is on top shows the loading view and reloads the screen's first list.
-template <class Screen>
-void reloadOnReselect(int tabIndex) {
-    AppDelegate::setReselectAction(tabIndex, [](uikit::ViewController& visible) {
-        auto* screen = dynamic_cast<Screen*>(&visible);
-        if (!screen) return false;
-        screen->showLoadingView();
-        screen->refreshNewestData();
-        return true;
-    });
-}
-}  // namespace
-
 void AppDelegate::installCatalogueHooks() {
     VideoCellControl::makeAddToPlayList() = [](const std::shared_ptr<uikit::ViewController>& screen,
                                                const uikit::ViewPtr& view) {
         return AddToPlayList::initWithTheViewController(screen, view);
     };
-    // Re-selecting the MV tab or the chart tab over its own screen reloads its first list.
-    reloadOnReselect<MVViewController>(1);
-    reloadOnReselect<QViewController>(2);
+    // Re-selecting a tab over its own screen reloads its list.
+    setReselectAction(0, reloadsOwnScreen<FirstViewController>([](FirstViewController& home) { home.refreshData(); }));
+    setReselectAction(1, reloadsOwnScreen<MVViewController>([](MVViewController& mv) { mv.refreshNewestData(); }));
+    setReselectAction(2, reloadsOwnScreen<QViewController>([](QViewController& chart) { chart.refreshNewestData(); }));
 }
 
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}

@@ -1,19 +1,28 @@
 // A "video/list.json" page of 20 and of 500 MVs, from the socket to filled MV
 // cells (server client, list engine, cell controller, table layout), against
-// the raw HTTP fetch of the same reply. The ratio is reported per size.
+// the raw HTTP fetch of the same request and reply. The two run in turn in
+// every iteration; between iterations, untimed, the manual clock moves on so
+// that fades, wheels and timers end. The median ratio is printed per size.
 //
 //   ./build/bench/bench_mv_list
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
-#include "TimesReporter.h"
+#include "Compare.h"
+#include "base/Heap.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/ImageManager.h"
+#include "core/ImageObjectManager.h"
 #include "core/ShareConfig.h"
 #include "net/NetSettings.h"
 #include "net/Request.h"
@@ -58,6 +67,7 @@ struct World {
         }
         std::ofstream(dataDir + "/mvs.json") << mvs.toJSON();
 
+        base::heap::keepFreedMemory();  // as the client program does at start
         base::Sandbox::setHome(home);
         base::RunLoop::main().useManualClock();
         service::Options o;
@@ -130,53 +140,82 @@ public:
     }
 };
 
-void BM_RawFetch(benchmark::State& state) {
-    World::get();
-    const int size = static_cast<int>(state.range(0));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto r = net::Request::create(ShareConfig::contentBase() + "video/list.json");
-        r->addPostValue("area", kArea);
-        r->addPostValue("offset", "0");
-        r->addPostValue("size", std::to_string(size));
+// The request the screen's client sends for this page, sent by hand: the same
+// address, method, form, user agent and compression, without the client.
+struct RawRequest {
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> form;
+
+    explicit RawRequest(int size) {
+        const std::string spec = ShareConfig::contentBase() + "video/list.json";
+        url = DataRequest::rewriteHost(spec, DataRequest::gatewayAddress()).value_or(spec);
+        base::Value params = DataRequest::buildParams(
+            base::Value::dict({{"offset", 0}, {"size", size}, {"area", kArea}}), false, std::nullopt);
+        for (const auto& [key, value] : params.entries()) form.emplace_back(key, value.stringValue());
+    }
+    size_t fetch() const {
+        auto r = net::Request::create(url);
+        r->setMethod("GET");
+        r->setTimeout(10);
+        r->setAcceptCompressed(true);
+        r->setUserAgent(DataRequest::userAgent());
+        for (const auto& [key, value] : form) r->addPostValue(key, value);
         r->startAsynchronous();
         base::RunLoop::main().runUntil([&] { return r->isFinished(); }, 10);
-        bytes = r->responseData().size();
+        return r->responseData().size();
     }
-    state.counters["reply_bytes"] = static_cast<double>(bytes);
+};
+
+// Lets the last page's fades, wheels, timers and image loads run out, outside
+// the timed part, so that no iteration inherits the work of the one before.
+// The stand-in's request log and the animation log are emptied too, so that
+// memory stays flat however long the benchmark runs.
+void settle() {
+    auto images = ImageManager::getInstance().managerObj();
+    base::RunLoop::main().runUntil([&] { return !images || images->loadingCount() == 0; }, 10);
+    base::RunLoop::main().advance(5);
+    View::clearAnimationLog();
+    World::get().service->clearRequests();
 }
 
-void BM_SocketToCells(benchmark::State& state) {
+// Raw fetch and socket to cells, both in every iteration.
+void BM_ListPage(benchmark::State& state) {
     auto& world = World::get();
     const int size = static_cast<int>(state.range(0));
     auto screen = std::make_shared<ListScreen>();
     world.window->setRootViewController(screen);
     screen->view();
-    size_t rows = 0;
-    for (auto _ : state) {
+    RawRequest raw(size);
+    bench::Comparison cmp("cells", "raw");
+    size_t rows = 0, bytes = 0;
+    auto full = [&] {
         screen->load(size);
         base::RunLoop::main().runUntil([&] { return screen->done; }, 10);
+    };
+    for (auto _ : state) {
+        // Alternate which goes first, so that neither always meets a warmer server.
+        double base = 0, ours = 0;
+        if (state.iterations() % 2 == 0) {
+            base = bench::timed([&] { bytes = raw.fetch(); });
+            ours = bench::timed(full);
+        } else {
+            ours = bench::timed(full);
+            base = bench::timed([&] { bytes = raw.fetch(); });
+        }
         rows = screen->engine->dataAry.size();
+        if (rows != static_cast<size_t>(size)) state.SkipWithError("the page came back short");
+        cmp.add(state, ours, base);
+        settle();
     }
+    cmp.report(state);
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
     world.window->setRootViewController(nullptr);
+    settle();
 }
 
-BENCHMARK(BM_RawFetch)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SocketToCells)->Arg(20)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPage)->Arg(20)->Arg(500)->UseManualTime()->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The ratio of the two, per page size, after the usual report.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int size : {20, 500}) {
-        auto raw = reporter.times["BM_RawFetch/" + std::to_string(size)];
-        auto full = reporter.times["BM_SocketToCells/" + std::to_string(size)];
-        if (raw > 0) printf("page of %d: socket to cells / raw fetch = %.2f\n", size, full / raw);
-    }
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runComparisons(argc, argv); }

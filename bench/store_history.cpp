@@ -1,17 +1,21 @@
 // Inserting, fetching and deleting 10,000 play-history entries (each with its
 // MV record) through the object store, against the same work in plain SQLite
-// with prepared statements. Each benchmark reports both times and their ratio
-// (store / plain); the benchmark's own time is the store's.
+// with prepared statements on the same tables and indexes; the plain fetch
+// copies every column of both records into plain structs. Each benchmark
+// reports both median times and their ratio (store / plain); the benchmark's
+// own time is the store's.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "Compare.h"
 #include "core/RecentlyVideo.h"
 #include "core/VideoDataStore.h"
 #include "core/VideoInfo.h"
@@ -21,9 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kEntries = 10000;
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 struct TempDir {
     std::string path;
@@ -71,17 +72,31 @@ struct StoreRun {
 
 // ---- plain SQLite ----
 
+// The store's own file layout (its tables and indexes, made by opening a
+// store on the file), written and read with prepared statements.
+struct PlainVideo {
+    std::int64_t pk = 0, videoId = 0, videoRef = 0, downVideo = 0, recentlyVideo = 0, storeVideo = 0;
+    std::string videoTitle, artistName, videoImageUrl, videoUrl;
+};
+struct PlainEntry {
+    std::int64_t pk = 0, video = 0;
+    double recentlyDate = 0;
+};
+
 struct PlainRun {
+    std::string path;
     sqlite3* db = nullptr;
-    explicit PlainRun(const std::string& dir) {
-        sqlite3_open((dir + "/plain.sqlite").c_str(), &db);
-        exec("CREATE TABLE video (pk INTEGER PRIMARY KEY, videoId INTEGER, videoTitle TEXT, videoUrl TEXT, "
-             "videoRef INTEGER, recently INTEGER)");
-        exec("CREATE TABLE recently (pk INTEGER PRIMARY KEY, recentlyDate REAL, video INTEGER)");
-        exec("CREATE INDEX recently_video ON recently (video)");
-        exec("CREATE INDEX video_recently ON video (recently)");
+    explicit PlainRun(const std::string& dir) : path(dir + "/plain.sqlite") {
+        if (!VideoDataStore::open(path)) std::abort();
+        reopen();
     }
     ~PlainRun() { sqlite3_close(db); }
+    // A fresh connection, as the store's fetch gets after a launch.
+    void reopen() {
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+    }
     void exec(const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
     }
@@ -90,10 +105,16 @@ struct PlainRun {
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
         return st;
     }
+    static std::string text(sqlite3_stmt* st, int col) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();
+    }
     void insert() {
         exec("BEGIN IMMEDIATE");
-        sqlite3_stmt* v = prepare("INSERT INTO video (pk, videoId, videoTitle, videoUrl, videoRef, recently) VALUES (?, ?, ?, ?, 1, ?)");
-        sqlite3_stmt* r = prepare("INSERT INTO recently (pk, recentlyDate, video) VALUES (?, ?, ?)");
+        sqlite3_stmt* v = prepare(
+            "INSERT INTO VideoInfo (Z_PK, videoId, videoTitle, artistName, videoImageUrl, videoUrl, videoRef, "
+            "downVideo, recentlyVideo, storeVideo) VALUES (?, ?, ?, NULL, NULL, ?, 1, NULL, ?, NULL)");
+        sqlite3_stmt* r = prepare("INSERT INTO RecentlyVideo (Z_PK, recentlyDate, recentlyVideo) VALUES (?, ?, ?)");
         for (int i = 0; i < kEntries; ++i) {
             std::string title = "MV " + std::to_string(i), url = "http://media.example/" + std::to_string(i) + ".mp4";
             sqlite3_bind_int64(v, 1, i + 1);
@@ -101,41 +122,65 @@ struct PlainRun {
             sqlite3_bind_text(v, 3, title.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(v, 4, url.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(v, 5, i + 1);
-            sqlite3_step(v);
+            if (sqlite3_step(v) != SQLITE_DONE) std::abort();
             sqlite3_reset(v);
             sqlite3_bind_int64(r, 1, i + 1);
             sqlite3_bind_double(r, 2, 1'700'000'000.0 + i);
             sqlite3_bind_int64(r, 3, i + 1);
-            sqlite3_step(r);
+            if (sqlite3_step(r) != SQLITE_DONE) std::abort();
             sqlite3_reset(r);
         }
         sqlite3_finalize(v);
         sqlite3_finalize(r);
         exec("COMMIT");
     }
+    // Every column of both records, copied into plain structs: the entries in
+    // their order, then the MVs they name, found by key (the fastest of the
+    // plain ways tried: a join sorts every column of both tables).
     std::int64_t fetch() {
-        std::int64_t sum = 0;
+        std::vector<PlainEntry> entries;
         sqlite3_stmt* st = prepare(
-            "SELECT r.pk, r.recentlyDate, v.videoId, v.videoTitle, v.videoUrl FROM recently r JOIN video v ON v.pk = r.video "
-            "ORDER BY r.recentlyDate DESC");
+            "SELECT Z_PK, recentlyDate, recentlyVideo FROM RecentlyVideo ORDER BY recentlyDate DESC, Z_PK ASC");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            entries.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), sqlite3_column_double(st, 1)});
+        sqlite3_finalize(st);
+        std::vector<PlainVideo> videos;
+        std::unordered_map<std::int64_t, size_t> byKey;
+        st = prepare(
+            "SELECT Z_PK, videoId, videoTitle, artistName, videoImageUrl, videoUrl, videoRef, downVideo, recentlyVideo, "
+            "storeVideo FROM VideoInfo WHERE Z_PK IN (SELECT recentlyVideo FROM RecentlyVideo)");
         while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 3));
-            sum += sqlite3_column_int64(st, 2);
+            PlainVideo v;
+            v.pk = sqlite3_column_int64(st, 0);
+            v.videoId = sqlite3_column_int64(st, 1);
+            v.videoTitle = text(st, 2);
+            v.artistName = text(st, 3);
+            v.videoImageUrl = text(st, 4);
+            v.videoUrl = text(st, 5);
+            v.videoRef = sqlite3_column_int64(st, 6);
+            v.downVideo = sqlite3_column_int64(st, 7);
+            v.recentlyVideo = sqlite3_column_int64(st, 8);
+            v.storeVideo = sqlite3_column_int64(st, 9);
+            byKey[v.pk] = videos.size();
+            videos.push_back(std::move(v));
         }
         sqlite3_finalize(st);
+        std::int64_t sum = 0;
+        for (const auto& e : entries)
+            if (auto it = byKey.find(e.video); it != byKey.end()) sum += videos[it->second].videoId;
         return sum;
     }
     void removeAll() {
         exec("BEGIN IMMEDIATE");
-        sqlite3_stmt* ids = prepare("SELECT pk, video FROM recently");
-        sqlite3_stmt* dv = prepare("DELETE FROM video WHERE pk = ?");
-        sqlite3_stmt* dr = prepare("DELETE FROM recently WHERE pk = ?");
+        sqlite3_stmt* ids = prepare("SELECT Z_PK, recentlyVideo FROM RecentlyVideo");
+        sqlite3_stmt* dv = prepare("DELETE FROM VideoInfo WHERE Z_PK = ?");
+        sqlite3_stmt* dr = prepare("DELETE FROM RecentlyVideo WHERE Z_PK = ?");
         while (sqlite3_step(ids) == SQLITE_ROW) {
             sqlite3_bind_int64(dv, 1, sqlite3_column_int64(ids, 1));
-            sqlite3_step(dv);
+            if (sqlite3_step(dv) != SQLITE_DONE) std::abort();
             sqlite3_reset(dv);
             sqlite3_bind_int64(dr, 1, sqlite3_column_int64(ids, 0));
-            sqlite3_step(dr);
+            if (sqlite3_step(dr) != SQLITE_DONE) std::abort();
             sqlite3_reset(dr);
         }
         sqlite3_finalize(ids);
@@ -148,42 +193,41 @@ struct PlainRun {
 enum class Phase { Insert, Fetch, Delete };
 
 void run(benchmark::State& state, Phase phase) {
-    double storeSeconds = 0, plainSeconds = 0;
+    bench::Comparison cmp("store", "sqlite");
     for (auto _ : state) {
         TempDir dir;
-        {
-            StoreRun s(dir.path);
-            if (phase != Phase::Insert) s.insert();
-            if (phase == Phase::Fetch) {  // a fresh context reads from the file, as after a launch
-                s.ctx.reset();
-                s = StoreRun(dir.path);
-            }
-            auto t = Clock::now();
-            switch (phase) {
-            case Phase::Insert: s.insert(); break;
-            case Phase::Fetch: benchmark::DoNotOptimize(s.fetch()); break;
-            case Phase::Delete: s.removeAll(); break;
-            }
-            double d = since(t);
-            storeSeconds += d;
-            state.SetIterationTime(d);
+        StoreRun s(dir.path);
+        PlainRun p(dir.path);
+        if (phase != Phase::Insert) {
+            s.insert();
+            p.insert();
         }
-        {
-            PlainRun p(dir.path);
-            if (phase != Phase::Insert) p.insert();
-            auto t = Clock::now();
-            switch (phase) {
-            case Phase::Insert: p.insert(); break;
-            case Phase::Fetch: benchmark::DoNotOptimize(p.fetch()); break;
-            case Phase::Delete: p.removeAll(); break;
-            }
-            plainSeconds += since(t);
+        if (phase == Phase::Fetch) {  // fresh connections read from the file, as after a launch
+            s.ctx.reset();
+            s = StoreRun(dir.path);
+            p.reopen();
         }
+        std::int64_t storeSum = 0, plainSum = 0;
+        auto step = [&](auto& r, std::int64_t& sum) {
+            switch (phase) {
+            case Phase::Insert: r.insert(); break;
+            case Phase::Fetch: sum = r.fetch(); break;
+            case Phase::Delete: r.removeAll(); break;
+            }
+        };
+        // Alternate which goes first, so that neither always meets a warmer cache.
+        double ours = 0, base = 0;
+        if (state.iterations() % 2 == 0) {
+            ours = bench::timed([&] { step(s, storeSum); });
+            base = bench::timed([&] { step(p, plainSum); });
+        } else {
+            base = bench::timed([&] { step(p, plainSum); });
+            ours = bench::timed([&] { step(s, storeSum); });
+        }
+        if (storeSum != plainSum) state.SkipWithError("the two fetches disagree");
+        cmp.add(state, ours, base);
     }
-    double n = static_cast<double>(state.iterations());
-    state.counters["store_ms"] = storeSeconds / n * 1e3;
-    state.counters["sqlite_ms"] = plainSeconds / n * 1e3;
-    state.counters["ratio"] = plainSeconds > 0 ? storeSeconds / plainSeconds : 0;
+    cmp.report(state);
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
@@ -197,4 +241,4 @@ BENCHMARK(BM_HistoryInsert)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryFetch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryDelete)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runComparisons(argc, argv); }

@@ -1,12 +1,20 @@
 // The price of the shared-value model: parsing a list reply (500 MV rows,
-// about 1 MB) straight into base::Value with the SAX reader, against parsing
-// the same text into nlohmann::json, plus writing each back to text.
+// about 1 MB) into base::Value, against a RapidJSON DOM parse of the same
+// bytes (the baseline) and a parse into nlohmann::json, plus writing each back
+// to text and reading the rows through the lenient accessors.
+//
+// RapidJSON is asked for the same work as our reader: every string checked as
+// UTF-8 and numbers read to full precision. BM_ParseCompared runs the parses
+// interleaved and reports the median ratio Value / RapidJSON, with RapidJSON's
+// unchecked default parse and nlohmann::json beside it for reference.
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Compare.h"
 #include "base/Value.h"
 
 namespace {
@@ -66,6 +74,53 @@ void BM_ParseIntoNlohmannJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseIntoNlohmannJson)->Unit(benchmark::kMillisecond);
 
+constexpr unsigned kRapidJsonFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+
+bool parseRapidJson(const std::string& text) {
+    rapidjson::Document d;
+    d.Parse<kRapidJsonFlags>(text.data(), text.size());
+    if (d.HasParseError() || !d.IsObject()) return false;
+    auto it = d.FindMember("videos");
+    return it != d.MemberEnd() && it->value.IsArray() && it->value.Size() == 500;
+}
+
+void BM_ParseIntoRapidJson(benchmark::State& state) {
+    const std::string& text = reply();
+    for (auto _ : state)
+        if (!parseRapidJson(text)) state.SkipWithError("parse failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseIntoRapidJson)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCompared(benchmark::State& state) {
+    const std::string& text = reply();
+    bench::Comparison cmp("value", "rapidjson");
+    for (auto _ : state) {
+        bool ok = true;
+        double ours = bench::timed([&] {
+            base::Value v = base::Value::parseJSON(text);
+            ok = v.arrayValue("videos").size() == 500;
+        });
+        double base = bench::timed([&] { ok = parseRapidJson(text) && ok; });
+        // For reference: RapidJSON with its defaults, which neither check UTF-8 nor round exactly.
+        double lax = bench::timed([&] {
+            rapidjson::Document d;
+            d.Parse(text.data(), text.size());
+            ok = !d.HasParseError() && ok;
+        });
+        double other = bench::timed([&] {
+            nlohmann::json j = nlohmann::json::parse(text);
+            ok = j["videos"].size() == 500 && ok;
+        });
+        if (!ok) state.SkipWithError("parse failed");
+        cmp.add(state, ours, base);
+        cmp.addOther("nlohmann", other);
+        cmp.addOther("rapidjson_lax", lax);
+    }
+    cmp.report(state);
+}
+BENCHMARK(BM_ParseCompared)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Reading every row the way a list screen does, through the lenient accessors.
 void BM_ReadRowsFromValue(benchmark::State& state) {
     base::Value v = base::Value::parseJSON(reply());
@@ -94,4 +149,4 @@ BENCHMARK(BM_WriteNlohmannJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runComparisons(argc, argv); }

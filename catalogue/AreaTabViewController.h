@@ -32,8 +32,6 @@ public:
     static constexpr double kAreaListLifetime = 86400;
     static constexpr int kStripTag = 1021;
     static constexpr double kStripHeight = 50;
-    static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
-    static constexpr const char* kWeakNetworkText = "你的网络好像不给力";
 
     // What tells one tab from the other.
     struct Settings {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "base/Crypto.h"
@@ -29,13 +30,25 @@ constexpr const char* kMaintenance = "远程服务器维护中";
 constexpr const char* kEmptyReply = "Empty Reply!";
 constexpr int kLogoutCode = 20314;
 
-std::string trimBlanks(const std::string& text) {
+// The text without the blanks around it (a view into text: no copy of a large body).
+std::string_view trimBlanks(std::string_view text) {
     size_t b = text.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
+    if (b == std::string_view::npos) return {};
     size_t e = text.find_last_not_of(" \t");
     return text.substr(b, e - b + 1);
 }
 
+
+// The MD5 of the device identifier, made again only when the identifier changes:
+// every request carries it.
+std::string identifierHash(const std::string& identifier) {
+    static std::string lastIdentifier, lastHash;
+    if (lastHash.empty() || identifier != lastIdentifier) {
+        lastHash = base::crypto::md5Hex(identifier);
+        lastIdentifier = identifier;
+    }
+    return lastHash;
+}
 
 }  // namespace
 
@@ -139,7 +152,7 @@ std::string DataRequest::deviceInfo() {
     text += "\"os\":" + Value::quoteJSON(device.systemName) + ", ";
     text += "\"ov\":" + Value::quoteJSON(device.systemVersion) + ", ";
     text += "\"rn\":\"" + rn + "\", ";
-    text += "\"uid\":\"" + base::crypto::md5Hex(device.identifier()) + "\",";
+    text += "\"uid\":\"" + identifierHash(device.identifier()) + "\",";
     text += "\"clid\":" + clid + "}";
     return text;
 }
@@ -202,7 +215,7 @@ bool DataRequest::mayGoInClear(const std::string& host) {
 
 base::Value DataRequest::replyForBody(const std::string& body, bool* success) {
     if (success) *success = false;
-    const std::string text = trimBlanks(body);
+    const std::string_view text = trimBlanks(body);
     if (text.empty()) {
         return base::Value::dict({{"error", kEmptyReply}, {"error_code", "1002"}, {"display_message", kMaintenance}});
     }
@@ -301,7 +314,7 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
 }
 
 void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
-    const std::string body = request->responseString();
+    const std::string& body = request->responseString();
     NetworkFlowUtil::getInstance().setNetworkFlow(static_cast<double>(request->responseData().size()));
 
     bool success = false;

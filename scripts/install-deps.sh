@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config openssl curl
   libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev zlib1g-dev libssl-dev
   libicu-dev libplist-dev libplist++-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -175,18 +175,6 @@ void Accounts::passTime(double seconds) {
     clockOffset_ += seconds;
 }
 
-void Accounts::bindDevice(const std::string& deviceToken, long long uid) {
-    std::lock_guard<std::mutex> lock(mu_);
-    devices_[deviceToken] = uid;
-}
-
-std::optional<long long> Accounts::boundUser(const std::string& deviceToken) const {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = devices_.find(deviceToken);
-    if (it == devices_.end()) return std::nullopt;
-    return it->second;
-}
-
 void Accounts::reset() {
     std::lock_guard<std::mutex> lock(mu_);
     tokens_.clear();
@@ -194,7 +182,6 @@ void Accounts::reset() {
     codes_.clear();
     lastCodeAt_.clear();
     outbox_.clear();
-    devices_.clear();
     codeInterval_ = 60;
     codeLifetime_ = 600;
 }

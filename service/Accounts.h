@@ -1,8 +1,8 @@
 #pragma once
 // Users, login tokens and the account state of the stand-in: passwords changed
-// by a reset, the SMS codes sent (an outbox tests and the shell read), and
-// which device token is bound to which user. Users come from users.json; what
-// changes lives here until reset(). Thread-safe.
+// by a reset and the SMS codes sent (an outbox tests and the shell read).
+// Users come from users.json; what changes lives here until reset(). What a
+// user keeps beyond the account is in UserStore. Thread-safe.
 
 #include <chrono>
 #include <map>
@@ -66,13 +66,7 @@ public:
     // Moves the stand-in's own clock (intervals and code lifetimes) forward.
     void passTime(double seconds);
 
-    // ---- Push tokens ----
-    // Records that a device token belongs to a user (0: nobody logged in).
-    void bindDevice(const std::string& deviceToken, long long uid);
-    // The user a device token is bound to (0: bound without a user), or nullopt.
-    std::optional<long long> boundUser(const std::string& deviceToken) const;
-
-    // Back to the fixtures: no tokens, passwords, codes or bindings of this run.
+    // Back to the fixtures: no tokens, passwords or codes of this run.
     void reset();
 
 private:
@@ -90,7 +84,6 @@ private:
     std::map<std::string, PendingCode> codes_;    // by phone
     std::map<std::string, double> lastCodeAt_;    // by phone
     std::vector<Sms> outbox_;
-    std::map<std::string, long long> devices_;
     int codeInterval_ = 60;
     double codeLifetime_ = 600;
     double clockOffset_ = 0;

@@ -36,6 +36,21 @@ base::Value Catalogue::mv(long long id) const {
     return {};
 }
 
+base::Value Catalogue::artist(long long id) const {
+    for (const auto& artist : artists().items()) {
+        if (artist.longLongValue("id") == id) return artist;
+    }
+    return {};
+}
+
+base::Value Catalogue::mvsOfArtist(long long artistId) const {
+    base::Value out = base::Value::array();
+    for (const auto& mv : mvs().items()) {
+        if (mv.longLongValue("artistId") == artistId) out.append(mv);
+    }
+    return out;
+}
+
 base::Value Catalogue::page(const base::Value& items, long long offset, long long size) {
     base::Value out = base::Value::array();
     if (offset < 0) offset = 0;

@@ -29,6 +29,10 @@ public:
     base::Value mvsInArea(const std::string& areaCode) const;
     // The MV with this id, or null.
     base::Value mv(long long id) const;
+    // The artist with this id, or null.
+    base::Value artist(long long id) const;
+    // The MVs of one artist in catalogue order.
+    base::Value mvsOfArtist(long long artistId) const;
 
     // items[offset, offset+size) of an array (offset below 0 counts as 0).
     static base::Value page(const base::Value& items, long long offset, long long size);

@@ -21,6 +21,13 @@ const std::vector<Route>& apiRoutes() {
         {"qchart/get_qchart_areas.json", Access::Open, &qchartAreas},
         {"qchart/show.json", Access::Open, &qchartShow},
         {"qchart/period.json", Access::Open, &qchartPeriod},
+        // Artist pages and subscriptions
+        {"artist/show.json", Access::App, &artistShow},
+        {"video/list_by_artist.json", Access::App, &videoListByArtist},
+        {"artist/subscribe/create.json", Access::User, &artistSubscribeCreate},
+        {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
+        // Home page
+        {"suggestions/front_page.json", Access::Open, &frontPage},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

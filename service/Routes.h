@@ -79,6 +79,13 @@ Reply videoList(ApiCall&);
 Reply qchartAreas(ApiCall&);
 Reply qchartShow(ApiCall&);
 Reply qchartPeriod(ApiCall&);
+// Artist pages and subscriptions (ArtistRoutes.cpp)
+Reply artistShow(ApiCall&);
+Reply videoListByArtist(ApiCall&);
+Reply artistSubscribeCreate(ApiCall&);
+Reply artistSubscribeDelete(ApiCall&);
+// Home page (HomeRoutes.cpp)
+Reply frontPage(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

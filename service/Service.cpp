@@ -192,7 +192,13 @@ long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 5
 // ---- the service ----
 
 struct Service::Impl {
-    explicit Impl(Options o) : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue), charts(catalogue), mediaHost(catalogue) {
+    explicit Impl(Options o)
+        : opt(std::move(o)),
+          catalogue(opt.dataDir),
+          accounts(catalogue),
+          userStore(catalogue),
+          charts(catalogue),
+          mediaHost(catalogue) {
         networkType = opt.networkType;
         for (const auto& r : apiRoutes()) routeIndex[r.path] = &r;
     }
@@ -200,6 +206,7 @@ struct Service::Impl {
     Options opt;
     Catalogue catalogue;
     Accounts accounts;
+    UserStore userStore;
     Charts charts;
     MediaHost mediaHost;
     Service* self = nullptr;
@@ -552,6 +559,7 @@ std::string Service::baseUrl() const { return "http://" + impl_->opt.bindAddress
 const Options& Service::options() const { return impl_->opt; }
 Catalogue& Service::catalogue() { return impl_->catalogue; }
 Accounts& Service::accounts() { return impl_->accounts; }
+UserStore& Service::userStore() { return impl_->userStore; }
 Charts& Service::charts() { return impl_->charts; }
 
 void Service::setNetworkType(const std::string& type) {

@@ -21,6 +21,7 @@
 #include "service/Charts.h"
 #include "service/Fault.h"
 #include "service/Routes.h"
+#include "service/UserStore.h"
 
 namespace service {
 
@@ -79,6 +80,8 @@ public:
     Accounts& accounts();
     // The weekly charts; tests publish new periods here.
     Charts& charts();
+    // Per-user state of this run (subscriptions, bound device tokens).
+    UserStore& userStore();
 
     // "Network-Type" of every API reply.
     void setNetworkType(const std::string& type);

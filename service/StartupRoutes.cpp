@@ -33,7 +33,7 @@ Reply changeUniqueId(ApiCall& call) {
 Reply apnsBind(ApiCall& call) {
     const std::string deviceToken = call.param("device_token");
     if (deviceToken.empty()) return Reply::error(20001, "device_token is missing", "参数错误");
-    call.service.accounts().bindDevice(deviceToken, call.user.longLongValue("id"));
+    call.service.userStore().bindDevice(deviceToken, call.user.longLongValue("id"));
     return Reply::json(base::Value::dict({{"result", true}}));
 }
 

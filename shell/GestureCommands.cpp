@@ -14,6 +14,7 @@
 #include "uikit/NavigationController.h"
 #include "uikit/NavigationItem.h"
 #include "uikit/PickerView.h"
+#include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/ScrollView.h"
 #include "uikit/TabBarController.h"
@@ -185,6 +186,27 @@ bool pick(Shell& sh, const std::string& arg) {
     return true;
 }
 
+// A sideways drag with release speed across the middle of the screen, on the
+// scroll view under it: "left" moves the content on to what lies right of it.
+bool swipe(Shell& sh, const std::string& arg) {
+    if (arg != "left" && arg != "right") return sh.fail("usage: swipe left|right");
+    const uikit::Rect screen = uikit::Screen::mainScreen().bounds();
+    const uikit::Point middle{screen.size.width / 2, screen.size.height / 2};
+    std::shared_ptr<uikit::ScrollView> target;
+    for (auto v = uikit::Finger::viewAt(middle); v && !target; v = v->superview()) {
+        auto sv = std::dynamic_pointer_cast<uikit::ScrollView>(v);
+        if (sv && sv->scrollEnabled() && sv->canScrollHorizontally()) target = sv;
+    }
+    if (!target) return sh.fail("nothing under the middle of the screen scrolls sideways");
+    // Past half a page, quick: a paging view turns one page whatever the clock.
+    const double half = std::min(target->bounds().size.width, screen.size.width) * 0.3;
+    const double direction = arg == "left" ? -1 : 1;
+    uikit::Finger::drag({middle.x - direction * half, middle.y}, {middle.x + direction * half, middle.y}, 0.2, 10);
+    // The gesture ends when the content rests (on either clock), so the screen shows where it landed.
+    for (int frame = 0; frame < 120 && target->isDecelerating(); ++frame) sh.waitSeconds(uikit::ScrollView::kFrame);
+    return true;
+}
+
 }  // namespace
 
 CommandTable gestureCommands() {
@@ -204,6 +226,8 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string&) { return pull(sh, true); }},
         {"more", "more", "pulls up at the end of the list (next page)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, false); }},
+        {"swipe", "swipe left|right", "drags quickly sideways across the middle of the screen, until the content rests",
+         A::Required, swipe},
         {"pick", "pick COLUMN ROW", "turns a picker wheel to a row (both from 0) and says what is picked", A::Required,
          [](Shell& sh, const std::string& a) { return pick(sh, a); }},
         {"type", "type TEXT", "types into the active text field", A::Required,

@@ -9,6 +9,8 @@
 #include <vector>
 #include <memory>
 
+#include "base/Utf8.h"
+
 namespace base::plist {
 
 namespace {
@@ -289,20 +291,7 @@ private:
                 }
             }
             if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone surrogate
-            if (c < 0x80) s += static_cast<char>(c);
-            else if (c < 0x800) {
-                s += static_cast<char>(0xC0 | (c >> 6));
-                s += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                s += static_cast<char>(0xE0 | (c >> 12));
-                s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                s += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                s += static_cast<char>(0xF0 | (c >> 18));
-                s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                s += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            utf8::append(s, c);
         }
         out = Value(std::move(s));
         return true;

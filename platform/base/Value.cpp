@@ -1,15 +1,21 @@
 #include "base/Value.h"
 
+#include <locale.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "base/Crypto.h"
+#include "base/Utf8.h"
 
 namespace base {
 
@@ -89,83 +95,343 @@ std::string shortestDouble(double d) {
 
 // ---- JSON reading -------------------------------------------------------
 
-class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
+// Strict JSON (RFC 8259) straight into Values in one pass: a leading UTF-8
+// byte-order mark is skipped, and a NUL byte after the value ends the text; strings must be valid UTF-8 without raw control
+// characters, and escaped surrogates must pair; an integer that does not fit
+// 64 bits becomes a double, and a number too large for a double is refused;
+// a repeated key keeps its last value; containers nest at most kMaxDepth deep.
+class JsonReader {
 public:
-    Value result;
-    bool failed = false;
+    JsonReader(const char* p, const char* end) : p_(p), end_(end) {}
 
-    bool null() override { return put(Value()); }
-    bool boolean(bool v) override { return put(Value(v)); }
-    bool number_integer(number_integer_t v) override { return put(Value(static_cast<long long>(v))); }
-    bool number_unsigned(number_unsigned_t v) override { return put(Value(static_cast<unsigned long long>(v))); }
-    bool number_float(number_float_t v, const string_t&) override { return put(Value(static_cast<double>(v))); }
-    bool string(string_t& v) override { return put(Value(std::move(v))); }
-    bool binary(binary_t&) override { return put(Value()); }
-    bool start_object(std::size_t) override { return open(Value(Dict{})); }
-    bool key(string_t& k) override {
-        key_ = std::move(k);
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Value(Array{})); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        failed = true;
-        return false;
+    Value document() {
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        skipSpace();
+        // A bare scalar at the top level is not a reply we can read.
+        if (p_ == end_ || (*p_ != '{' && *p_ != '[')) return Value();
+        Value v;
+        if (!value(v, 0)) return Value();
+        skipSpace();
+        // A NUL byte ends the text, as in a C string: padding after it is ignored.
+        return p_ == end_ || *p_ == '\0' ? v : Value();
     }
 
 private:
-    bool put(Value v) {
-        if (stack_.empty()) {
-            // A bare scalar at the top level is not a reply we can read.
-            failed = true;
-            return false;
-        }
-        Value& top = stack_.back();
-        if (top.isArray()) top.mutableItems()->push_back(std::move(v));
-        else (*top.mutableEntries())[key_] = std::move(v);
-        return true;
+    const char* p_;
+    const char* end_;
+    std::vector<Value> items_;  // elements of the arrays being read, innermost last
+    std::string scratch_;       // a string being unescaped
+
+    void skipSpace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
-    bool open(Value container) {
-        if (stack_.size() >= static_cast<size_t>(kMaxDepth)) {
-            failed = true;
-            return false;
-        }
-        if (!stack_.empty() && !put(container)) return false;
-        stack_.push_back(std::move(container));
-        return true;
-    }
-    bool close() {
-        if (stack_.size() == 1) result = stack_.back();
-        stack_.pop_back();
+
+    bool literal(const char* word, size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
         return true;
     }
 
-    std::vector<Value> stack_;
-    std::string key_;
+    // After an opening bracket: true, with the closing one read, when the container is empty.
+    bool closesAtOnce(char close) {
+        skipSpace();
+        if (p_ < end_ && *p_ == close) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
+    // After an element: 1 when a comma asks for another, 0 when the closing
+    // bracket ends the container (both read), -1 for anything else.
+    int next(char close) {
+        skipSpace();
+        if (p_ == end_) return -1;
+        if (*p_ == ',') {
+            ++p_;
+            skipSpace();
+            return 1;
+        }
+        if (*p_ != close) return -1;
+        ++p_;
+        return 0;
+    }
+
+    bool value(Value& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{': return object(out, depth + 1);
+        case '[': return array(out, depth + 1);
+        case '"': {
+            ++p_;
+            std::string_view s;
+            if (!readString(s)) return false;
+            out = Value(s);
+            return true;
+        }
+        case 't':
+            if (!literal("true", 4)) return false;
+            out = Value(true);
+            return true;
+        case 'f':
+            if (!literal("false", 5)) return false;
+            out = Value(false);
+            return true;
+        case 'n':
+            if (!literal("null", 4)) return false;
+            out = Value();
+            return true;
+        default: return number(out);
+        }
+    }
+
+    bool object(Value& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;  // '{'
+        Dict dict;
+        int more = closesAtOnce('}') ? 0 : 1;
+        while (more > 0) {
+            if (p_ == end_ || *p_ != '"') return false;
+            ++p_;
+            std::string_view k;
+            if (!readString(k)) return false;
+            std::string key(k);
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            Value item;
+            if (!value(item, depth)) return false;
+            // A repeated key keeps its last value. Keys that come in order go in
+            // at the end without a search.
+            dict.insert_or_assign(dict.end(), std::move(key), std::move(item));
+            more = next('}');
+        }
+        if (more < 0) return false;
+        out = Value(std::move(dict));
+        return true;
+    }
+
+    bool array(Value& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++p_;  // '['
+        // Elements gather on the shared stack, so that each array is allocated once at its final size.
+        const size_t first = items_.size();
+        int more = closesAtOnce(']') ? 0 : 1;
+        while (more > 0) {
+            Value item;  // not read in place: a nested array may move the stack
+            if (!value(item, depth)) return false;
+            items_.push_back(std::move(item));
+            more = next(']');
+        }
+        if (more < 0) return false;
+        Array a(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(first)),
+                std::make_move_iterator(items_.end()));
+        items_.resize(first);
+        out = Value(std::move(a));
+        return true;
+    }
+
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool hex4(unsigned& cp) {
+        if (end_ - p_ < 4) return false;
+        cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            int d = hexDigit(p_[i]);
+            if (d < 0) return false;
+            cp = (cp << 4) | static_cast<unsigned>(d);
+        }
+        p_ += 4;
+        return true;
+    }
+
+    // Length of the valid UTF-8 character at p, 0 when invalid; the common
+    // three-byte case (most CJK text) without the general check.
+    size_t charLength(const char* p) const {
+        auto u = reinterpret_cast<const unsigned char*>(p);
+        if (end_ - p >= 3 && ((u[0] >= 0xE1 && u[0] <= 0xEC) || u[0] == 0xEE || u[0] == 0xEF) && (u[1] & 0xC0) == 0x80 &&
+            (u[2] & 0xC0) == 0x80)
+            return 3;
+        return utf8::charLength(u, reinterpret_cast<const unsigned char*>(end_));
+    }
+
+    // Skips bytes that need no attention: printable ASCII other than '"' and '\'.
+    const char* plainRun(const char* p) const {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+        while (end_ - p >= 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed compare: below 0x20 catches control bytes and every byte from 0x80 up.
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                        _mm_cmplt_epi8(x, space));
+            int mask = _mm_movemask_epi8(stop);
+            if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+            p += 16;
+        }
+#endif
+        while (p < end_) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+            ++p;
+        }
+        return p;
+    }
+
+    // Reads the rest of a string whose opening quote has been read. The text
+    // is a view into the input, or into scratch_ when it had escapes: valid
+    // until the next string is read.
+    bool readString(std::string_view& out) {
+        const char* start = p_;
+        const char* p = p_;
+        // Most strings have no escapes: they are copied once, straight from the text.
+        while (true) {
+            p = plainRun(p);
+            if (p == end_) return false;
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '"') {
+                out = std::string_view(start, static_cast<size_t>(p - start));
+                p_ = p + 1;
+                return true;
+            }
+            if (c == '\\') break;
+            if (c < 0x20) return false;
+            size_t n = charLength(p);
+            if (n == 0) return false;
+            p += n;
+        }
+        scratch_.assign(start, static_cast<size_t>(p - start));
+        p_ = p;
+        while (true) {
+            const char* run = plainRun(p_);
+            scratch_.append(p_, static_cast<size_t>(run - p_));
+            p_ = run;
+            if (p_ == end_) return false;
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                out = scratch_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                size_t n = charLength(p_);
+                if (n == 0) return false;
+                scratch_.append(p_, n);
+                p_ += n;
+                continue;
+            }
+            // A backslash.
+            if (++p_ == end_) return false;
+            char e = *p_++;
+            switch (e) {
+            case '"': scratch_ += '"'; break;
+            case '\\': scratch_ += '\\'; break;
+            case '/': scratch_ += '/'; break;
+            case 'b': scratch_ += '\b'; break;
+            case 'f': scratch_ += '\f'; break;
+            case 'n': scratch_ += '\n'; break;
+            case 'r': scratch_ += '\r'; break;
+            case 't': scratch_ += '\t'; break;
+            case 'u': {
+                unsigned cp;
+                if (!hex4(cp)) return false;
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a low surrogate alone
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    unsigned low;
+                    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    p_ += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                utf8::append(scratch_, cp);
+                break;
+            }
+            default: return false;
+            }
+        }
+    }
+
+    bool number(Value& out) {
+        const char* start = p_;
+        const char* p = p_;
+        bool negative = false;
+        if (p < end_ && *p == '-') {
+            negative = true;
+            ++p;
+        }
+        if (p == end_ || *p < '0' || *p > '9') return false;
+        const char* digits = p;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (p < end_ && *p >= '0' && *p <= '9') ++p;
+        }
+        const char* intEnd = p;
+        bool isFloat = false;
+        if (p < end_ && *p == '.') {
+            ++p;
+            if (p == end_ || *p < '0' || *p > '9') return false;
+            while (p < end_ && *p >= '0' && *p <= '9') ++p;
+            isFloat = true;
+        }
+        if (p < end_ && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end_ && (*p == '+' || *p == '-')) ++p;
+            if (p == end_ || *p < '0' || *p > '9') return false;
+            while (p < end_ && *p >= '0' && *p <= '9') ++p;
+            isFloat = true;
+        }
+        p_ = p;
+        if (!isFloat) {
+            // Up to 18 digits always fit; longer ones are checked.
+            if (intEnd - digits <= 18) {
+                long long v = 0;
+                for (const char* d = digits; d < intEnd; ++d) v = v * 10 + (*d - '0');
+                out = Value(negative ? -v : v);
+                return true;
+            }
+            long long v = 0;
+            auto [ptr, ec] = std::from_chars(start, intEnd, v);
+            if (ec == std::errc() && ptr == intEnd) {
+                out = Value(v);
+                return true;
+            }
+            if (!negative) {
+                unsigned long long u = 0;
+                auto [uptr, uec] = std::from_chars(digits, intEnd, u);
+                if (uec == std::errc() && uptr == intEnd) {
+                    out = Value(u);
+                    return true;
+                }
+            }
+        }
+        double d = 0;
+        auto [ptr, ec] = std::from_chars(start, p, d);
+        if (ptr != p) return false;
+        if (ec == std::errc::result_out_of_range) {
+            // Too small for a double reads as zero (or the nearest tiny value); too large is refused.
+            d = ::strtod_l(std::string(start, p).c_str(), nullptr, cLocale());
+        } else if (ec != std::errc()) {
+            return false;
+        }
+        if (!std::isfinite(d)) return false;
+        out = Value(d);
+        return true;
+    }
+
+    static locale_t cLocale() {
+        static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
 };
 
 // ---- JSON writing -------------------------------------------------------
-
-// Length of a valid UTF-8 sequence at p, or 0 when the bytes are not one.
-size_t utf8Length(const unsigned char* p, const unsigned char* end) {
-    unsigned char c = p[0];
-    size_t n;
-    unsigned cp;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-    else return 0;
-    if (static_cast<size_t>(end - p) < n) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000)) return 0;  // overlong
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
 
 void writeString(std::string& out, std::string_view s) {
     out += '"';
@@ -181,7 +447,7 @@ void writeString(std::string& out, std::string_view s) {
             continue;
         }
         if (c >= 0x80) {
-            if (size_t n = utf8Length(p, end)) {
+            if (size_t n = utf8::charLength(p, end)) {
                 p += n;
                 continue;
             }
@@ -574,14 +840,8 @@ bool Value::sameObject(const Value& other) const {
 // ---- JSON ---------------------------------------------------------------
 
 Value Value::parseJSON(std::string_view text) {
-    ValueBuilder builder;
-    try {
-        bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-        if (!ok || builder.failed) return Value();
-    } catch (...) {
-        return Value();
-    }
-    return builder.result;
+    JsonReader reader(text.data(), text.data() + text.size());
+    return reader.document();
 }
 
 namespace {

@@ -129,8 +129,9 @@ public:
     // True when both refer to the same array or dictionary object.
     bool sameObject(const Value& other) const;
 
-    // JSON. Parses with a SAX reader straight into Values; a body that is not
-    // JSON, or whose top level is not an object or array, answers null.
+    // JSON. Reads strict JSON in one pass straight into Values (strings must be
+    // valid UTF-8; containers nest at most 512 deep); a body that is not JSON,
+    // or whose top level is not an object or array, answers null.
     static Value parseJSON(std::string_view text);
     // Escaped JSON; non-ASCII stays UTF-8. Data is written as Base64 text, dates as seconds.
     std::string toJSON(bool pretty = false) const;

@@ -165,6 +165,7 @@ void Request::deliverBytes(std::int64_t n) {
 void Request::deliverEnd(TransferResult r) {
     if (state_ != State::Running) return;
     reply_ = std::move(r);
+    converted_.reset();
     state_ = reply_.error ? State::Failed : State::Finished;
     transfer_.reset();
     auto self = shared_from_this();
@@ -176,9 +177,10 @@ void Request::deliverEnd(TransferResult r) {
     }
 }
 
-std::string Request::responseString() const {
-    std::string cs = responseEncoding();
+const std::string& Request::responseString() const {
     const std::string& body = reply_.body;
+    if (converted_) return *converted_;
+    std::string cs = responseEncoding();
     if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii") return body;
     UErrorCode status = U_ZERO_ERROR;
     std::string out(reply_.body.size() * 4 + 16, '\0');
@@ -186,7 +188,8 @@ std::string Request::responseString() const {
                              static_cast<int32_t>(body.size()), &status);
     if (U_FAILURE(status)) return body;
     out.resize(static_cast<size_t>(n));
-    return out;
+    converted_ = std::move(out);
+    return *converted_;
 }
 
 }  // namespace net

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,8 +176,10 @@ public:
     std::string responseHeader(std::string_view name) const { return reply_.headers.get(name); }
     // The body after inflating (empty for a download: it is in the file).
     const std::string& responseData() const { return reply_.body; }
-    // The body as UTF-8, converted from the charset the reply declares (UTF-8 when none).
-    std::string responseString() const;
+    // The body as UTF-8, converted from the charset the reply declares (UTF-8
+    // when none). A UTF-8 body is answered as it is, without a copy; a
+    // converted one is converted once.
+    const std::string& responseString() const;
     // The declared charset, lower case, "" when none.
     std::string responseEncoding() const { return charsetOf(reply_.headers.get("Content-Type")); }
     // Size of the whole resource: Content-Length, or for a 206 the total of
@@ -234,6 +237,7 @@ private:
     std::shared_ptr<Transfer> transfer_;
 
     TransferResult reply_;
+    mutable std::optional<std::string> converted_;  // responseString() of a body in another charset
 };
 
 }  // namespace net

@@ -36,11 +36,12 @@ const char* columnType(AttributeType t) {
     return "";
 }
 
-int bindField(sqlite3_stmt* st, int index, const Field& f) {
+// A field that outlives the statement's run (kept = true) is bound without a copy.
+int bindField(sqlite3_stmt* st, int index, const Field& f, bool kept = false) {
     if (auto i = std::get_if<std::int64_t>(&f)) return sqlite3_bind_int64(st, index, *i);
     if (auto d = std::get_if<double>(&f)) return sqlite3_bind_double(st, index, *d);
     if (auto s = std::get_if<std::string>(&f))
-        return sqlite3_bind_text(st, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_text(st, index, s->data(), static_cast<int>(s->size()), kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
     return sqlite3_bind_null(st, index);
 }
 
@@ -74,17 +75,41 @@ struct Reset {
 
 }  // namespace
 
+// A statement's text with the statement, prepared on first use and kept.
+struct Context::CachedSql {
+    std::string sql;
+    sqlite3_stmt* st = nullptr;
+};
+
+// Clearing the references to deleted keys in one table. The column is
+// indexed: a probe reads the keys it names within a range of keys, and the
+// change runs only for those.
+struct Context::Cleanup {
+    CachedSql probe;   // with the lowest and the highest key
+    CachedSql change;  // with one key
+};
+
 // Column lists and statements of one entity, made once.
 struct Context::EntitySql {
     std::vector<size_t> attrs;  // stored attributes, by index
     std::vector<size_t> rels;   // to-one relationships, by index
     std::string columns;        // "Z_PK", then attrs, then rels
-    std::string insert, update, remove;
-    std::vector<std::string> cleanup;  // run with the deleted key: clear references to it
-    sqlite3_stmt* byKey = nullptr;     // the row of one key
+    CachedSql insert, update, remove;
+    std::vector<Cleanup> cleanup;  // clear references to deleted keys
+    CachedSql byKey;               // the row of one key
+    // Per relationship: its destination and the inverse's index there (-1: none).
+    struct Link {
+        const EntityDescription* dest = nullptr;
+        int inverse = -1;
+        bool inverseToMany = false;
+    };
+    std::vector<Link> links;
+    bool hasToMany = false;
+    // Relationships of any entity that point at this one without an inverse.
+    std::vector<std::pair<const EntityDescription*, size_t>> plainReferrers;
 };
 
-const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
+Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
     auto& slot = entitySql_[e];
     if (slot) return *slot;
     auto s = std::make_shared<EntitySql>();
@@ -107,23 +132,30 @@ const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
         sets += (sets.empty() ? "" : ", ") + c + " = ?";
     }
     const std::string table = quoted(e->name());
-    s->insert = "INSERT INTO " + table + " (" + s->columns + ") VALUES (" + marks + ")";
-    s->update = cols.empty() ? std::string() : "UPDATE " + table + " SET " + sets + " WHERE " + quoted(kPk) + " = ?";
-    s->remove = "DELETE FROM " + table + " WHERE " + quoted(kPk) + " = ?";
+    s->insert.sql = "INSERT INTO " + table + " (" + s->columns + ") VALUES (" + marks + ")";
+    if (!cols.empty()) s->update.sql = "UPDATE " + table + " SET " + sets + " WHERE " + quoted(kPk) + " = ?";
+    s->remove.sql = "DELETE FROM " + table + " WHERE " + quoted(kPk) + " = ?";
+    s->byKey.sql = "SELECT " + s->columns + " FROM " + table + " WHERE " + quoted(kPk) + " = ?";
+    // Each clears the rows of one table whose column names the deleted key; every such column is indexed.
+    auto cleanup = [&](const std::string& t, const std::string& column, bool clearColumn) {
+        Cleanup c;
+        c.probe.sql = "SELECT " + quoted(column) + " FROM " + quoted(t) + " WHERE " + quoted(column) + " BETWEEN ? AND ?";
+        c.change.sql = clearColumn ? "UPDATE " + quoted(t) + " SET " + quoted(column) + " = NULL WHERE " + quoted(column) + " = ?"
+                                   : "DELETE FROM " + quoted(t) + " WHERE " + quoted(column) + " = ?";
+        s->cleanup.push_back(std::move(c));
+    };
     for (const auto& other : model_->entities()) {
         for (const auto& r : other->relationships()) {
             if (r.destination != e->name()) continue;
             if (!r.toMany) {
-                s->cleanup.push_back("UPDATE " + quoted(other->name()) + " SET " + quoted(r.name) + " = NULL WHERE " +
-                                     quoted(r.name) + " = ?");
+                cleanup(other->name(), r.name, true);
             } else {
                 const auto* dest = model_->entity(r.destination);
                 int inv = r.inverse.empty() ? -1 : dest->relationshipIndex(r.inverse);
                 if (inv >= 0 && !dest->relationships()[static_cast<size_t>(inv)].toMany) continue;  // held by the column
                 bool ownerSide = false;
                 std::string t = joinTable(*other, r, &ownerSide);
-                s->cleanup.push_back("DELETE FROM " + quoted(t) + " WHERE " + quoted(ownerSide ? "Z_MEMBER" : "Z_OWNER") +
-                                     " = ?");
+                cleanup(t, ownerSide ? "Z_MEMBER" : "Z_OWNER", false);
             }
         }
     }
@@ -134,12 +166,33 @@ const Context::EntitySql& Context::sqlFor(const EntityDescription* e) {
         if (inv >= 0 && !dest->relationships()[static_cast<size_t>(inv)].toMany) continue;
         bool ownerSide = false;
         std::string t = joinTable(*e, r, &ownerSide);
-        s->cleanup.push_back("DELETE FROM " + quoted(t) + " WHERE " + quoted(ownerSide ? "Z_OWNER" : "Z_MEMBER") + " = ?");
+        cleanup(t, ownerSide ? "Z_OWNER" : "Z_MEMBER", false);
     }
-    std::sort(s->cleanup.begin(), s->cleanup.end());
-    s->cleanup.erase(std::unique(s->cleanup.begin(), s->cleanup.end()), s->cleanup.end());
+    auto byChange = [](const Cleanup& a, const Cleanup& b) { return a.change.sql < b.change.sql; };
+    std::sort(s->cleanup.begin(), s->cleanup.end(), byChange);
+    s->cleanup.erase(std::unique(s->cleanup.begin(), s->cleanup.end(),
+                                 [](const Cleanup& a, const Cleanup& b) { return a.change.sql == b.change.sql; }),
+                     s->cleanup.end());
+    for (const auto& r : e->relationships()) {
+        EntitySql::Link link;
+        link.dest = model_->entity(r.destination);
+        link.inverse = r.inverse.empty() ? -1 : link.dest->relationshipIndex(r.inverse);
+        link.inverseToMany = link.inverse >= 0 && link.dest->relationships()[static_cast<size_t>(link.inverse)].toMany;
+        s->links.push_back(link);
+        if (r.toMany) s->hasToMany = true;
+    }
+    for (const auto& other : model_->entities())
+        for (size_t ri = 0; ri < other->relationships().size(); ++ri) {
+            const auto& r = other->relationships()[ri];
+            if (r.destination == e->name() && r.inverse.empty()) s->plainReferrers.emplace_back(other.get(), ri);
+        }
     slot = s;
     return *slot;
+}
+
+sqlite3_stmt* Context::statement(CachedSql& c) {
+    if (!c.st) c.st = prepare(c.sql);
+    return c.st;
 }
 
 std::string Context::joinTable(const EntityDescription& e, const RelationshipDescription& r, bool* ownerSide) const {
@@ -341,7 +394,8 @@ void Context::initObject(ManagedObject& o, const EntityDescription* e, std::int6
     o.ctx_ = weak_from_this();
     o.values_.assign(e->attributes().size(), Field{});
     o.toOne_.assign(e->relationships().size(), 0);
-    o.toMany_.assign(e->relationships().size(), std::nullopt);
+    // Only to-many relationships use their slot: an entity without any needs none.
+    if (sqlFor(e).hasToMany) o.toMany_.assign(e->relationships().size(), std::nullopt);
 }
 
 std::int64_t Context::nextKey(const EntityDescription* e) {
@@ -419,9 +473,7 @@ std::shared_ptr<ManagedObject> Context::materialize(const EntityDescription* e, 
 std::shared_ptr<ManagedObject> Context::load(const EntityDescription* e, std::int64_t pk) {
     if (!e || pk == 0) return nullptr;
     if (auto o = registered(e, pk)) return o;
-    auto& s = const_cast<EntitySql&>(sqlFor(e));
-    if (!s.byKey) s.byKey = prepare("SELECT " + s.columns + " FROM " + quoted(e->name()) + " WHERE " + quoted(kPk) + " = ?");
-    sqlite3_stmt* st = s.byKey;
+    sqlite3_stmt* st = statement(sqlFor(e).byKey);
     if (!st) {
         fail(dbError(), nullptr);
         return nullptr;
@@ -470,15 +522,15 @@ bool Context::loadToMany(const ManagedObject& o, size_t ri) {
 }
 
 void Context::setToOne(ManagedObject& o, size_t ri, const std::shared_ptr<ManagedObject>& target) {
-    const auto& r = o.entity_->relationships()[ri];
     std::int64_t newPk = target ? target->pk_ : 0;
     std::int64_t oldPk = o.toOne_[ri];
     if (oldPk == newPk) return;
-    const auto* dest = model_->entity(r.destination);
-    int inv = r.inverse.empty() ? -1 : dest->relationshipIndex(r.inverse);
+    const EntitySql::Link& link = sqlFor(o.entity_).links[ri];
+    const auto* dest = link.dest;
+    int inv = link.inverse;
     if (inv >= 0) {
         size_t iv = static_cast<size_t>(inv);
-        bool invMany = dest->relationships()[iv].toMany;
+        bool invMany = link.inverseToMany;
         if (oldPk) {
             if (auto old = load(dest, oldPk)) {
                 if (invMany) {
@@ -544,50 +596,50 @@ void Context::deleteObject(const std::shared_ptr<ManagedObject>& object) {
     if (!object || object->detached_ || object->deleted_ || object->ctx_.lock().get() != this) return;
     ManagedObject& o = *object;
     const EntityDescription* e = o.entity_;
+    EntitySql& s = sqlFor(e);
+    auto letGo = [&](const EntitySql::Link& link, std::int64_t pk) {
+        auto p = load(link.dest, pk);
+        if (!p) return;
+        size_t iv = static_cast<size_t>(link.inverse);
+        if (link.inverseToMany) {
+            if (p->toMany_[iv]) p->toMany_[iv]->erase(o.pk_);
+        } else if (p->toOne_[iv] == o.pk_) {
+            p->toOne_[iv] = 0;
+            touch(*p);
+        }
+    };
     for (size_t ri = 0; ri < e->relationships().size(); ++ri) {
         const auto& r = e->relationships()[ri];
-        const auto* dest = model_->entity(r.destination);
-        int inv = r.inverse.empty() ? -1 : dest->relationshipIndex(r.inverse);
-        if (inv < 0) continue;
-        size_t iv = static_cast<size_t>(inv);
-        bool invMany = dest->relationships()[iv].toMany;
-        std::vector<std::int64_t> partners;
+        const EntitySql::Link link = s.links[ri];
+        if (link.inverse < 0) continue;
+        size_t iv = static_cast<size_t>(link.inverse);
         if (!r.toMany) {
-            if (o.toOne_[ri]) partners.push_back(o.toOne_[ri]);
-        } else if (!invMany && !o.toMany_[ri]) {
+            if (o.toOne_[ri]) letGo(link, o.toOne_[ri]);
+            continue;
+        }
+        std::vector<std::int64_t> partners;
+        if (!link.inverseToMany && !o.toMany_[ri]) {
             // Members on disk are cleared when the delete is written; only those in memory need it now.
-            auto it = registry_.find(dest);
+            auto it = registry_.find(link.dest);
             if (it != registry_.end())
                 for (auto& [pk, p] : it->second)
                     if (p->toOne_[iv] == o.pk_) partners.push_back(pk);
         } else if (o.toMany_[ri] || loadToMany(o, ri)) {
             partners.assign(o.toMany_[ri]->begin(), o.toMany_[ri]->end());
         }
-        for (std::int64_t pk : partners) {
-            auto p = load(dest, pk);
-            if (!p) continue;
-            if (invMany) {
-                if (p->toMany_[iv]) p->toMany_[iv]->erase(o.pk_);
-            } else if (p->toOne_[iv] == o.pk_) {
-                p->toOne_[iv] = 0;
-                touch(*p);
-            }
-        }
+        for (std::int64_t pk : partners) letGo(link, pk);
     }
     // References without an inverse: objects in memory let go here, rows on disk when the delete is written.
-    for (const auto& other : model_->entities()) {
-        for (size_t ri = 0; ri < other->relationships().size(); ++ri) {
-            const auto& r = other->relationships()[ri];
-            if (r.destination != e->name() || !r.inverse.empty()) continue;
-            auto it = registry_.find(other.get());
-            if (it == registry_.end()) continue;
-            for (auto& [pk, p] : it->second) {
-                if (!r.toMany && p->toOne_[ri] == o.pk_) {
-                    p->toOne_[ri] = 0;
-                    touch(*p);
-                } else if (r.toMany && p->toMany_[ri]) {
-                    p->toMany_[ri]->erase(o.pk_);
-                }
+    for (const auto& [other, ri] : s.plainReferrers) {
+        const bool toMany = other->relationships()[ri].toMany;
+        auto it = registry_.find(other);
+        if (it == registry_.end()) continue;
+        for (auto& [pk, p] : it->second) {
+            if (!toMany && p->toOne_[ri] == o.pk_) {
+                p->toOne_[ri] = 0;
+                touch(*p);
+            } else if (toMany && p->toMany_[ri]) {
+                p->toMany_[ri]->erase(o.pk_);
             }
         }
     }
@@ -595,25 +647,27 @@ void Context::deleteObject(const std::shared_ptr<ManagedObject>& object) {
     o.deleted_ = true;
 }
 
+bool Context::run(CachedSql& sql, const std::function<void(sqlite3_stmt*)>& bind, std::string* error) {
+    sqlite3_stmt* st = statement(sql);
+    if (!st) {
+        fail(dbError(), error);
+        return false;
+    }
+    Reset r{st};
+    bind(st);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        fail(dbError(), error);
+        return false;
+    }
+    return true;
+}
+
 bool Context::writeObject(ManagedObject& o, std::string* error) {
-    const EntitySql& s = sqlFor(o.entity_);
-    auto run = [&](const std::string& sql, auto&& bind) {
-        sqlite3_stmt* st = prepare(sql);
-        if (!st) {
-            fail(dbError(), error);
-            return false;
-        }
-        Reset r{st};
-        bind(st);
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            fail(dbError(), error);
-            return false;
-        }
-        return true;
-    };
+    EntitySql& s = sqlFor(o.entity_);
+    // The object's fields stay put while the statement runs: texts are bound without a copy.
     auto bindRow = [&](sqlite3_stmt* st, int first) {
         int i = first;
-        for (size_t a : s.attrs) bindField(st, i++, o.values_[a]);
+        for (size_t a : s.attrs) bindField(st, i++, o.values_[a], true);
         for (size_t r : s.rels) {
             if (o.toOne_[r])
                 sqlite3_bind_int64(st, i++, o.toOne_[r]);
@@ -622,29 +676,68 @@ bool Context::writeObject(ManagedObject& o, std::string* error) {
         }
         return i;
     };
-    if (o.deleted_) {
-        if (!o.inDb_) return true;
-        auto byKey = [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, o.pk_); };
-        if (!run(s.remove, byKey)) return false;
-        for (const auto& sql : s.cleanup)
-            if (!run(sql, byKey)) return false;
-        o.inDb_ = false;
-        return true;
-    }
     if (!o.inDb_) {
         if (!run(s.insert, [&](sqlite3_stmt* st) {
                 sqlite3_bind_int64(st, 1, o.pk_);
                 bindRow(st, 2);
-            }))
+            }, error))
             return false;
         o.inDb_ = true;
         return true;
     }
-    if (s.update.empty()) return true;
+    if (s.update.sql.empty()) return true;
     return run(s.update, [&](sqlite3_stmt* st) {
         int i = bindRow(st, 1);
         sqlite3_bind_int64(st, i, o.pk_);
-    });
+    }, error);
+}
+
+bool Context::removeRow(ManagedObject& o, std::string* error) {
+    if (!run(sqlFor(o.entity_).remove, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, o.pk_); }, error)) return false;
+    o.inDb_ = false;
+    return true;
+}
+
+bool Context::clearReferences(const EntityDescription* e, std::vector<std::int64_t> keys, std::string* error) {
+    // Partners in memory were let go when the objects were deleted; this
+    // catches rows on disk that still name a key (an older file may hold such
+    // a stale link), so that none comes back to life on a reused key. Keys
+    // close together share one index range lookup; a lone key gets its own.
+    constexpr std::int64_t kGap = 16;
+    EntitySql& s = sqlFor(e);
+    if (s.cleanup.empty() || keys.empty()) return true;
+    std::sort(keys.begin(), keys.end());
+    for (auto& c : s.cleanup) {
+        sqlite3_stmt* probe = statement(c.probe);
+        if (!probe) {
+            fail(dbError(), error);
+            return false;
+        }
+        std::vector<std::int64_t> named;
+        for (size_t i = 0; i < keys.size();) {
+            size_t j = i;
+            while (j + 1 < keys.size() && keys[j + 1] - keys[j] <= kGap) ++j;
+            Reset r{probe};
+            sqlite3_bind_int64(probe, 1, keys[i]);
+            sqlite3_bind_int64(probe, 2, keys[j]);
+            int rc;
+            while ((rc = sqlite3_step(probe)) == SQLITE_ROW) {
+                std::int64_t k = sqlite3_column_int64(probe, 0);
+                if (std::binary_search(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                                       keys.begin() + static_cast<std::ptrdiff_t>(j + 1), k))
+                    named.push_back(k);
+            }
+            if (rc != SQLITE_DONE) {
+                fail(dbError(), error);
+                return false;
+            }
+            i = j + 1;
+        }
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        for (std::int64_t pk : named)
+            if (!run(c.change, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, pk); }, error)) return false;
+    }
+    return true;
 }
 
 bool Context::flush(std::string* error) {
@@ -655,15 +748,31 @@ bool Context::flush(std::string* error) {
     }
     auto batch = std::move(dirty_);
     dirty_.clear();
+    auto failed = [&] {
+        abortTransaction();
+        return false;
+    };
+    // Rows that stay are written first, deleted rows go next, and references
+    // to the deleted keys are cleared last: by then a partner written in this
+    // batch no longer names them, and neither does a deleted partner's row.
+    std::vector<ManagedObject*> removed;
     for (auto& o : batch) {
         if (!o->dirty_) continue;
         o->dirty_ = false;
         if (o->detached_) continue;
-        if (!writeObject(*o, error)) {
-            abortTransaction();
-            return false;
+        if (o->deleted_) {
+            if (o->inDb_) removed.push_back(o.get());
+            continue;
         }
+        if (!writeObject(*o, error)) return failed();
     }
+    std::map<const EntityDescription*, std::vector<std::int64_t>> removedKeys;
+    for (auto* o : removed) {
+        if (!removeRow(*o, error)) return failed();
+        removedKeys[o->entity_].push_back(o->pk_);
+    }
+    for (auto& [e, keys] : removedKeys)
+        if (!clearReferences(e, std::move(keys), error)) return failed();
     for (; joinOpsWritten_ < joinOps_.size(); ++joinOpsWritten_) {
         const JoinOp& j = joinOps_[joinOpsWritten_];
         std::string sql = j.add ? "INSERT OR IGNORE INTO " + quoted(j.table) + " (\"Z_OWNER\", \"Z_MEMBER\") VALUES (?, ?)"
@@ -678,8 +787,7 @@ bool Context::flush(std::string* error) {
         }
         if (!ok) {
             fail(dbError(), error);
-            abortTransaction();
-            return false;
+            return failed();
         }
     }
     return true;
@@ -748,9 +856,13 @@ Context::Report Context::takeReport() {
     Report r;
     r.objects = std::move(unreported_);
     unreported_.clear();
+    std::vector<const EntityDescription*> seen;  // a model has a handful of entities
     for (auto& o : r.objects) {
         o->reported_ = true;
-        r.entities.insert(o->entityName());
+        if (std::find(seen.begin(), seen.end(), o->entity_) == seen.end()) {
+            seen.push_back(o->entity_);
+            r.entities.insert(o->entityName());
+        }
         if (o->isUpdated()) r.updated.push_back(o.get());
     }
     return r;
@@ -798,9 +910,8 @@ void Context::rollback() {
         }
         o->inserted_ = o->updated_ = o->deleted_ = false;
         o->inDb_ = true;
-        const EntitySql& s = sqlFor(o->entity_);
-        sqlite3_stmt* st =
-            prepare("SELECT " + s.columns + " FROM " + quoted(o->entityName()) + " WHERE " + quoted(kPk) + " = ?");
+        EntitySql& s = sqlFor(o->entity_);
+        sqlite3_stmt* st = statement(s.byKey);
         if (!st) continue;
         Reset r{st};
         sqlite3_bind_int64(st, 1, o->pk_);

@@ -120,8 +120,15 @@ private:
     Report takeReport();
     void deliver(const Report& report);
     void initObject(ManagedObject& o, const EntityDescription* e, std::int64_t pk);
+    struct CachedSql;
+    struct Cleanup;
     struct EntitySql;
-    const EntitySql& sqlFor(const EntityDescription* e);
+    EntitySql& sqlFor(const EntityDescription* e);
+    sqlite3_stmt* statement(CachedSql& sql);
+    // Runs a statement that answers no rows; false (with the reason) when it fails.
+    bool run(CachedSql& sql, const std::function<void(sqlite3_stmt*)>& bind, std::string* error);
+    bool removeRow(ManagedObject& o, std::string* error);
+    bool clearReferences(const EntityDescription* e, std::vector<std::int64_t> keys, std::string* error);
 
     // Relationship upkeep, called by ManagedObject.
     void setToOne(ManagedObject& o, size_t relIndex, const std::shared_ptr<ManagedObject>& target);

@@ -106,6 +106,8 @@ def main():
          "phone": "15611112222", "bindStatus": 1, "messages": []},
     ]
 
+    add_artist_pages(artists, mvs, users)
+
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
     write("artists.json", artists)
     write("mvs.json", mvs)
@@ -146,6 +148,50 @@ def chart_periods():
                 "endDateText": end.strftime("%m.%d"),
             })
     return periods
+
+
+# Artist pages: counts from none to more than two pages. The MVs added here
+# carry an area outside the five regions, so the region lists keep theirs.
+EXTRA_AREA = "OT"
+FIRST_EXTRA_MV = 110001
+ARTIST_VIDEO_COUNTS = {501: 45, 502: 20, 503: 21}
+
+
+def add_artist_pages(artists, mvs, users):
+    rnd = random.Random(20130601)
+    by_id = {a["id"]: a for a in artists}
+    mid = FIRST_EXTRA_MV
+    for aid, target in sorted(ARTIST_VIDEO_COUNTS.items()):
+        artist = by_id[aid]
+        # Each new MV has the shape of the artist's first plain one.
+        model = next(m for m in mvs if m["artistId"] == aid and m["status"] == 200 and m.get("url") and m.get("hdUrl"))
+        while artist["videoCount"] < target:
+            mv = json.loads(json.dumps(model).replace("/%d" % model["id"], "/%d" % mid))
+            title = rnd.choice(ADJ) + rnd.choice(NOUN) + rnd.choice(SUFFIX)
+            size = rnd.randint(200, 2000) * 1024
+            mv.update(id=mid, title=title, area=EXTRA_AREA, videoSize=size, hdVideoSize=size * 2,
+                      description="%s演唱的《%s》" % (artist["name"], title.split(" (")[0]),
+                      duration=rnd.randint(150, 330), totalViews=rnd.randint(100, 2000000),
+                      regdate="2013-%02d-%02d" % (rnd.randint(1, 12), rnd.randint(1, 28)))
+            if "uhdVideoSize" in mv:
+                mv["uhdVideoSize"] = size * 4
+            mvs.append(mv)
+            artist["videoCount"] += 1
+            mid += 1
+    by_id[501]["subCount"] = 1203
+    # One artist without any MV.
+    aid = artists[-1]["id"] + 1
+    artists.append({
+        "id": aid,
+        "name": "云端旅人",
+        "smallAvatar": "%s/artist/%d.png" % (IMG, aid),
+        "area": EXTRA_AREA,
+        "videoCount": 0,
+        "subCount": 37,
+    })
+    # What each fixture user subscribes when the stand-in starts.
+    for user in users:
+        user["subscriptions"] = [503, 507] if user["id"] == 1001 else []
 
 
 def write(name, value):

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/Heap.h"
 #include "base/RunLoop.h"
 #include "shell/Shell.h"
 
@@ -33,6 +34,7 @@ bool stdinReadable() {
 int main(int argc, char** argv) {
     // Whatever the client writes (store, caches, downloads, log) is this user's alone.
     ::umask(077);
+    base::heap::keepFreedMemory();
     shell::Options options;
     std::string script;
     bool strict = false;

@@ -183,7 +183,7 @@ TEST_F(LoginViewControllerTest, ASuccessfulLoginIsStoredBoundAnnouncedAndLeavesB
             EXPECT_EQ(bind.field("device_token"), kPushToken);
             EXPECT_EQ(bind.field("access_token"), token);
             if (!c.bindDropped) {
-                EXPECT_EQ(harness.service().accounts().boundUser(kPushToken), 1001);
+                EXPECT_EQ(harness.service().userStore().boundUser(kPushToken), 1001);
             }
         } else {
             EXPECT_EQ(sent("apns/bind.json"), 0u);

@@ -139,6 +139,45 @@ TEST(ValueTest, ParsesEveryShapeAndRefusesScalarsAndBrokenText) {
     EXPECT_TRUE(Value::parseJSON(deep + std::string(100000, ']')).isNull());  // refused, not a stack overflow
 }
 
+TEST(ValueTest, ReadsEdgesOfNumbersStringsAndNesting) {
+    // Texts that read, with what a value in them reads as.
+    Value bom = Value::parseJSON("\xEF\xBB\xBF{\"a\":1}");
+    EXPECT_EQ(bom.intValue("a"), 1);
+    EXPECT_EQ(Value::parseJSON(std::string("[7] \0 trailing", 14))[0].intValue(), 7);  // a NUL ends the text
+    EXPECT_EQ(Value::parseJSON(R"({"a":1,"a":[2]})")["a"][0].intValue(), 2);          // the last of a repeated key
+    Value v = Value::parseJSON(
+        R"([9223372036854775807,-9223372036854775808,9223372036854775808,-9223372036854775809,)"
+        R"(123456789012345678901234567890,-0,0.1,1E2,1e-400,4.9e-324,"\ud83d\ude00\u0000\/"," \t\n\r"])");
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_TRUE(v[0].isInt());
+    EXPECT_EQ(v[0].longLongValue(), 9223372036854775807LL);
+    EXPECT_TRUE(v[1].isInt());
+    EXPECT_EQ(v[1].longLongValue(), -9223372036854775807LL - 1);
+    EXPECT_TRUE(v[2].isDouble());
+    EXPECT_EQ(v[2].doubleValue(), 9223372036854775808.0);
+    EXPECT_TRUE(v[3].isDouble());
+    EXPECT_EQ(v[4].doubleValue(), 1.2345678901234568e29);
+    EXPECT_TRUE(v[5].isInt());
+    EXPECT_EQ(v[6].doubleValue(), 0.1);
+    EXPECT_TRUE(v[7].isDouble());
+    EXPECT_EQ(v[8].doubleValue(), 0.0);  // too small reads as zero
+    EXPECT_EQ(v[9].doubleValue(), 4.9e-324);
+    EXPECT_EQ(v[10].stringRef(), std::string("\xF0\x9F\x98\x80\0/", 6));
+    EXPECT_EQ(v[11].stringRef(), " \t\n\r");
+
+    std::string deepest = std::string(512, '[') + std::string(512, ']');
+    EXPECT_TRUE(Value::parseJSON(deepest).isArray());
+    EXPECT_TRUE(Value::parseJSON("{\"a\":" + deepest + "}").isNull());  // one level too deep
+
+    for (const char* bad : {"[1e400]", "[-1e309]", "[01]", "[1.]", "[.5]", "[1e]", "[-]", "[+1]", "[tru]", "[1 2]",
+                            "{\"a\" 1}", "{1:2}", "[\"\\ud800\"]", "[\"\\udc00\"]", "[\"\\ud800\\u0041\"]", "[\"\\x\"]",
+                            "[\"\\u12\"]", "[\"tab\there\"]", "[\"\xC0\xAF\"]", "[\"\xED\xA0\x80\"]", "[\"\xF4\x90\x80\x80\"]",
+                            "[\"\xE4\xB8\"]", "\f[]", "\xEF\xBB[]", "[\"a\"\"b\"]"}) {
+        EXPECT_TRUE(Value::parseJSON(bad).isNull()) << bad;
+    }
+    EXPECT_TRUE(Value::parseJSON(std::string("[1\0]", 4)).isNull());  // a NUL inside the value is no end
+}
+
 TEST(ValueTest, WritesEscapedJSONThatReadsBack) {
     Value v = Value::dict({{"q", "say \"hi\"\\\n\t\x01"},
                            {"u", "\xE4\xB8\xAD\xE6\x96\x87"},

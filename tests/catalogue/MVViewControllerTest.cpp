@@ -14,6 +14,7 @@
 #include "playback/KRMMoviePlayerViewController.h"
 #include "AreaTabSteps.h"
 #include "support/Harness.h"
+#include "TabScreenTest.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Finger.h"
@@ -26,7 +27,7 @@ using namespace uikit;
 
 namespace {
 
-class MVViewControllerTest : public area_tab::AreaTabTest<MVViewController> {
+class MVViewControllerTest : public TabScreenTest<MVViewController> {
 public:
     // The MV screen in the second tab of a tab bar, the first tab a plain screen.
     void open() { openInTab(1); }

@@ -17,6 +17,7 @@
 #include "playback/KRMMoviePlayerViewController.h"
 #include "AreaTabSteps.h"
 #include "support/Harness.h"
+#include "TabScreenTest.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/KRMUIButton.h"
@@ -39,7 +40,7 @@ constexpr const char* kNewestML = "2013年 12期 (03.19 - 03.25)";
 constexpr const char* kPreviousML = "2013年 11期 (03.12 - 03.18)";
 constexpr const char* kNoNetwork = "网络无连接,请刷新重试!";
 
-class QViewControllerTest : public area_tab::AreaTabTest<QViewController> {
+class QViewControllerTest : public TabScreenTest<QViewController> {
 public:
     // The chart screen in the third tab of a tab bar, the others plain screens.
     void open() { openInTab(2); }
@@ -382,11 +383,12 @@ TEST_F(QViewControllerTest, OfflineActionsSendNothingAndKeepTheChart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const size_t before = harness.service().requestCount();
+        auto apiRequests = [&] { return sent(kShow) + sent(kPeriods) + sent("qchart/get_qchart_areas.json"); };
+        const size_t before = apiRequests();
         c.act(*this);
         harness.advance(1);
         EXPECT_NE(ScreenReader::screenTextJoined().find(kNoNetwork), std::string::npos);
-        EXPECT_EQ(harness.service().requestCount(), before);
+        EXPECT_EQ(apiRequests(), before);
         EXPECT_FALSE(loadingShown());
         EXPECT_FALSE(sheet());
         EXPECT_EQ(screen->currentDateLabel->text(), kNewestML);

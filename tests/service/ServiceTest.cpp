@@ -236,9 +236,12 @@ TEST_F(HarnessTest, BindingRecordsWhichUserADeviceTokenBelongsTo) {
     const std::string token = accounts.login("13012345678", "secret123");
     post(harness, {"apns/bind.json", {{"device_token", "aaaa"}}, true});
     post(harness, {"apns/bind.json", {{"device_token", "bbbb"}, {"access_token", token}}, true});
-    EXPECT_EQ(accounts.boundUser("aaaa"), 0) << "bound with nobody logged in";
-    EXPECT_EQ(accounts.boundUser("bbbb"), 1001);
-    EXPECT_FALSE(accounts.boundUser("cccc"));
+    auto& store = harness.service().userStore();
+    EXPECT_EQ(store.boundUser("aaaa"), 0) << "bound with nobody logged in";
+    EXPECT_EQ(store.boundUser("bbbb"), 1001);
+    EXPECT_FALSE(store.boundUser("cccc"));
+    store.reset();
+    EXPECT_FALSE(store.boundUser("bbbb")) << "back to the fixtures";
 }
 
 TEST_F(HarnessTest, ScriptedFaultsAndNetworkType) {
@@ -300,4 +303,102 @@ TEST_F(HarnessTest, MediaAndImageHosts) {
     EXPECT_EQ(missing->responseStatusCode(), 404);
     EXPECT_EQ(image->responseHeader("Content-Type"), "image/png");
     EXPECT_EQ(image->responseData().substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(HarnessTest, ArtistPagesPageTheArtistsMvsAndShowTheCountsOfTheFixtures) {
+    auto show = json(post(harness, {"artist/show.json", {{"artistId", "501"}}, true}));
+    auto artist = show.dictValue("artist");
+    EXPECT_EQ(artist.longLongValue("id"), 501);
+    EXPECT_EQ(artist.stringValue("name"), "星光乐队");
+    EXPECT_EQ(artist.longLongValue("videoCount"), 45);
+    EXPECT_EQ(artist.longLongValue("subCount"), 1203);
+    EXPECT_EQ(artist.stringValue("smallAvatar"), "http://img.krm.test/img/artist/501.png");
+    EXPECT_FALSE(artist.boolValue("sub")) << "no token, no subscription";
+    EXPECT_EQ(show.arrayValue("videos").size(), 20u);
+    EXPECT_EQ(show.longLongValue("totalCount"), 45);
+
+    std::set<long long> ids;
+    for (long long offset = 0; offset < 45; offset += 20) {
+        auto page = json(post(
+            harness, {"video/list_by_artist.json", {{"artistId", "501"}, {"offset", std::to_string(offset)}}, true}));
+        EXPECT_EQ(page.longLongValue("totalCount"), 45);
+        EXPECT_EQ(static_cast<long long>(page.arrayValue("videos").size()), std::min<long long>(20, 45 - offset));
+        for (const auto& mv : page.arrayValue("videos").items()) {
+            EXPECT_EQ(mv.longLongValue("artistId"), 501);
+            ids.insert(mv.longLongValue("id"));
+        }
+    }
+    EXPECT_EQ(ids.size(), 45u);
+
+    // Every artist's count is its MVs; one has none, one has more than two pages.
+    long long most = 0, fewest = 1000;
+    for (const auto& a : harness.service().catalogue().artists().items()) {
+        const long long count = a.longLongValue("videoCount");
+        EXPECT_EQ(static_cast<long long>(harness.service().catalogue().mvsOfArtist(a.longLongValue("id")).size()), count)
+            << a.longLongValue("id");
+        most = std::max(most, count);
+        fewest = std::min(fewest, count);
+    }
+    EXPECT_EQ(most, 45);
+    EXPECT_EQ(fewest, 0);
+    auto none = json(post(harness, {"artist/show.json", {{"artistId", "541"}}, true}));
+    EXPECT_TRUE(none.arrayValue("videos").empty());
+    EXPECT_EQ(none.dictValue("artist").longLongValue("videoCount"), 0);
+}
+
+TEST_F(HarnessTest, SubscriptionsBelongToTheUserOfTheTokenAndMoveTheSubscriberCount) {
+    auto& accounts = harness.service().accounts();
+    const std::string tester = accounts.login("13012345678", "secret123");
+    const std::string reader = accounts.login("18598765432", "p@ss w0rd+&=");
+    auto artistAs = [&](const std::string& token, const std::string& id) {
+        std::vector<std::pair<std::string, std::string>> form = {{"artistId", id}};
+        if (!token.empty()) form.emplace_back("access_token", token);
+        return json(post(harness, {"artist/show.json", form, true})).dictValue("artist");
+    };
+    auto subscription = [&](const std::string& path, const std::string& token, const std::string& id) {
+        std::vector<std::pair<std::string, std::string>> form = {{"artistId", id}};
+        if (!token.empty()) form.emplace_back("access_token", token);
+        return json(post(harness, {path, form, true}));
+    };
+    EXPECT_TRUE(artistAs(tester, "503").boolValue("sub")) << "a subscription of the fixtures";
+
+    auto created = subscription("artist/subscribe/create.json", tester, "501");
+    EXPECT_FALSE(created.has("error")) << created.toJSON();
+    EXPECT_EQ(created.longLongValue("subCount"), 1204);
+    EXPECT_TRUE(artistAs(tester, "501").boolValue("sub"));
+    EXPECT_FALSE(artistAs(reader, "501").boolValue("sub"));
+    EXPECT_EQ(artistAs("", "501").longLongValue("subCount"), 1204);
+    EXPECT_EQ(harness.service().userStore().subscriptions(1001), (std::vector<long long>{503, 507, 501}));
+
+    struct Refusal {
+        const char* what;
+        const char* path;
+        std::string token;
+        const char* artistId;
+        int code;
+    };
+    const std::string gone = accounts.issueToken(1002);
+    accounts.revoke(gone);
+    const Refusal refusals[] = {
+        {"subscribing twice", "artist/subscribe/create.json", tester, "501", 20601},
+        {"cancelling what is not subscribed", "artist/subscribe/delete.json", tester, "502", 20602},
+        {"without a login", "artist/subscribe/create.json", "", "502", 20300},
+        {"with a token that is gone", "artist/subscribe/create.json", gone, "502", 20314},
+        {"without an artist", "artist/subscribe/create.json", tester, "", 20001},
+        {"an unknown artist", "artist/subscribe/delete.json", tester, "999", 20404},
+    };
+    for (const auto& r : refusals) {
+        auto reply = subscription(r.path, r.token, r.artistId);
+        EXPECT_EQ(reply.intValue("error_code"), r.code) << r.what;
+        EXPECT_FALSE(reply.stringValue("display_message").empty()) << r.what;
+    }
+    EXPECT_EQ(artistAs("", "501").longLongValue("subCount"), 1204) << "refusals change no count";
+
+    auto deleted = subscription("artist/subscribe/delete.json", tester, "501");
+    EXPECT_EQ(deleted.longLongValue("subCount"), 1203);
+    EXPECT_FALSE(artistAs(tester, "501").boolValue("sub"));
+
+    subscription("artist/subscribe/delete.json", tester, "503");
+    harness.service().userStore().reset();
+    EXPECT_TRUE(artistAs(tester, "503").boolValue("sub")) << "back to the fixtures";
 }

@@ -218,6 +218,45 @@ TEST_F(StoreTest, DeletingARecordLeavesWhatItPointedToAndClearsWhatPointedAtIt) 
     for (auto& l : ctx_->fetch(FetchRequest("List"))) EXPECT_TRUE(l->objects("songs").empty());
 }
 
+TEST_F(StoreTest, StaleLinksOnDiskAreClearedSoAReusedKeyInheritsNone) {
+    for (int i = 1; i <= 40; ++i) song("s" + std::to_string(i), i);
+    std::vector<std::shared_ptr<ManagedObject>> downloads;
+    for (int i = 0; i < 4; ++i) downloads.push_back(ctx_->insertObject("Download"));
+    downloads[3]->setObject("song", ctx_->objectWithKey("Song", 4));  // a sound link inside the deleted range
+    ASSERT_TRUE(ctx_->save());
+    std::vector<std::int64_t> dl;
+    for (auto& d : downloads) dl.push_back(d->primaryKey());
+    downloads.clear();
+    ctx_.reset();
+
+    // An older file: downloads name songs that do not name them back.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    for (auto [download, songKey] : {std::pair{dl[0], 3}, {dl[1], 20}, {dl[2], 40}}) {
+        std::string sql = "UPDATE Download SET song = " + std::to_string(songKey) + " WHERE Z_PK = " + std::to_string(download);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+
+    ctx_ = open();
+    // Keys 3..20 lie close together, 40 stands alone.
+    for (std::int64_t key : {3, 5, 6, 7, 8, 9, 10, 11, 12, 20, 40}) ctx_->deleteObject(ctx_->objectWithKey("Song", key));
+    ASSERT_TRUE(ctx_->save());
+    ctx_ = open();
+    auto reused = song("new", 99);
+    ASSERT_EQ(reused->primaryKey(), 40);  // the highest key is given again
+    ASSERT_TRUE(ctx_->save());
+
+    ctx_ = open();
+    EXPECT_FALSE(ctx_->objectWithKey("Song", 40)->object("download"));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(ctx_->objectWithKey("Download", dl[i])->object("song")) << i;
+    for (std::int64_t key : {3, 20, 40})
+        EXPECT_EQ(ctx_->count(FetchRequest("Download").where(Predicate::equal("song", Field{key}))), 0) << key;
+    auto kept = ctx_->objectWithKey("Download", dl[3]);
+    ASSERT_TRUE(kept->object("song"));
+    EXPECT_EQ(kept->object("song")->primaryKey(), 4);
+}
+
 TEST_F(StoreTest, FetchesSeeUnsavedChangesAndRollbackDropsThem) {
     auto kept = song("kept", 1);
     ASSERT_TRUE(ctx_->save());

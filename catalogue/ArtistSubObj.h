@@ -1,0 +1,70 @@
+#pragma once
+// The one way the catalogue subscribes the user to an artist or cancels the
+// subscription. A screen with subscribe buttons owns one action, makes itself
+// its delegate and hands it the artist dictionary of the button pressed (its
+// own row object: the reply cache's patches flip that object's "sub" and
+// "subCount" in place, so the row shows the change). The action chooses
+// create or delete from "sub", sends, resends a failed transfer, patches the
+// reply cache after a success and reports the outcome. It shows nothing.
+//
+// Only the last call's outcome is reported: a new call replaces the request
+// under way. Transfer failures are counted by one counter for every action in
+// the process; a success or server error of any action sets it back to 0.
+
+#include <memory>
+
+#include "base/Value.h"
+#include "core/DataRequest.h"
+
+namespace net {
+class Request;
+}
+
+class SubResultDelegate {
+public:
+    virtual ~SubResultDelegate() = default;
+    // The reply's "success" dictionary with "subState": the artist's "sub" when
+    // the request was sent (true: the subscription has just been cancelled).
+    virtual void subSuccess(const base::Value& success) = 0;
+    // A dictionary with "error", "error_code" and "display_message".
+    virtual void subError(const base::Value& error) = 0;
+};
+
+class ArtistSubObj : public std::enable_shared_from_this<ArtistSubObj> {
+public:
+    static constexpr const char* kCreatePath = "artist/subscribe/create.json";
+    static constexpr const char* kDeletePath = "artist/subscribe/delete.json";
+    static constexpr const char* kEmptyInfoText = "订购信息为空!";
+    static constexpr const char* kNetworkErrorText = "网络好像不给力,请稍后重试!";
+    static constexpr long long kNetworkErrorCode = 300000;
+    // Resends of a failed transfer before the user is told.
+    static constexpr int kMaxRetries = 3;
+
+    ArtistSubObj();
+
+    std::shared_ptr<SubResultDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<SubResultDelegate>& delegate) { delegate_ = delegate; }
+
+    // Subscribes when the artist's "sub" is false or absent, cancels when it is
+    // true. A null (or non-dictionary) artist sends nothing and reports "订购信息为空!".
+    void subArtist(const base::Value& artist);
+    // After a success: the reply cache's subscription patches, which flip the
+    // artist's "sub" and adjust its "subCount".
+    void changeSubState();
+    void requestSuccessSub(const base::Value& reply);
+    void requestErrorSub(const std::shared_ptr<net::Request>& failed);
+
+    // The artist dictionary last handed to subArtist (the caller's own object).
+    const base::Value& artistInfoData() const { return artistInfoData_; }
+
+    // The process-wide count of failed transfers since the last answer.
+    static int retryCount();
+    static void resetForTests();
+
+private:
+    void report(const base::Value& error) const;
+
+    base::Value artistInfoData_;
+    std::unique_ptr<DataRequest> dataReq_;
+    std::weak_ptr<SubResultDelegate> delegate_;
+};

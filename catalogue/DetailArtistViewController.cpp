@@ -1,0 +1,444 @@
+#include "catalogue/DetailArtistViewController.h"
+
+#include "base/Analytics.h"
+#include "base/NotificationCenter.h"
+#include "catalogue/DetailMVViewController.h"
+#include "core/ImageManager.h"
+#include "core/ImageObjectManager.h"
+#include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "net/Request.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "sdk/WeChatClient.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/CustomNavigation.h"
+#include "ui/ExpandVideoTableViewCell.h"
+#include "ui/KRMUIAlertView.h"
+#include "uikit/Image.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+using namespace uikit;
+
+namespace {
+constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
+constexpr const char* kWeakNetworkText = "你的网络好像不给力";
+constexpr const char* kCellIdentifier = "BelongMV";
+constexpr const char* kAnalyticsLabel = "艺人详情";
+constexpr double kCachedReplyDelay = 0.1;
+constexpr double kPullEndDelay = 1.0;
+
+const Color kCountGreen = Color::rgb255(112, 144, 31);
+const Color kCaptionGrey = Color::rgb255(117, 117, 117);
+
+std::optional<std::string> messageOf(const base::Value& reply) {
+    const std::string message = reply.stringValue("display_message");
+    return message.empty() ? std::nullopt : std::optional<std::string>(message);
+}
+
+// The first occurrence of part gets the colour (and the font, when given).
+void highlight(AttributedLabel& label, const std::string& part, const Color& color,
+               const std::optional<Font>& font = std::nullopt) {
+    auto range = label.rangeOfString(part);
+    if (!range) return;
+    label.setTextColor(color, *range);
+    if (font) label.setFont(*font, *range);
+}
+}  // namespace
+
+DetailArtistViewController::DetailArtistViewController(std::string nibName)
+    : DetailBaseViewController(std::move(nibName)) {}
+
+void DetailArtistViewController::setIsFromWeiXin(bool v) {
+    isFromWeiXin_ = v;
+    if (theTableView && isViewLoaded()) theTableView->reloadData();
+}
+
+// ---- View ----
+
+// The interface file's views: the name, the two counts and the button beside
+// the avatar (10.5, 14.5, 90, 90), and the table under it.
+void DetailArtistViewController::buildInterfaceFile() {
+    auto root = view();
+    const double width = root->bounds().size.width;
+    artistNameLabel = std::make_shared<Label>(Rect{112, 16, width - 122, 22});
+    artistNameLabel->setBackgroundColor(Color::clearColor());
+    artistNameLabel->setTextColor(Color::whiteColor());
+    artistNameLabel->setFont(Font::boldSystemFont(17));
+    root->addSubview(artistNameLabel);
+    mvCountLabel = std::make_shared<AttributedLabel>(Rect{112, 42, 90, 18});
+    userCountLabel = std::make_shared<AttributedLabel>(Rect{202, 42, width - 212, 18});
+    for (const auto& label : {mvCountLabel, userCountLabel}) {
+        label->setBackgroundColor(Color::clearColor());
+        label->setTextColor(kCaptionGrey);
+        label->setFont(Font::systemFont(13));
+        root->addSubview(label);
+    }
+    subBtn = Button::buttonWithType(ButtonType::Custom);
+    subBtn->setFrame(Rect{112, 70, 104, 30});
+    root->addSubview(subBtn);
+    const double top = 119;
+    theTableView = std::make_shared<TableView>(Rect{0, top, width, root->bounds().size.height - top});
+    theTableView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    theTableView->setBackgroundColor(Color::clearColor());
+    theTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    root->addSubview(theTableView);
+}
+
+void DetailArtistViewController::loadView() {
+    DetailBaseViewController::loadView();
+    buildInterfaceFile();
+}
+
+void DetailArtistViewController::viewDidLoad() {
+    DetailBaseViewController::viewDidLoad();
+    auto self = selfAs<DetailArtistViewController>();
+    const Rect app = Screen::mainScreen().applicationFrame();
+    view()->setFrame(app);
+
+    artistHeadImageView = std::make_shared<CachedImageView>(Rect{10.5, 14.5, 90, 90});
+    artistHeadImageView->setCallbackOnSetImage(self);
+    artistHeadImageView->layer().cornerRadius = kAvatarCornerRadius;
+    artistHeadImageView->layer().masksToBounds = true;
+    view()->addSubview(artistHeadImageView);
+
+    subObj_ = std::make_shared<ArtistSubObj>();
+    subObj_->setDelegate(self);
+    navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_DetailArtist")));
+    detailAritistObjManager = ImageManager::getInstance().managerObj();
+
+    auto line = std::make_shared<ImageView>(Image::named("horizontalLine"));
+    line->setFrame(Rect{0, kHeaderHeight, app.size.width, 2});
+    theTableView->addSubview(line);
+
+    const double tableWidth = theTableView->frame().size.width;
+    auto header = std::make_shared<View>(Rect{0, 0, tableWidth, kHeaderHeight});
+    artistNameLabelTips = std::make_shared<AttributedLabel>(Rect{10, 7, tableWidth, 20});
+    artistNameLabelTips->setBackgroundColor(Color::clearColor());
+    artistNameLabelTips->setTextColor(kCaptionGrey);
+    artistNameLabelTips->setFont(Font::systemFont(12));
+    artistNameLabelTips->setShadowColor(Color::blackColor());
+    artistNameLabelTips->setShadowOffset(Size{0, 1});
+    header->addSubview(artistNameLabelTips);
+    theTableView->setTableHeaderView(header);
+
+    tableViewControl = TableViewControl::initWithTableView(theTableView, TableViewControl::kFloor);
+    tableViewControl->setTableviewControlDelegate(self);
+    tableViewControl->setRefreshDelegate(self);
+
+    // The controller is not put in WeChat mode: on this page a thumbnail
+    // plays in that mode too, while the cells themselves take the mode.
+    cellControl = VideoCellControl::initWithTableView(theTableView, view(), self);
+    cellControl->setPlayVideoDelegate(self);
+    dataRequest = std::make_unique<DataRequest>();
+
+    if (DataRequest::isReachable())
+        dealData();
+    else
+        showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void DetailArtistViewController::didReceiveMemoryWarning() {
+    DetailBaseViewController::didReceiveMemoryWarning();
+    // Views still on the page stay owned: the header is drawn again after a
+    // subscription. Only views that left the page are let go.
+    auto root = view();
+    auto dropIfGone = [&root](auto& v) {
+        if (v && !v->isDescendantOf(root.get())) v.reset();
+    };
+    dropIfGone(artistHeadImageView);
+    dropIfGone(artistNameLabel);
+    dropIfGone(artistNameLabelTips);
+    dropIfGone(mvCountLabel);
+    dropIfGone(userCountLabel);
+    dropIfGone(subBtn);
+    dropIfGone(theTableView);
+}
+
+void DetailArtistViewController::clickBackButton(Button&) {
+    switch (backType) {
+        case 4:
+            if (ShareConfig::getInstance().isWeixinLaunch)
+                sdk::WeChatClient::shared().sendShowMessageResponse();
+            else
+                dismissModalViewControllerAnimated(true);
+            break;
+        case 2: dismissModalViewControllerAnimated(true); break;
+        default:
+            if (auto nav = navigationController())
+                CustomNavigation::popViewControllerAnimatedWithTransition(*nav, ViewAnimationTransition::FlipFromRight);
+            break;
+    }
+}
+
+// ---- Header and subscription ----
+
+void DetailArtistViewController::setDetailView(const base::Value& artist) {
+    if (!artist.isDict() || !mvCountLabel) return;
+    const std::string name = artist.stringValue("name");
+    artistNameLabel->setText(name);
+    mvCountLabel->setText(std::to_string(artist.intValue("videoCount")) + "首MV");
+    userCountLabel->setText(std::to_string(artist.intValue("subCount")) + "个人订阅");
+    artistNameLabelTips->setText(name + "  的MV");
+
+    const std::string avatar = artist.stringValue("smallAvatar");
+    if (artistHeadImageView->url() != avatar) {
+        artistHeadImageView->clear();
+        artistHeadImageView->setUrl(avatar);
+    }
+    if (detailAritistObjManager && !avatar.empty() && !artistHeadImageView->image())
+        detailAritistObjManager->manage(artistHeadImageView);
+
+    highlight(*mvCountLabel, artist["videoCount"].stringValue(), kCountGreen);
+    highlight(*userCountLabel, artist["subCount"].stringValue(), kCountGreen);
+    for (const auto& label : {mvCountLabel, userCountLabel}) {
+        label->setShadowColor(Color::blackColor());
+        label->setShadowOffset(Size{0, 1});
+    }
+    highlight(*artistNameLabelTips, name, Color::whiteColor(), Font::systemFont(14));
+
+    const std::string image = artist.boolValue("sub") ? "Cancel_Subscription_Button" : "Artist_Order_Btn";
+    subBtn->setImage(Image::named(image), ControlState::Normal);
+    subBtn->setImage(Image::named(image + "_Sel"), ControlState::Highlighted);
+    subBtn->removeTarget(this, ControlEvent::TouchUpInside);
+    subBtn->addTarget(selfAs<DetailArtistViewController>(), &DetailArtistViewController::clickSubBtn,
+                      ControlEvent::TouchUpInside);
+}
+
+void DetailArtistViewController::clickSubBtn(Control&) {
+    // The choice is the opener's record's, whatever the header shows.
+    showLoadingView(std::string(artistDict.boolValue("sub") ? "取消订阅中" : "订阅中"));
+    subObj_->subArtist(artistDict);
+}
+
+void DetailArtistViewController::subSuccess(const base::Value& success) {
+    if (success.isNull()) return;
+    hideLoadingView();
+    base::NotificationCenter::defaultCenter().post(kRefreshCellNotification);
+    setDetailView(artistDict);
+    auto tip = std::make_shared<KRMUIAlertView>();
+    tip->setType(0);
+    tip->setTitle(success.boolValue("subState") ? "取消订阅成功" : "订阅成功");
+    tip->show();
+}
+
+void DetailArtistViewController::subError(const base::Value& error) {
+    hideLoadingView();
+    AlertErrorObj::alertErrorInfo(messageOf(error));
+}
+
+void DetailArtistViewController::managedImageSet(CachedImageView& view) { view.setImageCorner(); }
+
+void DetailArtistViewController::managedImageCancelled(CachedImageView&) {}
+
+// ---- Pages ----
+
+std::string DetailArtistViewController::artistKey() const { return artistDict["id"].stringValue(); }
+
+void DetailArtistViewController::dealData() {
+    base::Value stored = ShareMemCache::getInstance().detailArtistInfoArtistId(artistDict.longLongValue("id"));
+    if (!stored.isNull()) {
+        // The stored reply wins over a page still on its way.
+        dropRequestInFlight();
+        showLoadingView();
+        std::weak_ptr<DetailArtistViewController> weak = selfAs<DetailArtistViewController>();
+        const ListPageRequest request{artistKey(), 0, ListPageRequest::Kind::FirstPage};
+        scheduled_.after(kCachedReplyDelay, [weak, stored, request] {
+            if (auto self = weak.lock()) self->dealWithSuccessData(stored, request);
+        }, "cachedReply");
+        return;
+    }
+    if (DataRequest::isReachable()) {
+        showLoadingView();
+        refreshNewestData();
+        return;
+    }
+    showErrorView(0, std::string(kWeakNetworkText));
+    hideLoadingView();
+}
+
+void DetailArtistViewController::refreshNewestData() {
+    showLoadingView();
+    tableViewControl->refreshState = 0;
+    sendPage({artistKey(), 0, ListPageRequest::Kind::FirstPage});
+}
+
+void DetailArtistViewController::refreshMoreData() {
+    tableViewControl->refreshState = 1;
+    sendPage({artistKey(), static_cast<int>(tableViewControl->dataAry.size()), ListPageRequest::Kind::PullUp});
+}
+
+void DetailArtistViewController::sendPage(const ListPageRequest& request) {
+    scheduled_.cancel("cachedReply");
+    dropRequestInFlight();
+    inFlight_ = request;
+    const bool first = request.kind != ListPageRequest::Kind::PullUp;
+    base::Value params = base::Value::dict({{"artistId", artistDict.has("id") ? artistDict["id"] : base::Value("")}});
+    if (!first) params.set("offset", request.offset);
+    std::weak_ptr<DetailArtistViewController> weak = selfAs<DetailArtistViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + (first ? kShowPath : kListPath) + "#GET#TOKEN", params,
+        [weak, request](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccess(reply, request);
+        },
+        [weak, request](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed, request);
+        });
+}
+
+// A request replaced or given up before its reply: no reply will end its pull.
+void DetailArtistViewController::dropRequestInFlight() {
+    if (!inFlight_) return;
+    const ListPageRequest dropped = *inFlight_;
+    inFlight_.reset();
+    dataRequest->cacelRequest();
+    tableViewControl->doneLoading(dropped);
+}
+
+bool DetailArtistViewController::requestIdle() const {
+    if (inFlight_) return false;
+    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
+}
+
+void DetailArtistViewController::requestSuccess(const base::Value& reply, const ListPageRequest& request) {
+    inFlight_.reset();
+    base::Value success = reply.dictValue("success");
+    if (reply.has("error") || success.isNull()) {
+        showServerError(reply);
+        return;
+    }
+    if (request.kind != ListPageRequest::Kind::PullUp)
+        ShareMemCache::getInstance().setDetailArtistCache(success, artistDict.longLongValue("id"));
+    dealWithSuccessData(success, request);
+}
+
+void DetailArtistViewController::showServerError(const base::Value& reply) {
+    hideLoadingView();
+    // The pull that asked ends too, so the footer takes the next pull; the rows stay.
+    tableViewControl->doneLoadingPullRefreshView();
+    if (!tableViewControl->dataAry.empty())
+        AlertErrorObj::alertErrorInfo(messageOf(reply));
+    else
+        showErrorView(1, messageOf(reply));
+}
+
+void DetailArtistViewController::requestError(const std::shared_ptr<net::Request>& failed,
+                                              const ListPageRequest& request) {
+    inFlight_.reset();
+    failing_ = request;
+    tableViewControl->tableViewErrorRequest(failed, request);
+    failing_.reset();
+}
+
+void DetailArtistViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
+    if (success.isNull()) return;
+    hideLoadingView();
+    hideErrorView();
+    artistDetailDict = success;
+    if (request.kind != ListPageRequest::Kind::PullUp) {
+        const long long total = success["artist"].longLongValue("videoCount");
+        tableViewControl->totalCount = total < 0 ? 0 : static_cast<unsigned>(total);
+        setDetailView(success["artist"]);
+    }
+    tableViewControl->tableViewSucessRequest(success, request);
+    cellControl->dataAry = tableViewControl->dataAry;
+}
+
+void DetailArtistViewController::reloadFloorRefresh() {
+    if (DataRequest::isReachable() && requestIdle()) {
+        if (failing_)
+            sendPage(*failing_);  // the list engine's retry
+        else
+            refreshMoreData();
+        return;
+    }
+    if (!DataRequest::isReachable()) showNoNetwork();
+    endPullLater(ListPageRequest::Kind::PullUp);
+}
+
+// The list engine's resend of a failed first request (the page has no pull-down).
+void DetailArtistViewController::reloadHeadRefresh() {
+    if (DataRequest::isReachable() && requestIdle()) {
+        if (failing_)
+            sendPage(*failing_);
+        else
+            refreshNewestData();
+        return;
+    }
+    if (!DataRequest::isReachable()) {
+        hideLoadingView();
+        showNoNetwork();
+    }
+    endPullLater(ListPageRequest::Kind::PullDown);
+}
+
+void DetailArtistViewController::endPullLater(ListPageRequest::Kind kind) {
+    std::weak_ptr<TableViewControl> engine = tableViewControl;
+    scheduled_.after(kPullEndDelay, [engine, kind] {
+        if (auto e = engine.lock()) e->doneLoading({{}, 0, kind});
+    });
+}
+
+void DetailArtistViewController::showNoNetwork() {
+    if (!tableViewControl->dataAry.empty())
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    else
+        showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void DetailArtistViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
+    hideLoadingView();
+    if (!tableViewControl->dataAry.empty()) {
+        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
+            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    } else {
+        showErrorView(0, std::string(kWeakNetworkText));
+    }
+}
+
+void DetailArtistViewController::refreshViewData() { dealData(); }
+
+// ---- Rows ----
+
+std::shared_ptr<TableViewCell> DetailArtistViewController::customTableView(TableView& table, const IndexPath&) {
+    std::shared_ptr<VideoTableViewCell> cell =
+        std::dynamic_pointer_cast<VideoTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (cell)
+        cell->videoHeadImage->clear();
+    else
+        cell = ExpandVideoTableViewCell::initWithStyle(TableViewCellStyle::Default, kCellIdentifier, isFromWeiXin_);
+    cell->setIsFromWeixin(isFromWeiXin_);
+    return cell;
+}
+
+void DetailArtistViewController::customCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {
+    auto videoCell = std::dynamic_pointer_cast<VideoTableViewCell>(cell);
+    cellControl->managerTheCell(videoCell, ip);
+    if (videoCell) videoCell->setIsFromWeixin(isFromWeiXin_);
+}
+
+bool DetailArtistViewController::customCellDataAry(base::Value& rows, const base::Value& success) {
+    for (const auto& mv : success.arrayValue("videos").items())
+        if (mv.isDict()) rows.append(mv);
+    return true;
+}
+
+bool DetailArtistViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
+    if (isFromWeiXin_) return true;
+    if (ip.row < 0 || ip.row >= static_cast<int>(tableViewControl->dataAry.size())) return true;
+    base::Analytics::shared().event("To_MVDetail", kAnalyticsLabel);
+    auto detail = std::make_shared<DetailMVViewController>("DetailMVViewController");
+    detail->setDetailViewDict(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+    ShareConfig::getInstance().setSharePopViewController(selfAs<ViewController>());
+    if (auto nav = navigationController()) nav->pushViewController(detail, true);
+    return true;
+}
+
+void DetailArtistViewController::playVideoCellRow(int row) {
+    if (row < 0 || row >= static_cast<int>(tableViewControl->dataAry.size())) return;
+    base::Analytics::shared().event("Play_Movie", kAnalyticsLabel);
+    auto player = KRMMoviePlayerViewController::initWithDataDict(tableViewControl->dataAry[static_cast<size_t>(row)], 0);
+    presentModalViewController(player, true);
+}

@@ -1,0 +1,84 @@
+#include "service/UserStore.h"
+
+#include <algorithm>
+
+#include "service/Catalogue.h"
+
+namespace service {
+
+UserStore::UserStore(const Catalogue& catalogue) : catalogue_(catalogue) {
+    std::lock_guard<std::mutex> lock(mu_);
+    seed();
+}
+
+void UserStore::seed() {
+    subscriptions_.clear();
+    subCountChange_.clear();
+    devices_.clear();
+    for (const auto& user : catalogue_.users().items()) {
+        auto& list = subscriptions_[user.longLongValue("id")];
+        for (const auto& id : user.arrayValue("subscriptions").items()) {
+            const long long artistId = id.longLongValue();
+            if (std::find(list.begin(), list.end(), artistId) == list.end()) list.push_back(artistId);
+        }
+    }
+}
+
+UserStore::SubResult UserStore::subscribe(long long uid, long long artistId) {
+    if (catalogue_.artist(artistId).isNull()) return SubResult::UnknownArtist;
+    std::lock_guard<std::mutex> lock(mu_);
+    auto& list = subscriptions_[uid];
+    if (std::find(list.begin(), list.end(), artistId) != list.end()) return SubResult::AlreadySubscribed;
+    list.push_back(artistId);
+    ++subCountChange_[artistId];
+    return SubResult::Done;
+}
+
+UserStore::SubResult UserStore::unsubscribe(long long uid, long long artistId) {
+    if (catalogue_.artist(artistId).isNull()) return SubResult::UnknownArtist;
+    std::lock_guard<std::mutex> lock(mu_);
+    auto& list = subscriptions_[uid];
+    auto it = std::find(list.begin(), list.end(), artistId);
+    if (it == list.end()) return SubResult::NotSubscribed;
+    list.erase(it);
+    --subCountChange_[artistId];
+    return SubResult::Done;
+}
+
+bool UserStore::isSubscribed(long long uid, long long artistId) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = subscriptions_.find(uid);
+    return it != subscriptions_.end() && std::find(it->second.begin(), it->second.end(), artistId) != it->second.end();
+}
+
+std::vector<long long> UserStore::subscriptions(long long uid) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = subscriptions_.find(uid);
+    return it == subscriptions_.end() ? std::vector<long long>{} : it->second;
+}
+
+long long UserStore::subscriberCount(long long artistId) const {
+    const long long fixture = catalogue_.artist(artistId).longLongValue("subCount");
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = subCountChange_.find(artistId);
+    return std::max(0LL, fixture + (it == subCountChange_.end() ? 0 : it->second));
+}
+
+void UserStore::bindDevice(const std::string& deviceToken, long long uid) {
+    std::lock_guard<std::mutex> lock(mu_);
+    devices_[deviceToken] = uid;
+}
+
+std::optional<long long> UserStore::boundUser(const std::string& deviceToken) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = devices_.find(deviceToken);
+    if (it == devices_.end()) return std::nullopt;
+    return it->second;
+}
+
+void UserStore::reset() {
+    std::lock_guard<std::mutex> lock(mu_);
+    seed();
+}
+
+}  // namespace service

@@ -1,0 +1,53 @@
+#pragma once
+// What the stand-in keeps per user while it runs, so that what one screen
+// changes another reads back over HTTP: each user's artist subscriptions (and
+// so each artist's subscriber count) and the device tokens bound to users.
+// Fixture users start with the "subscriptions" of users.json. reset() goes
+// back to the fixtures. Thread-safe.
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Value.h"
+
+namespace service {
+
+class Catalogue;
+
+class UserStore {
+public:
+    explicit UserStore(const Catalogue& catalogue);
+
+    // ---- Artist subscriptions ----
+    enum class SubResult { Done, UnknownArtist, AlreadySubscribed, NotSubscribed };
+    SubResult subscribe(long long uid, long long artistId);
+    SubResult unsubscribe(long long uid, long long artistId);
+    bool isSubscribed(long long uid, long long artistId) const;
+    // The artists a user subscribes, oldest subscription first.
+    std::vector<long long> subscriptions(long long uid) const;
+    // The artist's fixture "subCount" changed by the subscriptions of this run.
+    long long subscriberCount(long long artistId) const;
+
+    // ---- Push tokens ----
+    // Records that a device token belongs to a user (0: nobody logged in).
+    void bindDevice(const std::string& deviceToken, long long uid);
+    // The user a device token is bound to (0: bound without a user), or nullopt.
+    std::optional<long long> boundUser(const std::string& deviceToken) const;
+
+    // Back to the fixtures.
+    void reset();
+
+private:
+    void seed();  // call with mu_ held
+
+    const Catalogue& catalogue_;
+    mutable std::mutex mu_;
+    std::map<long long, std::vector<long long>> subscriptions_;  // by user
+    std::map<long long, long long> subCountChange_;             // by artist
+    std::map<std::string, long long> devices_;
+};
+
+}  // namespace service

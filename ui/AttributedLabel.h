@@ -1,0 +1,60 @@
+#pragma once
+// A label whose text carries a colour and a font per range. Ranges count
+// UTF-16 units, as text ranges do on the phone; where ranges overlap, the one
+// set last wins; where none applies, the label's own font and colour do. The
+// ranges belong to the text they were set on: a new text starts plain.
+// Measured with every run in its own font; dumped as a label, followed by the
+// runs whose look differs from the label's own.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uikit/Label.h"
+
+class AttributedLabel : public uikit::Label {
+public:
+    struct Range {
+        size_t location = 0;
+        size_t length = 0;
+    };
+    // A stretch of the text in one look.
+    struct Run {
+        std::string text;
+        uikit::Font font;
+        uikit::Color color;
+    };
+
+    using uikit::Label::Label;
+    std::string className() const override { return "AttributedLabel"; }
+
+    // A new text (or the same again) starts plain.
+    void setText(const std::string& text);
+
+    // The first occurrence of part in the text, or nullopt (also for an empty part).
+    std::optional<Range> rangeOfString(const std::string& part) const;
+
+    using uikit::Label::setFont;
+    using uikit::Label::setTextColor;
+    // A range past the end of the text is cut to the text.
+    void setTextColor(const uikit::Color& color, Range range);
+    void setFont(const uikit::Font& font, Range range);
+
+    // The text in runs of one look each, in order; empty for an empty text.
+    std::vector<Run> runs() const;
+
+    uikit::Size sizeThatFits(uikit::Size size) const override;
+    std::string contentDescription() const override;
+
+private:
+    struct Span {
+        Range range;
+        std::optional<uikit::Color> color;
+        std::optional<uikit::Font> font;
+    };
+    void addSpan(Span span);
+
+    std::vector<Span> spans_;
+    // The text the spans were set on.
+    std::string spannedText_;
+};
