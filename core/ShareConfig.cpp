@@ -175,6 +175,7 @@ std::string ShareConfig::appReviewUrl() {
     if (mark != std::string::npos) url.replace(mark, 2, appStoreId());
     return url;
 }
+std::string ShareConfig::webSite() { return setting("WebSite"); }
 
 
 void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {

@@ -81,6 +81,7 @@ public:
     // reviews in the store application ("AppReviewUrl" with "%@" standing for the identifier).
     static std::string appStoreId();
     static std::string appReviewUrl();
+    static std::string webSite();           // "http://host/" of the service's web pages (share links)
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
     // running downloads (stopping their transfers) and empties the stored media

@@ -21,6 +21,8 @@ const std::vector<Route>& apiRoutes() {
         {"qchart/get_qchart_areas.json", Access::Open, &qchartAreas},
         {"qchart/show.json", Access::Open, &qchartShow},
         {"qchart/period.json", Access::Open, &qchartPeriod},
+        // MV detail page
+        {"video/show.json", Access::Open, &videoShow},
         // Artist pages and subscriptions
         {"artist/show.json", Access::App, &artistShow},
         {"video/list_by_artist.json", Access::App, &videoListByArtist},

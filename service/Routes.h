@@ -79,6 +79,8 @@ Reply videoList(ApiCall&);
 Reply qchartAreas(ApiCall&);
 Reply qchartShow(ApiCall&);
 Reply qchartPeriod(ApiCall&);
+// MV detail page (DetailRoutes.cpp)
+Reply videoShow(ApiCall&);
 // Artist pages and subscriptions (ArtistRoutes.cpp)
 Reply artistShow(ApiCall&);
 Reply videoListByArtist(ApiCall&);

@@ -68,9 +68,43 @@ TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
     std::string tree = after(r.out, "tree");
     EXPECT_NE(tree.find("UIButton (280,140,30,30) image=addVideo"), std::string::npos) << tree;
     EXPECT_NE(tree.find("UIImageView (5,121,121,68) image=mvImage"), std::string::npos) << tree;
+    // The add button took the tap: logged out, adding opens the login screen.
     std::string tapped = after(r.out, "tap addVideo");
-    EXPECT_NE(tapped.find("MVViewController"), std::string::npos) << r.out;
+    EXPECT_NE(tapped.find("LoginViewController"), std::string::npos) << r.out;
     EXPECT_EQ(tapped.find("nothing"), std::string::npos) << r.out;
+}
+
+TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
+    KrmRun r = krm(
+        "tap guide_last\nwait 1.5\ntab MV\nrow 1\nwait 1\n"
+        "tap 展开全部\ntree\ntap 收起\n"
+        "sns sina linked no\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Cancel\nwait 1\n"
+        "sns sina linked yes\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Sure_Green\nwait 1\nsns\n"
+        "back\nwait 1\nrow 1\nwait 1\nthumb 1\nwait 1\nquit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The page with title, artist and the description folded to three lines under its fold button.
+    std::string page = after(r.out, "row 1");
+    EXPECT_NE(page.find("DetailMVViewController"), std::string::npos) << r.out;
+    EXPECT_NE(page.find("透明的约定 (Live)\n  星光乐队\n  MV描述:"), std::string::npos) << page;
+    EXPECT_NE(page.find("展开全部"), std::string::npos) << page;
+    EXPECT_NE(page.find("相关MV:"), std::string::npos) << page;
+    // Unfolded: the label takes the whole text's six lines, the button says how to fold it.
+    std::string tree = after(r.out, "tree");
+    EXPECT_NE(tree.find("UILabel (8,177,304,90) \"               星光乐队"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"收起\""), std::string::npos) << tree;
+    EXPECT_NE(after(r.out, "tap 收起").find("展开全部"), std::string::npos) << r.out;
+    // Not linked: the prompt; linked: the composer, whose confirm posts.
+    EXPECT_NE(r.out.find("您还未设置该分享账号，要现在设置吗?"), std::string::npos) << r.out;
+    std::string sns = after(r.out, "sns");
+    EXPECT_NE(sns.find("sina linked yes"), std::string::npos) << sns;
+    EXPECT_NE(sns.find("1. sina\n   text \"我正在使用#汐·澜声坊 免流量客户端# 观看星光乐队 的《透明的约定 (Live)》"),
+              std::string::npos)
+        << sns;
+    EXPECT_NE(sns.find("   link http://www.krm.test/video/100001"), std::string::npos) << sns;
+    EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
+    // A related MV's thumbnail opens the player.
+    EXPECT_NE(after(r.out, "thumb 1").find("KRMMoviePlayerViewController"), std::string::npos) << r.out;
 }
 
 // On the real clock a command's screen is the one at rest: a tap on a word of
