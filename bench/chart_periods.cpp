@@ -2,7 +2,7 @@
 // of weekly periods (merge the new period in front, archive every area's
 // entry as one keyed archive, store it and write the user defaults) with nine
 // other areas stored, against archiving and storing that area's entry alone.
-// The ratio is what keeping all areas in one archive costs.
+// The ratio (printed at the end) is what keeping all areas in one archive costs.
 //
 //   ./build/bench/bench_chart_periods
 
@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "TimesReporter.h"
+#include "Compare.h"
 #include "base/KeyedArchive.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
@@ -69,48 +69,44 @@ struct World {
     }
 };
 
-void BM_PeriodReplyWithNineOtherAreas(benchmark::State& state) {
+// Both paths in every iteration, in turn: the reply handled by the screen (on
+// the stored ten areas, put back before each run) and the one entry stored alone.
+void BM_PeriodReply(benchmark::State& state) {
     auto& world = World::get();
     auto screen = std::make_shared<QViewController>();
     // One week newer than the held ten years: merged in front.
     const base::Value years = base::Value::array({2012 + kYears});
     const base::Value periods = base::Value::array({period(2012 + kYears, 1)});
     auto& defaults = base::UserDefaults::standard();
-    size_t held = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        defaults.setObject(QViewController::kPeriodsKey, base::Value::data(world.baseline));
-        state.ResumeTiming();
+    auto reply = [&] {
         screen->insertCacheItem(years, periods, kArea);
-        held = screen->tempPeriodsArray.size();
-    }
-    state.counters["periods"] = static_cast<double>(held);
-}
-
-void BM_StoreTheAreasEntryAlone(benchmark::State& state) {
-    auto& world = World::get();
-    auto& defaults = base::UserDefaults::standard();
-    defaults.removeObjectForKey(QViewController::kPeriodsKey);
-    for (auto _ : state) {
-        base::Value alone = base::Value::dict({{"QLIST_PERIODS_" + kArea, world.oneEntry}});
-        defaults.setObject("QLIST_PERIOD_ALONE", base::Value::data(base::KeyedArchive::archive(alone)));
+        if (screen->tempPeriodsArray.size() != kYears * kWeeks + 1) state.SkipWithError("the new period was not merged");
+    };
+    auto alone = [&] {
+        base::Value entry = base::Value::dict({{"QLIST_PERIODS_" + kArea, world.oneEntry}});
+        defaults.setObject("QLIST_PERIOD_ALONE", base::Value::data(base::KeyedArchive::archive(entry)));
         defaults.synchronize();
+    };
+    bench::Comparison cmp("all_areas", "entry_alone");
+    for (auto _ : state) {
+        defaults.setObject(QViewController::kPeriodsKey, base::Value::data(world.baseline));
+        defaults.removeObjectForKey("QLIST_PERIOD_ALONE");
+        double ours = 0, base = 0;
+        if (state.iterations() % 2 == 0) {
+            base = bench::timed(alone);
+            ours = bench::timed(reply);
+        } else {
+            ours = bench::timed(reply);
+            base = bench::timed(alone);
+        }
+        cmp.add(state, ours, base);
     }
+    cmp.report(state);
     defaults.removeObjectForKey("QLIST_PERIOD_ALONE");
 }
 
-BENCHMARK(BM_PeriodReplyWithNineOtherAreas)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreTheAreasEntryAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodReply)->UseManualTime()->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double all = reporter.times["BM_PeriodReplyWithNineOtherAreas"];
-    const double alone = reporter.times["BM_StoreTheAreasEntryAlone"];
-    if (alone > 0) printf("period reply with nine other areas / the area's entry alone = %.2f\n", all / alone);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runComparisons(argc, argv); }
