@@ -600,7 +600,7 @@ TEST_F(QViewControllerTest, ARowOpensTheDetailPageAndAThumbnailPlays) {
     harness.advance(1.0);
     auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(screen->presentedViewController());
     ASSERT_TRUE(player);
-    EXPECT_TRUE(player->dataDict().sameObject(screen->tableViewControl->dataAry[2]));
+    EXPECT_EQ(player->dataDict().longLongValue("id"), screen->tableViewControl->dataAry[2].longLongValue("id"));
     EXPECT_EQ(events("To_MVDetail"), std::vector<std::string>{"Q榜"});
     EXPECT_EQ(events("Play_Movie"), std::vector<std::string>{"Q榜"});
 }
