@@ -22,6 +22,8 @@ const std::vector<Route>& apiRoutes() {
         {"video/list_by_artist.json", Access::App, &videoListByArtist},
         {"artist/subscribe/create.json", Access::User, &artistSubscribeCreate},
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
+        {"artist/subscribe/me.json", Access::User, &artistSubscribeMe},
+        {"box/subscribe/me.json", Access::User, &boxSubscribeMe},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

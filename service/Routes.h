@@ -80,6 +80,8 @@ Reply artistShow(ApiCall&);
 Reply videoListByArtist(ApiCall&);
 Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
+Reply artistSubscribeMe(ApiCall&);
+Reply boxSubscribeMe(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);
