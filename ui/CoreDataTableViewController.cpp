@@ -22,14 +22,6 @@ std::string classOf(const std::shared_ptr<EditTableViewDelegate>& delegate) {
     return screen ? screen->className() : std::string();
 }
 
-// A bar button with a custom view: the item and, when it is a control, the view
-// itself, so that a finger cannot use a button shown as disabled.
-void enableItem(const std::shared_ptr<BarButtonItem>& item, bool enabled) {
-    if (!item) return;
-    item->setEnabled(enabled);
-    if (auto control = std::dynamic_pointer_cast<Control>(item->customView())) control->setEnabled(enabled);
-}
-
 }  // namespace
 
 std::shared_ptr<CoreDataTableViewController> CoreDataTableViewController::initWithTableView(
@@ -81,6 +73,12 @@ void CoreDataTableViewController::tableViewSucessRequest(const base::Value& succ
     TableViewControl::tableViewSucessRequest(success);
 }
 
+void CoreDataTableViewController::setBarButtonEnabled(const std::shared_ptr<BarButtonItem>& item, bool enabled) {
+    if (!item) return;
+    item->setEnabled(enabled);
+    if (auto control = std::dynamic_pointer_cast<Control>(item->customView())) control->setEnabled(enabled);
+}
+
 void CoreDataTableViewController::setEditing(bool editing, bool animated) {
     if (auto& table = theTableView()) table->setEditing(editing, animated);
 }
@@ -127,10 +125,10 @@ void CoreDataTableViewController::showEditState(long count) {
         }
         if (auto left = item->leftBarButtonItem()) {
             if (auto view = left->customView()) view->sizeToFit();
-            enableItem(left, true);
+            setBarButtonEnabled(left, true);
         }
     }
-    if (!keepsItsButton) enableItem(right, count > 0);
+    if (!keepsItsButton) setBarButtonEnabled(right, count > 0);
 }
 
 // ---- Editing ----

@@ -30,6 +30,7 @@
 #include "ui/EditTableViewDelegate.h"
 #include "ui/ListRow.h"
 #include "ui/TableViewControl.h"
+#include "uikit/BarButtonItem.h"
 
 class CoreDataTableViewController : public TableViewControl, public store::FetchedResultsControllerDelegate {
 public:
@@ -64,6 +65,11 @@ public:
 
     // Puts the bound table into or out of its editing mode.
     void setEditing(bool editing, bool animated);
+
+    // Enables a bar button of these screens: the item and, when its custom
+    // view is a control, the view itself, so that a finger cannot use a
+    // button shown as disabled.
+    static void setBarButtonEnabled(const std::shared_ptr<uikit::BarButtonItem>& item, bool enabled);
 
     // ---- Table data source and delegate ----
     int numberOfSectionsInTableView(uikit::TableView& table) override;
