@@ -1,6 +1,5 @@
 #include "catalogue/AddSubscriptionViewCell.h"
 
-#include "ui/PublicTool.h"
 #include "uikit/Image.h"
 
 using namespace uikit;
@@ -10,16 +9,7 @@ constexpr double kButtonRight = 10;
 }
 
 std::shared_ptr<AddSubscriptionViewCell> AddSubscriptionViewCell::cellFromNib() {
-    static const bool registered = [] {
-        PublicTool::registerNib(kNibName, [] {
-            auto cell = std::make_shared<AddSubscriptionViewCell>();
-            cell->awakeFromNib();
-            return std::vector<std::shared_ptr<Responder>>{cell};
-        });
-        return true;
-    }();
-    (void)registered;
-    return PublicTool::cellForNibName<AddSubscriptionViewCell>(kNibName);
+    return loadFromNib<AddSubscriptionViewCell>(kNibName);
 }
 
 double AddSubscriptionViewCell::textWidth() const {

@@ -20,14 +20,7 @@
 using namespace uikit;
 
 namespace {
-constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
-constexpr const char* kWeakNetworkText = "你的网络好像不给力";
 constexpr const char* kAnalyticsLabel = "艺人详情";
-
-std::optional<std::string> messageOf(const base::Value& reply) {
-    const std::string message = reply.stringValue("display_message");
-    return message.empty() ? std::nullopt : std::optional<std::string>(message);
-}
 }  // namespace
 
 ArtistManageViewController::ArtistManageViewController()
@@ -77,7 +70,8 @@ void ArtistManageViewController::viewDidLoad() {
     tableViewControl->isEdit = true;
 
     dataRequest = std::make_unique<DataRequest>();
-    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(ListPageFlow::kWeakNetworkText));
 }
 
 void ArtistManageViewController::viewWillAppear(bool animated) {
@@ -132,7 +126,7 @@ void ArtistManageViewController::refreshMoreData() {
 void ArtistManageViewController::sendPage(const ListPageRequest& request) {
     scheduled_.cancel("cachedList");
     dropRequestInFlight();
-    inFlight_ = request;
+    pages_->begin(request);
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
     dataRequest->sendWithError(
         shared_from_this(), ShareConfig::apiBase() + kListPath + "#GET#TOKEN",
@@ -145,42 +139,25 @@ void ArtistManageViewController::sendPage(const ListPageRequest& request) {
         });
 }
 
-// A request replaced or given up before its reply: no reply will end its pull
-// (or the loading view of a deletion).
 void ArtistManageViewController::dropRequestInFlight() {
     if (deleting_) {
         deleting_.reset();
         dataRequest->cacelRequest();
         hideLoadingView();
     }
-    if (!inFlight_) return;
-    const ListPageRequest dropped = *inFlight_;
-    inFlight_.reset();
-    dataRequest->cacelRequest();
-    tableViewControl->doneLoading(dropped);
-}
-
-bool ArtistManageViewController::requestIdle() const {
-    if (inFlight_ || deleting_) return false;
-    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
+    pages_->drop();
 }
 
 void ArtistManageViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
-    inFlight_.reset();
-    hideLoadingView();
     base::Value success = reply.dictValue("success");
     // A list that is not an array gives no rows: the reply counts as broken,
     // and the rows and the cached pages held stay.
     const bool broken = success.isNull() || (success.has("artist") && !success["artist"].isArray());
     if (reply.has("error") || broken) {
-        // The pull that asked ends; the rows and the module stay.
-        tableViewControl->doneLoading(request);
-        if (rows() > 0)
-            AlertErrorObj::alertErrorInfo(messageOf(reply));
-        else
-            showErrorView(1, messageOf(reply));
+        pages_->serverError(reply, request);
         return;
     }
+    pages_->answered();
     dealWithSuccessData(success, request);
     auto& cache = ShareMemCache::getInstance();
     if (request.kind == ListPageRequest::Kind::PullUp) {
@@ -193,11 +170,7 @@ void ArtistManageViewController::requestSucess(const base::Value& reply, const L
 
 void ArtistManageViewController::requestError(const std::shared_ptr<net::Request>& failed,
                                               const ListPageRequest& request) {
-    inFlight_.reset();
-    hideLoadingView();
-    failing_ = request;
-    tableViewControl->tableViewErrorRequest(failed, request);
-    failing_.reset();
+    pages_->failed(failed, request);
 }
 
 void ArtistManageViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
@@ -208,56 +181,18 @@ void ArtistManageViewController::dealWithSuccessData(const base::Value& success,
 }
 
 void ArtistManageViewController::reloadHeadRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    if (reachable && requestIdle()) {
-        if (failing_)
-            sendPage(*failing_);  // the list engine's retry
-        else
-            refreshNewestData(ListPageRequest::Kind::PullDown);
-        return;
-    }
-    if (!reachable) showNoNetwork();
-    endPullLater(ListPageRequest::Kind::PullDown);
+    auto self = selfAs<ArtistManageViewController>();
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void ArtistManageViewController::reloadFloorRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    const bool more = rows() < tableViewControl->totalCount;
-    if (more && reachable && requestIdle()) {
-        if (failing_)
-            sendPage(*failing_);
-        else
-            refreshMoreData();
-        return;
-    }
-    if (more && !reachable) showNoNetwork();
-    endPullLater(ListPageRequest::Kind::PullUp);
+    auto self = selfAs<ArtistManageViewController>();
+    pages_->pull(ListPageRequest::Kind::PullUp, rows() < tableViewControl->totalCount,
+                 [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
-void ArtistManageViewController::endPullLater(ListPageRequest::Kind kind) {
-    std::weak_ptr<TableViewControl> engine = tableViewControl;
-    scheduled_.after(kPullEndDelay, [engine, kind] {
-        if (auto e = engine.lock()) e->doneLoading({{}, 0, kind});
-    });
-}
-
-void ArtistManageViewController::showNoNetwork() {
-    hideLoadingView();
-    if (rows() > 0)
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
-}
-
-void ArtistManageViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
-    hideLoadingView();
-    if (rows() > 0) {
-        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
-}
+void ArtistManageViewController::refreshFail(const std::shared_ptr<net::Request>& failed) { pages_->refreshFail(failed); }
 
 // ---- Editing ----
 
@@ -293,7 +228,7 @@ void ArtistManageViewController::tableViewCommitEditingTableViewStyle(TableView&
                                                                       const IndexPath& ip) {
     if (style != TableViewCellEditingStyle::Delete) return;
     if (!DataRequest::isReachable()) {
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        AlertErrorObj::alertErrorInfo(std::string(ListPageFlow::kNoNetworkText));
         return;
     }
     showLoadingView(std::string(kDeletingText));
@@ -328,7 +263,8 @@ void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Val
     delIndex = IndexPath::none();
     hideLoadingView();
     if (reply.has("error")) {
-        AlertErrorObj::alertErrorInfo(messageOf(reply));
+        const std::string message = reply.stringValue("display_message");
+        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
     if (base::Array* held = tableViewControl->dataAry.mutableItems())
@@ -344,7 +280,7 @@ void ArtistManageViewController::requestErrorDeleteOrderArtist(const std::shared
     deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
-    AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    AlertErrorObj::alertErrorInfo(std::string(ListPageFlow::kNoNetworkText));
     editTableView();
 }
 

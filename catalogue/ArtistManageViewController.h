@@ -22,6 +22,7 @@
 #include "core/DataRequest.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/DetailBaseViewController.h"
+#include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/NoDataView.h"
 #include "uikit/ImageView.h"
@@ -37,7 +38,6 @@ public:
     static constexpr const char* kEmptyText = "您没有订阅艺人";
     static constexpr const char* kEmptyHintText = "订阅艺人点击下面的";
     static constexpr double kCachedListDelay = 0.1;
-    static constexpr double kPullEndDelay = 1.0;
     // From this many artists on, the list has a second page to pull up.
     static constexpr unsigned kSecondPageTotal = 21;
 
@@ -102,20 +102,15 @@ public:
 
 private:
     void sendPage(const ListPageRequest& request);
+    // Drops what the client has under way: a page (its pull ends) or a deletion (its loading view goes).
     void dropRequestInFlight();
-    bool requestIdle() const;
-    void endPullLater(ListPageRequest::Kind kind);
-    void showNoNetwork();
     void showEditButton(const std::string& image);
     void endEditing(bool restoreFooter);
     void showPlaceholder();
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
 
     std::shared_ptr<ArtistSubscriptionCellController> cellController_;
-    // The page request on the wire, until its reply or failure arrives.
-    std::optional<ListPageRequest> inFlight_;
-    // While the list engine decides on a failed page: its retries send it again.
-    std::optional<ListPageRequest> failing_;
+    std::unique_ptr<ListPageFlow> pages_;
     // The artist whose cancellation is on the wire.
     std::optional<base::Value> deleting_;
     base::Scheduled scheduled_;

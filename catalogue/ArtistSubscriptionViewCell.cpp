@@ -1,5 +1,7 @@
 #include "catalogue/ArtistSubscriptionViewCell.h"
 
+#include <set>
+
 #include "ui/AlertInputRules.h"
 #include "ui/MediaCellLook.h"
 #include "ui/PublicTool.h"
@@ -13,17 +15,19 @@ constexpr double kTextX = 88;
 constexpr double kAvatarCornerRadius = 30;
 }  // namespace
 
+void ArtistSubscriptionViewCell::registerNib(const char* nibName,
+                                             std::function<std::shared_ptr<ArtistSubscriptionViewCell>()> make) {
+    static std::set<std::string> registered;
+    if (!registered.insert(nibName).second) return;
+    PublicTool::registerNib(nibName, [make] { return std::vector<std::shared_ptr<Responder>>{make()}; });
+}
+
+std::shared_ptr<ArtistSubscriptionViewCell> ArtistSubscriptionViewCell::loadNib(const char* nibName) {
+    return PublicTool::cellForNibName<ArtistSubscriptionViewCell>(nibName);
+}
+
 std::shared_ptr<ArtistSubscriptionViewCell> ArtistSubscriptionViewCell::cellFromNib() {
-    static const bool registered = [] {
-        PublicTool::registerNib(kNibName, [] {
-            auto cell = std::make_shared<ArtistSubscriptionViewCell>();
-            cell->awakeFromNib();
-            return std::vector<std::shared_ptr<Responder>>{cell};
-        });
-        return true;
-    }();
-    (void)registered;
-    return PublicTool::cellForNibName<ArtistSubscriptionViewCell>(kNibName);
+    return loadFromNib<ArtistSubscriptionViewCell>(kNibName);
 }
 
 ArtistSubscriptionViewCell::ArtistSubscriptionViewCell(TableViewCellStyle style, const std::string& reuseIdentifier)

@@ -11,6 +11,7 @@
 // (cellFromNib), with the reuse identifier "DetailArtistMessage". The
 // subscribed artists, the search results and the artist finder show it.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,19 @@ public:
     void managedImageCancelled(CachedImageView&) override {}
 
 protected:
+    // A cell of the class from the interface file of that name, registered on first use.
+    template <class Cell>
+    static std::shared_ptr<Cell> loadFromNib(const char* nibName) {
+        registerNib(nibName, [] {
+            std::shared_ptr<ArtistSubscriptionViewCell> cell = std::make_shared<Cell>();
+            cell->awakeFromNib();
+            return cell;
+        });
+        return std::dynamic_pointer_cast<Cell>(loadNib(nibName));
+    }
+    static void registerNib(const char* nibName, std::function<std::shared_ptr<ArtistSubscriptionViewCell>()> make);
+    static std::shared_ptr<ArtistSubscriptionViewCell> loadNib(const char* nibName);
+
     // What loading from the interface file does: the file's views, then the
     // avatar's look, the separator and the flag.
     virtual void awakeFromNib();

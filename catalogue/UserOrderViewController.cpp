@@ -9,7 +9,6 @@
 #include "catalogue/SubscribeMVViewCell.h"
 #include "core/ShareConfig.h"
 #include "net/Request.h"
-#include "ui/AlertErrorObj.h"
 #include "ui/CustomNavigation.h"
 #include "ui/KRMUIButton.h"
 #include "uikit/BarButtonItem.h"
@@ -19,16 +18,6 @@
 #include "uikit/Screen.h"
 
 using namespace uikit;
-
-namespace {
-constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
-constexpr const char* kWeakNetworkText = "你的网络好像不给力";
-
-std::optional<std::string> messageOf(const base::Value& reply) {
-    const std::string message = reply.stringValue("display_message");
-    return message.empty() ? std::nullopt : std::optional<std::string>(message);
-}
-}  // namespace
 
 // ---- View ----
 
@@ -55,7 +44,8 @@ void UserOrderViewController::viewDidLoad() {
     cellControl = VideoCellControl::initWithTableView(theTableView, view(), self);
     cellControl->isFromWeixin = isFromWeixin();
     dataRequest = std::make_unique<DataRequest>();
-    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(ListPageFlow::kWeakNetworkText));
 }
 
 void UserOrderViewController::viewWillAppear(bool animated) {
@@ -99,8 +89,7 @@ void UserOrderViewController::refreshMoreData() {
 }
 
 void UserOrderViewController::sendPage(const ListPageRequest& request) {
-    dropRequestInFlight();
-    inFlight_ = request;
+    pages_->begin(request);
     base::Value params = base::Value::dict();
     if (request.kind == ListPageRequest::Kind::PullUp) params.set("offset", request.offset);
     std::weak_ptr<UserOrderViewController> weak = selfAs<UserOrderViewController>();
@@ -114,35 +103,17 @@ void UserOrderViewController::sendPage(const ListPageRequest& request) {
         });
 }
 
-void UserOrderViewController::dropRequestInFlight() {
-    if (!inFlight_) return;
-    const ListPageRequest dropped = *inFlight_;
-    inFlight_.reset();
-    dataRequest->cacelRequest();
-    tableViewControl->doneLoading(dropped);
-}
-
-bool UserOrderViewController::requestIdle() const {
-    if (inFlight_) return false;
-    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
-}
-
 void UserOrderViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
-    inFlight_.reset();
-    hideLoadingView();
     base::Value success = reply.dictValue("success");
     // A list that is not an array gives no rows: the reply counts as broken,
     // and the rows and the cached pages held stay.
     const bool broken = success.isNull() || (success.has("data") && !success["data"].isArray());
     if (reply.has("error") || broken) {
-        // The pull that asked ends; the rows, the message and the badges stay.
-        tableViewControl->doneLoading(request);
-        if (rows() > 0)
-            AlertErrorObj::alertErrorInfo(messageOf(reply));
-        else
-            showErrorView(1, messageOf(reply));
+        // The rows, the message and the badges stay.
+        pages_->serverError(reply, request);
         return;
     }
+    pages_->answered();
     dealWithSuccessData(success, request);
     auto& defaults = base::UserDefaults::standard();
     if (defaults.exists(kSubMessageKey)) {
@@ -159,11 +130,7 @@ void UserOrderViewController::requestSucess(const base::Value& reply, const List
 
 void UserOrderViewController::requestError(const std::shared_ptr<net::Request>& failed,
                                            const ListPageRequest& request) {
-    inFlight_.reset();
-    hideLoadingView();
-    failing_ = request;
-    tableViewControl->tableViewErrorRequest(failed, request);
-    failing_.reset();
+    pages_->failed(failed, request);
 }
 
 void UserOrderViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
@@ -174,56 +141,18 @@ void UserOrderViewController::dealWithSuccessData(const base::Value& success, co
 }
 
 void UserOrderViewController::reloadHeadRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    if (reachable && requestIdle()) {
-        if (failing_)
-            sendPage(*failing_);  // the list engine's retry
-        else
-            refreshNewestData(ListPageRequest::Kind::PullDown);
-        return;
-    }
-    if (!reachable) showNoNetwork();
-    endPullLater(ListPageRequest::Kind::PullDown);
+    auto self = selfAs<UserOrderViewController>();
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void UserOrderViewController::reloadFloorRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    const bool more = rows() < tableViewControl->totalCount;
-    if (more && reachable && requestIdle()) {
-        if (failing_)
-            sendPage(*failing_);
-        else
-            refreshMoreData();
-        return;
-    }
-    if (more && !reachable) showNoNetwork();
-    endPullLater(ListPageRequest::Kind::PullUp);
+    auto self = selfAs<UserOrderViewController>();
+    pages_->pull(ListPageRequest::Kind::PullUp, rows() < tableViewControl->totalCount,
+                 [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
-void UserOrderViewController::endPullLater(ListPageRequest::Kind kind) {
-    std::weak_ptr<TableViewControl> engine = tableViewControl;
-    scheduled_.after(kPullEndDelay, [engine, kind] {
-        if (auto e = engine.lock()) e->doneLoading({{}, 0, kind});
-    });
-}
-
-void UserOrderViewController::showNoNetwork() {
-    hideLoadingView();
-    if (rows() > 0)
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
-}
-
-void UserOrderViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
-    hideLoadingView();
-    if (rows() > 0) {
-        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
-}
+void UserOrderViewController::refreshFail(const std::shared_ptr<net::Request>& failed) { pages_->refreshFail(failed); }
 
 // ---- Rows ----
 

@@ -18,6 +18,7 @@
 #include "base/Value.h"
 #include "catalogue/MutableHashData.h"
 #include "core/DataRequest.h"
+#include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/NoDataView.h"
 #include "ui/PushedListScreen.h"
@@ -34,7 +35,6 @@ public:
     static constexpr const char* kEmptyText = "暂时没有MV推送";
     static constexpr const char* kEmptyHintText = "订阅喜欢的艺人请点击 ";
     static constexpr const char* kCellIdentifier = "MVVideo";
-    static constexpr double kPullEndDelay = 1.0;
 
     UserOrderViewController() = default;
     std::string className() const override { return "UserOrderViewController"; }
@@ -83,16 +83,11 @@ public:
 
 private:
     void sendPage(const ListPageRequest& request);
-    void dropRequestInFlight();
-    bool requestIdle() const;
-    void endPullLater(ListPageRequest::Kind kind);
-    void showNoNetwork();
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
 
     MutableHashData orderDataAry_;
     // Set when a row opened the detail page: the next appearance keeps the list.
     bool isPull_ = false;
-    std::optional<ListPageRequest> inFlight_;
-    std::optional<ListPageRequest> failing_;
+    std::unique_ptr<ListPageFlow> pages_;
     base::Scheduled scheduled_;
 };
