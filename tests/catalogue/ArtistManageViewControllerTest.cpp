@@ -253,6 +253,33 @@ TEST_F(ArtistManageViewControllerTest, ADeleteRemovesTheRowAndPatchesTheModule) 
     EXPECT_FALSE(harness.service().userStore().isSubscribed(kFan, artist.longLongValue("id")));
 }
 
+TEST_F(ArtistManageViewControllerTest, TheDeleteAnsweredRemovesTheRowItWasSentFor) {
+    open(kTwenty);
+    ASSERT_TRUE(waitRows(20));
+    ASSERT_TRUE(Finger::tap(page->editBtn1));
+    const Value sentFor = page->tableViewControl->dataAry[0];
+    harness.service().setFault(kDelete, Fault::hold());
+    ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+    ASSERT_TRUE(harness.waitForServiceRequests(kDelete, 1));
+    // The rows change while the cancellation is under way.
+    const Value arrived = Value::dict({{"id", 999}, {"name", "新来的"}, {"sub", true}});
+    page->tableViewControl->dataAry.insert(0, arrived);
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    // The reply, before the module shows again 0.1 s later.
+    ASSERT_TRUE(harness.runUntil([&] { return !sentFor.boolValue("sub"); }));
+    bool gone = true, kept = false;
+    for (const auto& row : page->tableViewControl->dataAry.items()) {
+        if (row.sameObject(sentFor)) gone = false;
+        if (row.sameObject(arrived)) kept = true;
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(kept) << "the row now at the index sent stays";
+    EXPECT_EQ(harness.service().lastRequest(kDelete).field("artistId"), sentFor.stringValue("id"));
+    EXPECT_FALSE(sentFor.boolValue("sub"));
+    EXPECT_TRUE(arrived.boolValue("sub"));
+}
+
 TEST_F(ArtistManageViewControllerTest, AFailedDeleteLeavesTheRow) {
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Logging/TraceLog.h"
 #include "base/Analytics.h"
 #include "base/KeyedArchive.h"
 #include "base/NotificationCenter.h"
@@ -210,8 +211,15 @@ TEST_F(UserOrderViewControllerTest, AnAppearanceLoadsEvenWhenTheViewFoundNoNetwo
 }
 
 TEST_F(UserOrderViewControllerTest, RecordsWithoutAnIdOrAListThatIsNotAnArrayShowNothing) {
+    TraceLog::log().setEnabled(true);
+    auto logged = [] {
+        std::string all;
+        for (const auto& e : TraceLog::log().logEntries()) all += e + "\n";
+        return all;
+    };
     open(kTwenty);
     ASSERT_TRUE(waitAnswered(1));
+    EXPECT_EQ(logged().find("清空艺人订阅未读数"), std::string::npos) << "an unread count of 0 is not logged";
     struct Case {
         const char* what;
         const char* body;
@@ -233,6 +241,8 @@ TEST_F(UserOrderViewControllerTest, RecordsWithoutAnIdOrAListThatIsNotAnArraySho
         EXPECT_EQ(rows(), c.rows);
     }
     EXPECT_EQ(feed->tableViewControl->dataAry[1].stringValue("title"), "b");
+    EXPECT_NE(logged().find("清空艺人订阅未读数,未读数为:2"), std::string::npos) << logged();
+    TraceLog::resetForTesting();
 }
 
 TEST_F(UserOrderViewControllerTest, TheFeedCellKeepsItsOwnWeChatFlag) {
