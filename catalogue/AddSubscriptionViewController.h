@@ -1,5 +1,5 @@
 #pragma once
-// The artist finder. Its list and picker arrive with their own issue; for now
+// The artist finder. Its list and picker are still to come; for now
 // the screen opens (pushed) with its title and its back button, which pops it.
 
 #include "ui/DetailBaseViewController.h"

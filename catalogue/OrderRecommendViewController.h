@@ -1,6 +1,6 @@
 #pragma once
 // The recommended artists, offered to a user who subscribes to nobody. The
-// suggestions arrive with their own issue; for now the screen opens (presented
+// suggestions are still to come; for now the screen opens (presented
 // in a navigation controller of its own) with its title and its back button,
 // which closes it.
 

@@ -1,5 +1,5 @@
 #pragma once
-// One of the user's own playlists. Its list arrives with its own issue; for now
+// One of the user's own playlists. Its list is still to come; for now
 // the screen opens, keeps its WeChat mode and goes back. The editable list base
 // knows the screen by its class name: it leaves the screen's edit button alone.
 
