@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
+#include "catalogue/QViewController.h"
 #include "playback/AddToPlayList.h"
 #include "ui/VideoCellControl.h"
 
@@ -49,6 +51,18 @@ std::map<int, AppDelegate::ReselectAction>& reselectActions() {
 }
 
 base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
+
+// The reselect action of a tab whose own screen is a T: its loading view, then the reload.
+template <class T>
+AppDelegate::ReselectAction reloadsOwnScreen(std::function<void(T&)> reload) {
+    return [reload](uikit::ViewController& visible) {
+        auto* screen = dynamic_cast<T*>(&visible);
+        if (!screen) return false;
+        screen->showLoadingView();
+        reload(*screen);
+        return true;
+    };
+}
 
 bool systemBelow5() { return std::atof(base::Device::current().systemVersion.c_str()) < 5.0; }
 
@@ -119,14 +133,10 @@ void AppDelegate::installCatalogueHooks() {
                                                const uikit::ViewPtr& view) {
         return AddToPlayList::initWithTheViewController(screen, view);
     };
-    // Re-selecting the MV tab over its own screen reloads the first page.
-    setReselectAction(1, [](uikit::ViewController& visible) {
-        auto* mv = dynamic_cast<MVViewController*>(&visible);
-        if (!mv) return false;
-        mv->showLoadingView();
-        mv->refreshNewestData();
-        return true;
-    });
+    // Re-selecting a tab over its own screen reloads its list.
+    setReselectAction(0, reloadsOwnScreen<FirstViewController>([](FirstViewController& home) { home.refreshData(); }));
+    setReselectAction(1, reloadsOwnScreen<MVViewController>([](MVViewController& mv) { mv.refreshNewestData(); }));
+    setReselectAction(2, reloadsOwnScreen<QViewController>([](QViewController& chart) { chart.refreshNewestData(); }));
 }
 
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}

@@ -78,7 +78,7 @@ public:
     using ReselectAction = std::function<bool(uikit::ViewController& visible)>;
     static void setReselectAction(int tabIndex, ReselectAction action);
     static void resetReselectActions();
-    // The MV tab's reselect action and the lists' add-to-playlist action.
+    // The home and MV tabs' reselect actions and the lists' add-to-playlist action.
     static void installCatalogueHooks();
 
     AppDelegate();

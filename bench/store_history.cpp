@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Compare.h"
+#include "PlainSqlite.h"
 #include "core/RecentlyVideo.h"
 #include "core/VideoDataStore.h"
 #include "core/VideoInfo.h"
@@ -97,14 +98,8 @@ struct PlainRun {
         db = nullptr;
         if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
     }
-    void exec(const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-    }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
-        return st;
-    }
+    void exec(const char* sql) { execOrAbort(db, sql); }
+    sqlite3_stmt* prepare(const char* sql) { return prepareOrAbort(db, sql); }
     static std::string text(sqlite3_stmt* st, int col) {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col))) : std::string();

@@ -71,7 +71,7 @@ void ArtistManageViewController::viewDidLoad() {
 
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
-    if (!DataRequest::isReachable()) showErrorView(0, std::string(ListPageFlow::kWeakNetworkText));
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
 
 void ArtistManageViewController::viewWillAppear(bool animated) {
@@ -228,7 +228,7 @@ void ArtistManageViewController::tableViewCommitEditingTableViewStyle(TableView&
                                                                       const IndexPath& ip) {
     if (style != TableViewCellEditingStyle::Delete) return;
     if (!DataRequest::isReachable()) {
-        AlertErrorObj::alertErrorInfo(std::string(ListPageFlow::kNoNetworkText));
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         return;
     }
     showLoadingView(std::string(kDeletingText));
@@ -280,7 +280,7 @@ void ArtistManageViewController::requestErrorDeleteOrderArtist(const std::shared
     deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
-    AlertErrorObj::alertErrorInfo(std::string(ListPageFlow::kNoNetworkText));
+    AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     editTableView();
 }
 

@@ -1,35 +1,509 @@
 #include "catalogue/DetailMVViewController.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "base/Analytics.h"
+#include "core/ImageManager.h"
 #include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "net/Request.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "sdk/WeChatClient.h"
+#include "sharing/ShareLoginViewController.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/CueAlertView.h"
 #include "ui/CustomNavigation.h"
+#include "ui/ExpandVideoTableViewCell.h"
+#include "ui/ProgressHUD.h"
+#include "uikit/Application.h"
+#include "uikit/GestureRecognizer.h"
+#include "uikit/Image.h"
 #include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+#include "uikit/TabBar.h"
+#include "uikit/TabBarController.h"
 
 using namespace uikit;
 
+namespace {
+constexpr const char* kCellIdentifier = "DetailMVVideo";
+constexpr int kActionIndicatorTag = 6000;
+// The caption "MV描述:" stands where these blanks are on the description's first line.
+constexpr const char* kDescriptionIndent = "               ";
+constexpr const char* kShareTextFormat = "我正在使用#汐·澜声坊 免流量客户端# 观看%s 的《%s》,好音乐好应用，推荐给大家！";
+constexpr const char* kWarningTitle = "警告";
+constexpr const char* kNotLinkedText = "您还未设置该分享账号，要现在设置吗?";
+constexpr const char* kNoWeixinText = "您还没有安装微信，要下载安装吗？";
+const char* const kShareButtons[] = {"新浪微博", "QQ空间", "腾讯微博", "人人网"};
+// The keys a record completes in the opener's dictionary, in order.
+const char* const kCompletedKeys[] = {"title",   "thumbnailPic", "artistName",  "url",
+                                      "hdUrl",   "videoSize",    "hdVideoSize", "uhdVideoSize"};
+
+// Text of a record's key; anything but text (missing, null, a number) shows as empty.
+std::string textOf(const base::Value& record, const char* key) { return record[key].stringRef(); }
+
+bool isSizeKey(const std::string& key) { return key.find("Size") != std::string::npos; }
+
+// Whether the record's value may complete the key: text for addresses and
+// texts, a number or numeric text for sizes.
+bool completes(const std::string& key, const base::Value& value) {
+    if (value.isString()) return true;
+    return isSizeKey(key) && (value.isInt() || value.isDouble());
+}
+
+void askThenDo(const char* message, std::function<void()> confirmed) {
+    auto alert = CueAlertView::alertWithTitle(std::string(kWarningTitle), std::string(message));
+    alert->setCancelButtonWithBlock({});
+    alert->setSureButtonWithColor("green", std::move(confirmed));
+    alert->show();
+}
+}  // namespace
+
 DetailMVViewController::DetailMVViewController(std::string nibName) : DetailBaseViewController(std::move(nibName)) {}
 
-void DetailMVViewController::setDetailViewDict(const base::Value& mv) {
-    detailViewDict_ = mv;
-    if (titleLabel_) titleLabel_->setText(mv.stringValue("title"));
+DetailMVViewController::~DetailMVViewController() {
+    if (shareUtil) shareUtil->setDelegate(nullptr);
 }
+
+// ---- View ----
 
 void DetailMVViewController::viewDidLoad() {
     DetailBaseViewController::viewDidLoad();
-    titleLabel_ = std::make_shared<Label>(Rect{10, 10, view()->bounds().size.width - 20, 20});
-    titleLabel_->setText(detailViewDict_.stringValue("title"));
-    view()->addSubview(titleLabel_);
+    auto self = selfAs<DetailMVViewController>();
+    std::weak_ptr<DetailMVViewController> weak = self;
+    const Rect app = Screen::mainScreen().applicationFrame();
+    const double width = app.size.width, height = app.size.height;
+    navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_MVDetail.png")));
+
+    detailView = DetailMvView::create(Rect{0, 0, width, height});
+    detailView->unfoldButton()->addTarget(weak, [weak](Control&) {
+        if (auto s = weak.lock()) s->clickUnfoldButton();
+    }, ControlEvent::TouchUpInside);
+    detailView->playButton()->addTarget(weak, [weak](Control&) {
+        if (auto s = weak.lock()) s->clickPlayButton();
+    }, ControlEvent::TouchUpInside);
+    if (!isFromWeixin) {
+        auto tap = std::make_shared<TapGestureRecognizer>();
+        tap->addTarget(weak, [weak](GestureRecognizer&) {
+            if (auto s = weak.lock()) s->clickPlayButton();
+        });
+        detailView->videoHeadImage()->addGestureRecognizer(tap);
+    }
+    detailView->playBackView()->setHidden(true);
+    view()->addSubview(detailView);
+
+    dataRequest = std::make_unique<DataRequest>();
+    detailVideoManager = ImageManager::getInstance().managerObj();
+
+    auto table = detailView->theTableView();
+    auto line = std::make_shared<ImageView>(Image::named("horizontalLine.png"));
+    line->setFrame(Rect{0, 0, width, 2});
+    table->addSubview(line);
+
+    if (isFromWeixin) {
+        detailView->hideUnfoldButton();
+        detailView->thirdView->setHidden(true);
+    } else {
+        tableViewControl = TableViewControl::initWithTableView(table, 0);
+        tableViewControl->cellHeight = 82;
+        tableViewControl->setTableviewControlDelegate(self);
+        favMv = FavObj::initWithTheViewController(self, 0);
+        downLoadMv = DownLoadMvObj::initWithTheViewController(self);
+        addToPlayList = AddToPlayList::initWithTheViewController(self, view());
+        ViewPtr tabBar;
+        if (auto nav = navigationController())
+            if (auto tabs = nav->tabBarController()) tabBar = tabs->tabBar();
+        cellControl = VideoCellControl::initWithTableView(table, tabBar, self);
+        cellControl->setPlayVideoDelegate(self);
+    }
+
+    bottomBar = DetailBottomBar::initWithFrame(Rect{0, height - 44 - 66, 320, 66},
+                                               isFromWeixin ? DetailBottomBar::kWeixinMode : DetailBottomBar::kMvPage);
+    bottomBar->setIsWeixinOpen(isWeixinOpen);
+    bottomBar->setDelegate(self);
+    bottomBar->setAlpha(0);  // invisible, and deaf to taps, until a record is shown
+    view()->addSubview(bottomBar);
 }
 
-void DetailMVViewController::clickBackButton(uikit::Button&) {
+void DetailMVViewController::viewWillAppear(bool animated) {
+    DetailBaseViewController::viewWillAppear(animated);
+    dealData();
+}
+
+void DetailMVViewController::refreshViewData() { dealData(); }
+
+// ---- Loading ----
+
+void DetailMVViewController::dealData() {
+    if (detailViewDict_.isNull()) return;
+    showLoadingView();
+    base::Value cached = ShareMemCache::getInstance().detailInfoVideoId(mvId());
+    if (cached.isNull()) {
+        requestDetailMvWithDict(detailViewDict_);
+        return;
+    }
+    if (tableViewControl) tableViewControl->refreshState = 0;
+    std::weak_ptr<DetailMVViewController> weak = selfAs<DetailMVViewController>();
+    scheduled_.after(kCachedRecordDelay, [weak, cached] {
+        if (auto self = weak.lock()) self->dealWithSuccessData(cached);
+    });
+}
+
+void DetailMVViewController::requestDetailMvWithDict(const base::Value& dict) {
+    if (!DataRequest::isReachable()) {
+        showErrorView(0, std::string(kWeakNetworkText));
+        hideLoadingView();
+        retryCount_ = 0;
+        return;
+    }
+    const base::Value id = dict["id"];
+    if (id.isNull() || !dataRequest) {
+        // Nothing to ask for: the page must not spin for ever.
+        hideLoadingView();
+        return;
+    }
+    if (bottomBar) bottomBar->setAlpha(0);
+    if (tableViewControl) tableViewControl->refreshState = 0;
+    dataRequest->sendWithError(selfAs<DetailMVViewController>(), ShareConfig::contentBase() + "video/show.json#GET#",
+                               base::Value::dict({{"id", id}}), weakCall(&DetailMVViewController::requestSucess),
+                               weakCall(&DetailMVViewController::requestError));
+}
+
+void DetailMVViewController::requestSucess(const base::Value& reply) {
+    retryCount_ = 0;
+    const base::Value record = reply.dictValue("success");
+    if (reply.has("error") || record.isNull()) {
+        hideLoadingView();
+        const std::string message = reply.stringValue("display_message");
+        showFailure(message.empty() ? std::nullopt : std::optional<std::string>(message), 1);
+        return;
+    }
+    dealWithSuccessData(record);
+    if (mvId() > 0) ShareMemCache::getInstance().setDetailVideoCache(record, mvId());
+}
+
+void DetailMVViewController::requestError(const std::shared_ptr<net::Request>&) {
+    if (retryCount_ < kMaxResends) {
+        ++retryCount_;
+        requestDetailMvWithDict(detailViewDict_);
+        return;
+    }
+    retryCount_ = 0;
+    hideLoadingView();
+    showFailure(std::string(kWeakNetworkText), 0);
+}
+
+// With related MVs listed the standard error display, else the full-page error view.
+void DetailMVViewController::showFailure(const std::optional<std::string>& message, int errorViewType) {
+    if (hasRelatedRows())
+        AlertErrorObj::alertErrorInfo(message);
+    else
+        showErrorView(errorViewType, message);
+}
+
+// ---- Showing a record ----
+
+void DetailMVViewController::dealWithSuccessData(const base::Value& record) {
+    if (record.isNull()) return;
+    hideErrorView();
+    hideLoadingView();
+    detailView->setScrollViewToTop();
+    setDetailMvViewWithData(record);
+    if (tableViewControl) {
+        tableViewControl->tableViewSucessRequest(record);
+        cellControl->dataAry = tableViewControl->dataAry;
+    }
+    for (const char* key : kCompletedKeys) addDetailVideoDictObject(key, record);
+    bottomBar->setAlpha(1);
+}
+
+void DetailMVViewController::addDetailVideoDictObject(const std::string& key, const base::Value& record) {
+    const base::Value current = detailViewDict_[key];
+    if (current.isString() && current.stringRef().empty()) return;  // the opener's empty text stays
+    const base::Value value = record[key];
+    if (!completes(key, value)) return;
+    detailViewDict_.set(key, value);
+}
+
+std::string DetailMVViewController::descriptionText(const base::Value& record) {
+    return std::string(kDescriptionIndent) + textOf(record, "description");
+}
+
+double DetailMVViewController::measure(const std::string& text) const {
+    auto label = detailView->contentLabel();
+    return label->font().sizeOfText(text, Size{label->frame().size.width, 1000}, LineBreakMode::TruncateTail).height;
+}
+
+void DetailMVViewController::setDetailMvViewWithData(const base::Value& record) {
+    mvDetailDict_ = record.deepCopy();
+    detailView->restoreView();
+    detailView->videoTitleLabel()->setText(textOf(record, "title"));
+    detailView->nameLabel()->setText(textOf(record, "artistName"));
+
+    auto poster = detailView->videoHeadImage();
+    poster->setUrl(textOf(record, "thumbnailPic"));
+    if (!poster->image()) poster->showLoadingWheel();
+    if (detailVideoManager) detailVideoManager->manage(poster);
+
+    const std::string text = descriptionText(record);
+    const double h = measure(text);
+    auto label = detailView->contentLabel();
+    Rect frame = label->frame();
+    const double line = frame.size.height;
+    if (h > line && h <= 2 * line) {
+        frame.size.height = 2 * line;
+        unflodContentLabelHeight_ = 2 * line;
+    } else if (h > 2 * line) {
+        frame.size.height = 3 * line;
+        unflodContentLabelHeight_ = 3 * line;
+    }
+    label->setFrame(frame);
+    if (h > 3 * line)
+        detailView->showUnfoldButton();
+    else
+        detailView->hideUnfoldButton();
+    label->setText(text);
+}
+
+void DetailMVViewController::clickUnfoldButton() {
+    base::Analytics::shared().event("DetailInfo_Click");
+    const double h = measure(descriptionText(mvDetailDict_));
+    const double d = h - unflodContentLabelHeight_;
+    const double background = detailView->trendsBackgroundeView->frame().size.height;
+    auto label = detailView->contentLabel();
+    auto button = detailView->unfoldButton();
+    Rect labelFrame = label->frame();
+    Rect buttonFrame = button->frame();
+    if (detailView->unfoldButonTitle() == PartSecondView::kUnfoldTitle) {
+        labelFrame.size.height = h;
+        buttonFrame.origin.y += d;
+        detailView->pullupDetailView(d);
+        detailView->pullupSecondPart(d);
+        detailView->setUnfoldButtonTitle(PartSecondView::kFoldTitle);
+        detailView->setUnfoldButtonImage(Image::named("regain.png"));
+        detailView->trendsBackgroundeView->setViewHeight(background + d);
+        detailView->movedownThirdPart(d);
+    } else {
+        labelFrame.size.height = unflodContentLabelHeight_;
+        buttonFrame.origin.y -= d;
+        detailView->pulldownDetailView(d);
+        detailView->setUnfoldButtonTitle(PartSecondView::kUnfoldTitle);
+        detailView->setUnfoldButtonImage(Image::named("unfold.png"));
+        detailView->pulldownSecondPart(d);
+        detailView->trendsBackgroundeView->setViewHeight(background - d);
+        detailView->moveupThirdPart(d);
+    }
+    detailView->bringSecondViewToFront();
+    label->setFrame(labelFrame);
+    button->setFrame(buttonFrame);
+}
+
+// ---- Playing and the related MVs ----
+
+void DetailMVViewController::presentPlayer(const base::Value& mv) {
+    base::Analytics::shared().event("Play_Movie", kAnalyticsLabel);
+    presentModalViewController(KRMMoviePlayerViewController::initWithDataDict(mv, 0), true);
+}
+
+void DetailMVViewController::clickPlayButton() { presentPlayer(detailViewDict_); }
+
+void DetailMVViewController::playVideoCellRow(int row) {
+    if (!tableViewControl || row < 0 || row >= static_cast<int>(tableViewControl->dataAry.size())) return;
+    presentPlayer(tableViewControl->dataAry[static_cast<size_t>(row)]);
+}
+
+bool DetailMVViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
+    if (!tableViewControl || ip.row < 0 || ip.row >= static_cast<int>(tableViewControl->dataAry.size())) return true;
+    auto detail = std::make_shared<DetailMVViewController>("DetailMVViewController");
+    detail->setDetailViewDict(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+    detail->isFromFavView = isFromFavView;
+    detail->backType = backType;
+    detail->setHidesBottomBarWhenPushed(true);
+    // The remembered list screen stays: back from the new page returns straight to it.
+    if (auto nav = navigationController()) nav->pushViewController(detail, true);
+    return true;
+}
+
+std::shared_ptr<TableViewCell> DetailMVViewController::customTableView(TableView& table, const IndexPath&) {
+    std::shared_ptr<VideoTableViewCell> cell =
+        std::dynamic_pointer_cast<VideoTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (cell)
+        cell->videoHeadImage->clear();
+    else
+        cell = ExpandVideoTableViewCell::initWithStyle(TableViewCellStyle::Default, kCellIdentifier, isFromWeixin);
+    cell->setIsFromWeixin(isFromWeixin);
+    return cell;
+}
+
+void DetailMVViewController::customCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {
+    if (cellControl) cellControl->managerTheCell(std::dynamic_pointer_cast<VideoTableViewCell>(cell), ip);
+}
+
+bool DetailMVViewController::customCellDataAry(base::Value& rows, const base::Value& success) {
+    for (const auto& mv : success.arrayValue("relatedVideos").items())
+        if (mv.isDict()) rows.append(mv);
+    return true;
+}
+
+// ---- The bar ----
+
+bool DetailMVViewController::isTouchedOver() {
+    for (const auto& v : view()->subviews()) {
+        if (v->tag() != kActionIndicatorTag) continue;
+        auto hud = std::dynamic_pointer_cast<ProgressHUD>(v);
+        if (hud && !hud->labelText().empty()) return false;
+    }
+    return true;
+}
+
+void DetailMVViewController::bottomButtonTouched(int code) {
+    // Add, favourite and download wait until the action in progress is done.
+    if (code >= 0 && code <= 2 && (!isTouchedOver() || detailViewDict_.isNull())) return;
+    auto& analytics = base::Analytics::shared();
+    switch (code) {
+        case 0:
+            if (!addToPlayList) return;
+            analytics.event("Add_PlayList", kAnalyticsLabel);
+            addToPlayList->setAlertViewInTheView(view());
+            addToPlayList->setDataDict(detailViewDict_);
+            addToPlayList->showActionSheet();
+            break;
+        case 1:
+            if (!favMv) return;
+            analytics.event("Fav_Moive", kAnalyticsLabel);
+            favMv->favVideo(detailViewDict_);
+            break;
+        case 2:
+            if (!downLoadMv) return;
+            analytics.event("Cache_Video", kAnalyticsLabel);
+            downLoadMv->downVideo(detailViewDict_);
+            break;
+        case 3:
+            analytics.event("Share_Video", kAnalyticsLabel);
+            showShareActionSheet();
+            break;
+        case 4:
+            analytics.event("Share_Weixin", kAnalyticsLabel);
+            analytics.event("Weixin_Type", "从澜声坊打开微信分享");
+            publishWeixin();
+            break;
+        case 5:
+            analytics.event("Share_Weixin", kAnalyticsLabel);
+            analytics.event("Weixin_Type", "从微信打开澜声坊分享");
+            publishFromWeixin();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Sharing ----
+
+void DetailMVViewController::showShareActionSheet() {
+    if (mvDetailDict_.isNull()) return;
+    auto sheet = std::make_shared<ActionSheet>(kShareSheetTitle, selfAs<DetailMVViewController>(), "取消", "",
+                                               std::vector<std::string>(std::begin(kShareButtons), std::end(kShareButtons)));
+    sheet->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);
+    sheet->showInView(view());
+}
+
+void DetailMVViewController::clickedButtonAtIndex(ActionSheet& sheet, int index) {
+    if (mvDetailDict_.isNull()) return;
+    const std::string title = textOf(mvDetailDict_, "title");
+    const std::string thumbnail = textOf(mvDetailDict_, "thumbnailPic");
+    const std::string link = ShareConfig::webSite() + "video/" + mvDetailDict_.stringValue("id");
+    const std::string artist = textOf(mvDetailDict_, "artistName");
+    std::vector<char> buffer(std::char_traits<char>::length(kShareTextFormat) + artist.size() + title.size() + 1);
+    std::snprintf(buffer.data(), buffer.size(), kShareTextFormat, artist.c_str(), title.c_str());
+    const std::string text(buffer.data());
+
+    if (index >= ShareUtil::kSina && index <= ShareUtil::kRenren) {
+        shareUtil = ShareUtil::initWithDelegate(selfAs<DetailMVViewController>(), index);
+        if (!shareUtil->isAuthorize()) {
+            shareNoAuthorize(index);
+        } else if (index == ShareUtil::kSina) {
+            shareUtil->publishWeiBoTextWithImage(text, ImagePtr{}, link);
+        } else if (index == ShareUtil::kQzone) {
+            shareUtil->publishWeiBoTextWithImage(text, title, textOf(mvDetailDict_, "description"), thumbnail, link);
+        } else if (index == ShareUtil::kTencent) {
+            shareUtil->publishWeiBoTextWithImage(text, thumbnail, link);
+        } else {
+            shareUtil->publishWeiBoTextWithImage(text, link, link);
+        }
+    }
+    base::Analytics::shared().event("Share_Type", index == sheet.cancelButtonIndex() ? "" : sheet.buttonTitleAtIndex(index));
+}
+
+void DetailMVViewController::shareNoAuthorize(int type) {
+    std::weak_ptr<DetailMVViewController> weak = selfAs<DetailMVViewController>();
+    askThenDo(kNotLinkedText, [weak, type] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto login = std::make_shared<ShareLoginViewController>();
+        login->setType(type);
+        self->presentModalViewController(login, true);
+    });
+}
+
+// ---- WeChat ----
+
+void DetailMVViewController::publishWeixin() {
+    if (mvDetailDict_.isNull()) return;
+    shareUtil = ShareUtil::initWithDelegate(selfAs<DetailMVViewController>(), ShareUtil::kWeixin);
+    if (ShareUtil::weixinPublishStatus() != 2) {
+        askThenDo(kNoWeixinText, [] { Application::sharedApplication().openURL(ShareUtil::getWXAppInstallUrl()); });
+        return;
+    }
+    sendToWeixin(false);
+}
+
+void DetailMVViewController::publishFromWeixin() {
+    if (mvDetailDict_.isNull()) return;
+    shareUtil = ShareUtil::initWithDelegate(selfAs<DetailMVViewController>(), ShareUtil::kWeixin);
+    sendToWeixin(true);
+}
+
+void DetailMVViewController::sendToWeixin(bool answeringWeixin) {
+    // A JSON null goes to WeChat as empty text.
+    auto value = [this](const char* key) {
+        const base::Value v = mvDetailDict_[key];
+        return v.isNull() ? std::string() : v.stringValue();
+    };
+    const std::string link = ShareConfig::apiBasePlain() + "weixin/video?vid=" + value("id");
+    const ImagePtr thumbnail = detailView->videoHeadImage()->image();
+    if (answeringWeixin)
+        shareUtil->publishTextWithVideoFromWeixin(value("title"), value("description"), thumbnail, link);
+    else
+        shareUtil->publishWeixinTextWithVideo(value("title"), value("description"), thumbnail, link);
+}
+
+// ---- Leaving ----
+
+void DetailMVViewController::clickBackButton(Button&) {
+    auto& board = ShareConfig::getInstance();
+    if (backType == 2 || (backType == 4 && !board.isWeixinLaunch)) {
+        dismissModalViewControllerAnimated(true);
+        return;
+    }
+    if (backType == 4) {
+        // Opened for WeChat: the page stays and WeChat hears that the user backed out.
+        sdk::WeChatClient::shared().sendShowMessageResponse();
+        return;
+    }
     auto nav = navigationController();
     if (!nav) return;
-    auto transition = backType == 1 ? ViewAnimationTransition::FlipFromRight : ViewAnimationTransition::None;
-    auto list = ShareConfig::getInstance().sharePopViewController.lock();
+    // The remembered list screen counts only while it is alive and below this page on this stack.
+    auto list = board.sharePopViewController.lock();
     const auto& stack = nav->viewControllers();
-    if (list && std::find(stack.begin(), stack.end(), list) != stack.end() && list != stack.back())
-        CustomNavigation::popViewController(*nav, list, transition);
-    else
-        CustomNavigation::popViewControllerAnimatedWithTransition(*nav, transition);
+    const bool remembered = list && list != stack.back() && std::find(stack.begin(), stack.end(), list) != stack.end();
+    if (remembered && backType == 0) {
+        nav->popToViewController(list, true);
+    } else if (remembered && backType == 1) {
+        CustomNavigation::popViewController(*nav, list, ViewAnimationTransition::FlipFromRight);
+    } else {
+        board.sharePopViewController.reset();
+        CustomNavigation::popViewControllerAnimatedWithTransition(*nav, ViewAnimationTransition::FlipFromRight);
+    }
 }

@@ -167,6 +167,15 @@ bool ShareConfig::gatewayLearnedOnCellular() {
 
 std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
 std::string ShareConfig::weixinInstallUrl() { return setting("WeixinInstallUrl"); }
+std::string ShareConfig::appStoreId() { return setting("AppStoreId"); }
+
+std::string ShareConfig::appReviewUrl() {
+    std::string url = setting("AppReviewUrl");
+    const auto mark = url.find("%@");
+    if (mark != std::string::npos) url.replace(mark, 2, appStoreId());
+    return url;
+}
+std::string ShareConfig::webSite() { return setting("WebSite"); }
 
 
 void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {

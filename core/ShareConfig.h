@@ -77,6 +77,11 @@ public:
     static std::string defaultGateway();  // built-in gateway address (dotted quad)
     static std::string weixinAppId();
     static std::string weixinInstallUrl();  // the page from which WeChat can be installed
+    // The application's identifier in the store, and the address of its user
+    // reviews in the store application ("AppReviewUrl" with "%@" standing for the identifier).
+    static std::string appStoreId();
+    static std::string appReviewUrl();
+    static std::string webSite();           // "http://host/" of the service's web pages (share links)
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
     // running downloads (stopping their transfers) and empties the stored media

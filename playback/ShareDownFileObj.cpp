@@ -90,6 +90,15 @@ bool ShareDownFileObj::moveOldPathToNewPath(std::int64_t videoId) {
     return true;
 }
 
+std::string ShareDownFileObj::downFilePath(std::int64_t videoId) {
+    return (downloadDirectory() / fileName(videoId)).string();
+}
+
+bool ShareDownFileObj::isExistDownFile(std::int64_t videoId) {
+    std::error_code ec;
+    return fs::is_regular_file(downFilePath(videoId), ec);
+}
+
 std::int64_t ShareDownFileObj::downedFileSize(std::int64_t videoId) {
     std::error_code ec;
     auto size = fs::file_size(downloadTempDirectory() / tempFileName(videoId), ec);

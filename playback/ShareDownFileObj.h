@@ -1,8 +1,9 @@
 #pragma once
 // The download engine. Finished MVs are "Documents/DownLoad/KRM_<id>.mp4",
 // partial ones "Documents/DownLoad/temp/KRM_<id>.tmp". This is the part the
-// application start-up uses: moving files of the older layout, measuring
-// partial files and (re)starting a download.
+// application start-up uses (moving files of the older layout, measuring
+// partial files and (re)starting a download) and the finished files the
+// player plays.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,10 @@ public:
     // the move succeeded; false when it failed, in which case the old file is
     // left where it was, so that a later launch can try again.
     bool moveOldPathToNewPath(std::int64_t videoId);
+    // The finished file of the MV (Documents/DownLoad/KRM_<id>.mp4), and
+    // whether it is there as a regular file.
+    static std::string downFilePath(std::int64_t videoId);
+    static bool isExistDownFile(std::int64_t videoId);
     // Size in bytes of the MV's partial file; 0 when absent or unreadable.
     std::int64_t downedFileSize(std::int64_t videoId);
 

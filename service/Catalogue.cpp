@@ -36,6 +36,19 @@ base::Value Catalogue::mv(long long id) const {
     return {};
 }
 
+base::Value Catalogue::relatedMvs(long long id) const {
+    base::Value out = base::Value::array();
+    for (const auto& entry : file("related.json").items()) {
+        if (entry.longLongValue("id") != id) continue;
+        for (const auto& relatedId : entry.arrayValue("relatedIds").items()) {
+            base::Value row = mv(relatedId.longLongValue());
+            if (!row.isNull()) out.append(row);
+        }
+        break;
+    }
+    return out;
+}
+
 base::Value Catalogue::artist(long long id) const {
     for (const auto& artist : artists().items()) {
         if (artist.longLongValue("id") == id) return artist;

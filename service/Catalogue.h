@@ -29,6 +29,8 @@ public:
     base::Value mvsInArea(const std::string& areaCode) const;
     // The MV with this id, or null.
     base::Value mv(long long id) const;
+    // The MVs related to an MV (related.json), in order; an empty array when none.
+    base::Value relatedMvs(long long id) const;
     // The artist with this id, or null.
     base::Value artist(long long id) const;
     // The MVs of one artist in catalogue order.

@@ -17,6 +17,12 @@ const std::vector<Route>& apiRoutes() {
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},
+        // Chart tab
+        {"qchart/get_qchart_areas.json", Access::Open, &qchartAreas},
+        {"qchart/show.json", Access::Open, &qchartShow},
+        {"qchart/period.json", Access::Open, &qchartPeriod},
+        // MV detail page
+        {"video/show.json", Access::Open, &videoShow},
         // Artist pages and subscriptions
         {"artist/show.json", Access::App, &artistShow},
         {"video/list_by_artist.json", Access::App, &videoListByArtist},
@@ -24,6 +30,11 @@ const std::vector<Route>& apiRoutes() {
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
         {"artist/subscribe/me.json", Access::User, &artistSubscribeMe},
         {"box/subscribe/me.json", Access::User, &boxSubscribeMe},
+        // Home page
+        {"suggestions/front_page.json", Access::Open, &frontPage},
+        // The player
+        {"playlist/show.json", Access::Open, &playlistShow},
+        {"video/statistics.json", Access::Open, &videoStatistics},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

@@ -75,6 +75,12 @@ Reply resetPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// Chart tab (ChartRoutes.cpp)
+Reply qchartAreas(ApiCall&);
+Reply qchartShow(ApiCall&);
+Reply qchartPeriod(ApiCall&);
+// MV detail page (DetailRoutes.cpp)
+Reply videoShow(ApiCall&);
 // Artist pages and subscriptions (ArtistRoutes.cpp)
 Reply artistShow(ApiCall&);
 Reply videoListByArtist(ApiCall&);
@@ -82,6 +88,11 @@ Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
 Reply artistSubscribeMe(ApiCall&);
 Reply boxSubscribeMe(ApiCall&);
+// Home page (HomeRoutes.cpp)
+Reply frontPage(ApiCall&);
+// One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+Reply playlistShow(ApiCall&);
+Reply videoStatistics(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

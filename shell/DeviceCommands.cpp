@@ -78,6 +78,14 @@ bool device(Shell& sh, const std::string& arg) {
     return sh.fail("usage: device [mail yes|no | sms yes|no | carrier NAME|none]");
 }
 
+// What the client handed to the system to open (outside addresses, the store), oldest first.
+bool printOpened(Shell& sh) {
+    const auto& urls = uikit::Application::sharedApplication().openedURLs();
+    for (const auto& url : urls) sh.out() << "opened " << url << "\n";
+    if (urls.empty()) sh.out() << "(the client has handed no address to the system)\n";
+    return true;
+}
+
 }  // namespace
 
 CommandTable deviceCommands() {
@@ -104,6 +112,8 @@ CommandTable deviceCommands() {
                  sh.out() << kURLNotHandled << "\n";
              return true;
          }},
+        {"opened", "opened", "prints the addresses the client handed to the system to open, oldest first", A::None,
+         [](Shell& sh, const std::string&) { return printOpened(sh); }, false},
         {"background", "background", "sends the application to the background", A::None,
          [](Shell&, const std::string&) {
              uikit::Application::sharedApplication().enterBackground();

@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "core/CachedImageView.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "playback/KRMPlayMvView.h"
+#include "playback/PlayLoadingView.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
@@ -15,6 +18,8 @@
 #include "uikit/Keyboard.h"
 #include "uikit/NavigationController.h"
 #include "uikit/NavigationItem.h"
+#include "uikit/PickerView.h"
+#include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/ScrollView.h"
 #include "uikit/TabBarController.h"
@@ -166,9 +171,26 @@ bool selectTab(Shell& sh, const std::string& arg) {
     return true;
 }
 
+// The player has no navigation bar: its back button lies on the overlay
+// (shown first when hidden) or, before a picture is on screen, on the loading panel.
+bool backFromPlayer(Shell& sh, KRMMoviePlayerViewController& player) {
+    std::shared_ptr<uikit::View> button;
+    if (player.videoView && player.videoView->superview()) {
+        player.showThePlayView(false);
+        button = player.videoView->returnBtn;
+    } else if (player.playLoadingView) {
+        button = player.playLoadingView->backBtn;
+    }
+    // Only a tap that lands on the button itself (not, during a transition, on the screen below).
+    auto hit = button ? uikit::Finger::viewAt(uikit::Finger::screenCenterOf(button)) : nullptr;
+    if (hit && hit->isDescendantOf(button.get()) && uikit::Finger::tap(button)) return true;
+    return sh.fail("the player's back button cannot be reached now");
+}
+
 bool back(Shell& sh) {
     auto top = topController();
     if (!top) return sh.fail("no screen is shown");
+    if (auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(top)) return backFromPlayer(sh, *player);
     if (auto item = top->navigationItem()) {
         if (auto left = item->leftBarButtonItem()) {
             if (auto custom = left->customView()) {
@@ -208,6 +230,60 @@ bool pull(Shell& sh, bool down) {
     return true;
 }
 
+// Turns a wheel of the picker on top to a row as a finger does: drags of at
+// most two rows (what a wheel shows around its middle) until the row rests there.
+bool pick(Shell& sh, const std::string& arg) {
+    std::string first, rest;
+    splitWord(arg, first, rest);
+    long column = 0, row = 0;
+    if (!parseInt(first, column) || !parseInt(rest, row))
+        return sh.fail("usage: pick COLUMN ROW (both counted from 0)");
+    auto pickers = uikit::ScreenReader::viewsOfType<uikit::PickerView>();
+    if (pickers.empty()) return sh.fail("no picker is on screen");
+    auto picker = pickers.back();
+    const int columns = picker->numberOfComponents();
+    if (column < 0 || column >= columns)
+        return sh.fail("the picker has columns 0 to " + std::to_string(columns - 1));
+    const int c = static_cast<int>(column);
+    const int rows = picker->numberOfRowsInComponent(c);
+    if (rows == 0) return sh.fail("column " + first + " has no rows");
+    if (row < 0 || row >= rows) return sh.fail("column " + first + " has rows 0 to " + std::to_string(rows - 1));
+    auto wheel = picker->wheelView(c);
+    const uikit::Point middle = uikit::Finger::screenCenterOf(wheel);
+    if (uikit::Finger::viewAt(middle) != wheel) return sh.fail("the picker is covered; nothing took the turn");
+    while (picker->selectedRowInComponent(c) != row) {
+        const int at = picker->selectedRowInComponent(c);
+        const int by = std::clamp(static_cast<int>(row) - at, -2, 2);
+        uikit::Finger::drag(middle, {middle.x, middle.y - by * uikit::PickerView::kRowHeight}, 0.25, 10);
+        if (picker->selectedRowInComponent(c) == at) return sh.fail("the wheel did not turn");
+    }
+    sh.out() << "picked:";
+    for (int i = 0; i < columns; ++i) sh.out() << (i ? " | " : " ") << picker->titleForRow(picker->selectedRowInComponent(i), i);
+    sh.out() << "\n";
+    return true;
+}
+
+// A sideways drag with release speed across the middle of the screen, on the
+// scroll view under it: "left" moves the content on to what lies right of it.
+bool swipe(Shell& sh, const std::string& arg) {
+    if (arg != "left" && arg != "right") return sh.fail("usage: swipe left|right");
+    const uikit::Rect screen = uikit::Screen::mainScreen().bounds();
+    const uikit::Point middle{screen.size.width / 2, screen.size.height / 2};
+    std::shared_ptr<uikit::ScrollView> target;
+    for (auto v = uikit::Finger::viewAt(middle); v && !target; v = v->superview()) {
+        auto sv = std::dynamic_pointer_cast<uikit::ScrollView>(v);
+        if (sv && sv->scrollEnabled() && sv->canScrollHorizontally()) target = sv;
+    }
+    if (!target) return sh.fail("nothing under the middle of the screen scrolls sideways");
+    // Past half a page, quick: a paging view turns one page whatever the clock.
+    const double half = std::min(target->bounds().size.width, screen.size.width) * 0.3;
+    const double direction = arg == "left" ? -1 : 1;
+    uikit::Finger::drag({middle.x - direction * half, middle.y}, {middle.x + direction * half, middle.y}, 0.2, 10);
+    // The gesture ends when the content rests (on either clock), so the screen shows where it landed.
+    for (int frame = 0; frame < 120 && target->isDecelerating(); ++frame) sh.waitSeconds(uikit::ScrollView::kFrame);
+    return true;
+}
+
 }  // namespace
 
 CommandTable gestureCommands() {
@@ -231,6 +307,10 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string&) { return pull(sh, true); }},
         {"more", "more", "pulls up at the end of the list (next page)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, false); }},
+        {"swipe", "swipe left|right", "drags quickly sideways across the middle of the screen, until the content rests",
+         A::Required, swipe},
+        {"pick", "pick COLUMN ROW", "turns a picker wheel to a row (both from 0) and says what is picked", A::Required,
+         [](Shell& sh, const std::string& a) { return pick(sh, a); }},
         {"type", "type TEXT", "types into the active text field", A::Required,
          [](Shell& sh, const std::string& a) {
              return uikit::Keyboard::type(a) ? true : sh.fail("nothing takes typing (no text field is active)");

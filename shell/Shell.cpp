@@ -167,6 +167,18 @@ void Shell::settle(double realSeconds) {
         return due >= 0 && due <= kMotionHorizon;
     };
     loop.runUntil([&busy] { return !busy(); }, realSeconds);
+    // On the manual clock time moves only by `wait`: a movie's bytes that are
+    // still coming are let in first (a held or stopped stream counts as done
+    // after a quiet moment), so that waiting plays what a person would see.
+    if (loop.isManual()) {
+        constexpr double kQuiet = 0.2;
+        for (double waited = 0; waited < realSeconds; waited += kQuiet) {
+            const std::int64_t before = movieBytesComing();
+            if (before < 0) break;
+            loop.runUntil([] { return false; }, kQuiet);
+            if (movieBytesComing() == before) break;
+        }
+    }
     loop.runUntilIdle();
 }
 
@@ -259,6 +271,9 @@ std::string Shell::screen() const {
     }
     s << " ----\n";
     for (const auto& line : uikit::ScreenReader::screenText()) s << "  " << line << "\n";
+    // A movie's picture is not text: its state line stands for it.
+    for (const auto& movie : uikit::ScreenReader::viewsOfClass("MPMovieView"))
+        s << "  movie: " << movie->contentDescription() << "\n";
     if (auto tabs = findTabBarController(); tabs && !tabs->viewControllers().empty()) {
         auto bar = tabs->tabBar();
         auto window = uikit::Application::sharedApplication().keyWindow();

@@ -58,7 +58,8 @@ public:
     void printScreen();
 
     // Runs the loop until no work is due now and no network transfer is in
-    // flight, for at most the given real seconds.
+    // flight (on the manual clock, until a fetching movie's bytes stop
+    // coming), for at most the given real seconds.
     void settle(double realSeconds = 5.0);
     // Lets the client's time pass: the manual clock moves, the real one is waited out.
     void waitSeconds(double seconds);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "media/MoviePlayerController.h"
 #include "net/Queue.h"
 #include "uikit/Application.h"
 #include "uikit/BarButtonItem.h"
@@ -138,7 +139,18 @@ std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen() {
 }
 
 bool networkBusy() {
-    return net::Queue::shared().operationCount() > 0;
+    if (net::Queue::shared().operationCount() > 0) return true;
+    // A movie still fetching the bytes it needs before it can play.
+    for (const auto& movie : media::MoviePlayerController::liveControllers())
+        if (movie->isFetching() && !(movie->loadState() & media::MovieLoadState::Playable)) return true;
+    return false;
+}
+
+std::int64_t movieBytesComing() {
+    std::int64_t total = -1;
+    for (const auto& movie : media::MoviePlayerController::liveControllers())
+        if (movie->isFetching()) total = std::max<std::int64_t>(total, 0) + movie->bufferedBytes();
+    return total;
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // Small pieces the shell's commands share: argument parsing and finding what
 // a person looks at on the screen.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ std::shared_ptr<uikit::TabBarController> findTabBarController();
 std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item);
 // Scroll views on screen, the largest first (the list a person would drag).
 std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen();
-// True while a network transfer is in flight.
+// True while a network transfer is in flight, or a movie is still fetching
+// what it needs before it can play.
 bool networkBusy();
+// The bytes the movies that are still fetching have received, -1 when none is.
+std::int64_t movieBytesComing();
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "sdk/WeChatClient.h"
+#include "sharing/ShareUtil.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
@@ -63,6 +64,42 @@ bool wechat(Shell& sh, const std::string& arg) {
     return sh.fail("usage: wechat [installed yes|no | api yes|no | request]");
 }
 
+constexpr const char* kSnsUsage = "usage: sns [NETWORK linked yes|no]  (NETWORK: sina, qzone, tencent, renren)";
+
+void printSns(Shell& sh) {
+    auto& out = sh.out();
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
+        auto share = ShareUtil::initWithDelegate(nullptr, type);
+        out << ShareUtil::networkName(type) << " linked " << yn(share->isAuthorize()) << "\n";
+    }
+    const auto& posts = ShareUtil::posts();
+    if (posts.empty()) out << "(nothing posted to the networks)\n";
+    for (size_t i = 0; i < posts.size(); ++i) {
+        const auto& p = posts[i];
+        out << i + 1 << ". " << ShareUtil::networkName(p.type) << "\n";
+        out << "   text \"" << p.text << "\"\n";
+        if (!p.title.empty() || !p.description.empty())
+            out << "   title \"" << p.title << "\", description \"" << p.description << "\"\n";
+        if (!p.imageUrl.empty()) out << "   image " << p.imageUrl << "\n";
+        out << "   link " << p.link << "\n";
+    }
+}
+
+bool sns(Shell& sh, const std::string& arg) {
+    if (arg.empty()) {
+        printSns(sh);
+        return true;
+    }
+    std::string network, rest, what, value;
+    splitWord(arg, network, rest);
+    splitWord(rest, what, value);
+    const int type = ShareUtil::typeOfNetwork(network);
+    bool yes = false;
+    if (type < 0 || what != "linked" || !parseYesNo(value, yes)) return sh.fail(kSnsUsage);
+    ShareUtil::setLinkMarkers(type, yes);
+    return true;
+}
+
 }  // namespace
 
 CommandTable socialCommands() {
@@ -71,6 +108,9 @@ CommandTable socialCommands() {
         {"wechat", "wechat [installed yes|no | api yes|no | request]",
          "prints WeChat's flags and what the client sent it, sets the flags, or makes WeChat ask for content",
          A::Optional, wechat, false},
+        {"sns", "sns [NETWORK linked yes|no]",
+         "prints which social networks are linked and what was posted to them, or links or unlinks one",
+         A::Optional, sns, false},
     };
 }
 

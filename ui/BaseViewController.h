@@ -23,6 +23,10 @@ class Button;
 class BaseViewController : public uikit::ViewController {
 public:
     static constexpr const char* kLoadingText = "加载中";
+    // How list screens tell a failed load: with rows, through the standard error
+    // display; without, in the full-page error view of type 0.
+    static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
+    static constexpr const char* kWeakNetworkText = "你的网络好像不给力";
 
     explicit BaseViewController(std::string nibName = {});
     std::string className() const override { return "BaseViewController"; }

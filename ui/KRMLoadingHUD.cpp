@@ -11,6 +11,13 @@ std::shared_ptr<KRMLoadingHUD> KRMLoadingHUD::create(const std::shared_ptr<uikit
     return hud;
 }
 
+std::shared_ptr<KRMLoadingHUD> KRMLoadingHUD::addedTo(const std::shared_ptr<uikit::View>& view, bool isIcon, int tag) {
+    auto hud = create(view, isIcon);
+    hud->setTag(tag);
+    if (view) view->addSubview(hud);
+    return hud;
+}
+
 void KRMLoadingHUD::updateIndicators() {
     if (!isIcon_) return;  // text only
     if (mode() == Mode::CustomView && customView()) {

@@ -18,6 +18,11 @@ const Color& green() {
     return c;
 }
 
+const Color& grey() {
+    static const Color c = Color::rgb255(117, 117, 117);
+    return c;
+}
+
 std::shared_ptr<Label> makeLabel(const Rect& frame, const Color& color) {
     auto label = std::make_shared<Label>(frame);
     label->setFont(font());

@@ -14,6 +14,8 @@ constexpr double kCellHeight = 88;
 
 const uikit::Font& font();
 const uikit::Color& green();
+// Captions and descriptions.
+const uikit::Color& grey();
 
 // A clear, left-aligned 12-point label with a black shadow.
 std::shared_ptr<uikit::Label> makeLabel(const uikit::Rect& frame, const uikit::Color& color);

@@ -46,7 +46,8 @@ Size Font::sizeOfText(std::string_view utf8, Size constraint, LineBreakMode mode
 std::vector<std::string> Font::wrapLines(std::string_view utf8, double maxWidth, LineBreakMode mode) const {
     std::vector<std::string> out;
     std::u32string text = utf8ToUtf32(utf8);
-    bool wraps = maxWidth > 0 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap);
+    // The truncating modes wrap as words do; only the last line that fits is cut.
+    bool wraps = maxWidth > 0 && mode != LineBreakMode::Clip;
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find(U'\n', start);

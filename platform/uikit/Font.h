@@ -9,7 +9,9 @@
 //   - a measured width is rounded up to a whole point; a height is lines x line height.
 // Wrapping is greedy: a line may break after a space, before or after any
 // non-ASCII character, and inside a word only when the word alone is too wide
-// (always at characters for CharacterWrap). "\n" always breaks.
+// (always at characters for CharacterWrap). The truncating modes wrap the same
+// way (the phone cuts only the last line that fits); Clip does not wrap. "\n"
+// always breaks.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "uikit/ScreenReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "uikit/Image.h"
@@ -22,6 +23,18 @@ void walk(View& v, const Rect& clip, int depth, const std::function<void(View&, 
     Rect inner = v.clipsToBounds() ? clip.intersection(f) : clip;
     auto subs = v.subviews();
     for (auto& s : subs) walk(*s, inner, depth + 1, fn);
+}
+
+// Where a text starts for the reading order: in window coordinates, or, inside
+// a view turned a quarter (a landscape screen on the portrait window), in that
+// view's own coordinates, so that its texts read top to bottom as it stands.
+Point readingOrigin(View& v, const Rect& windowFrame) {
+    for (View* a = &v; a; a = a->superviewRaw()) {
+        const Transform t = a->transform();
+        if (std::fabs(t.a) < 1e-9 && std::fabs(t.d) < 1e-9 && t.b != 0 && t.c != 0)
+            return v.convertRectTo(v.bounds(), a).origin;
+    }
+    return windowFrame.origin;
 }
 
 void walkScreen(const std::function<void(View&, const Rect&, int, bool)>& fn) {
@@ -68,8 +81,9 @@ std::vector<std::string> ScreenReader::screenText() {
         std::vector<Entry> entries;
         walk(*w, w->bounds(), 0, [&](View& v, const Rect& f, int, bool onScreen) {
             if (!onScreen) return;
+            const Point at = readingOrigin(v, f);
             for (auto& t : v.visibleTexts())
-                if (!t.empty()) entries.push_back({f.y(), f.x(), t});
+                if (!t.empty()) entries.push_back({at.y, at.x, t});
         });
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (a.y != b.y) return a.y < b.y;

@@ -27,7 +27,8 @@ public:
     static std::string dumpTree();
     static std::string dumpTree(const std::shared_ptr<View>& root);
     // The texts on screen in reading order: per window top to bottom, then left
-    // to right; windows lowest first, so alerts and sheets come last.
+    // to right (inside a view turned a quarter, as that view stands); windows
+    // lowest first, so alerts and sheets come last.
     static std::vector<std::string> screenText();
     // screenText() joined with newlines.
     static std::string screenTextJoined();

@@ -135,6 +135,7 @@ void ScrollView::beginDragging(Point windowPoint, double time) {
     dragging_ = true;
     dragStartWindow_ = windowPoint;
     dragStartOffset_ = contentOffset();
+    dragAppliedOffset_ = dragStartOffset_;
     lastPoint_ = prevPoint_ = windowPoint;
     lastTime_ = prevTime_ = time;
     if (auto d = scrollDelegate()) d->scrollViewWillBeginDragging(*this);
@@ -146,11 +147,17 @@ void ScrollView::dragTo(Point windowPoint, double time) {
     prevTime_ = lastTime_;
     lastPoint_ = windowPoint;
     lastTime_ = time;
+    // The offset was set while the finger was down (a delegate's jump): the
+    // finger goes on moving the content from there.
+    const Point now = contentOffset();
+    dragStartOffset_.x += now.x - dragAppliedOffset_.x;
+    dragStartOffset_.y += now.y - dragAppliedOffset_.y;
     Point move = localMoveFromWindow({windowPoint.x - dragStartWindow_.x, windowPoint.y - dragStartWindow_.y});
     double dx = canScrollHorizontally() ? move.x : 0;
     double dy = canScrollVertically() ? move.y : 0;
     Point p{dragStartOffset_.x - dx, dragStartOffset_.y - dy};
     if (!bounces_) p = clampOffset(p);
+    dragAppliedOffset_ = p;
     applyOffset(p);
 }
 

@@ -2,7 +2,8 @@
 // A scroll view: its content offset is its bounds' origin.
 //
 // Dragging (driven by the finger): the content follows the finger one to one,
-// also past the edges while the view bounces (clamped otherwise); the finger's
+// also past the edges while the view bounces (clamped otherwise), and from
+// wherever the offset was set meanwhile (a carousel that wraps); the finger's
 // moves are taken in the view's own coordinates, so that a turned scroll view
 // scrolls along its own axes. On release:
 //   - paging: the content settles on the page in the direction of the release
@@ -136,6 +137,7 @@ private:
     double decelerationRate_ = 0.998;
     bool dragging_ = false, tracking_ = false, decelerating_ = false, animatingOffset_ = false;
     Point dragStartWindow_, dragStartOffset_;
+    Point dragAppliedOffset_;  // the offset the finger last set
     Point lastPoint_, prevPoint_;
     double lastTime_ = 0, prevTime_ = 0;
     Point velocity_;

@@ -173,6 +173,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (shown) host->beginAppearanceTransition(false, animated);
     if (shown) vc->beginAppearanceTransition(true, animated);
     v->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    // A controller that does not allow portrait is shown turned a quarter into
+    // the landscape orientation it allows: its bounds are the screen on its side.
+    if (!vc->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait)) {
+        if (vc->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight))
+            v->setTransform(Transform{0, 1, -1, 0, 0, 0});
+        else if (vc->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft))
+            v->setTransform(Transform{0, -1, 1, 0, 0, 0});
+    }
     if (animated) {
         v->setFrame(target.offsetBy(0, Screen::mainScreen().bounds().height()));
         window->addSubview(v);

@@ -14,6 +14,9 @@
 //
 // A controller presents at most one controller at a time: presenting from a
 // controller (or its container) that already presents one is refused and logged.
+// A presented controller that does not allow portrait is shown turned a quarter
+// (home button on the right for LandscapeRight): its view's bounds are the
+// screen on its side, with a rotation transform on the portrait window.
 
 #include <functional>
 #include <memory>

@@ -4,6 +4,7 @@
 Deterministic: the same run always writes the same files. Run it again after
 changing the word lists or counts, and commit the JSON together with it.
 """
+import datetime
 import json
 import os
 import random
@@ -22,6 +23,42 @@ ADJ = ["夏日的", "遥远的", "最后的", "温柔的", "孤单的", "闪亮�
 NOUN = ["回忆", "约定", "旅行", "星空", "心跳", "晚风", "告白", "雨季", "微笑", "誓言", "城市", "梦想"]
 SUFFIX = ["", "", "", " (Live)", " (官方版)", " (舞蹈版)"]
 PL_WORDS = ["午后咖啡", "深夜电台", "运动必备", "怀旧金曲", "雨天慢歌", "周末派对", "旅途歌单", "学习专注"]
+FILLER = ["这首歌讲述了一段难忘的故事", "画面清新自然", "旋律温暖动人", "收录于同名专辑之中", "导演用长镜头记录了城市的清晨",
+          "副歌部分由乐队全体成员合唱", "拍摄历时三个月", "走过了五座城市", "献给每一个在路上的人", "歌词写于一个下雨的夜晚"]
+
+# The detail page shows a description after fifteen blanks in a 304-point-wide
+# label of the 12-point system font; by the client's text formula every
+# character outside ASCII is 12 points wide and a line is 15 points high. So a
+# description of only such characters takes one line up to 17 characters, and
+# each further line holds 25 more.
+FIRST_LINE, NEXT_LINES = 17, 25
+# Description lengths by kind: one line, exactly two lines, three lines, many lines.
+DESCRIPTION_KINDS = [("many", 90, 160), ("one", 0, FIRST_LINE), ("two", FIRST_LINE + 1, FIRST_LINE + NEXT_LINES),
+                     ("three", FIRST_LINE + NEXT_LINES + 1, FIRST_LINE + 2 * NEXT_LINES)]
+RELATED_MAX = 6
+
+
+def description_lines(text):
+    assert all(ord(c) > 0x7E for c in text), text
+    n = len(text)
+    return 1 if n <= FIRST_LINE else 1 + -(-(n - FIRST_LINE) // NEXT_LINES)
+
+
+def describe(base, kind, rnd):
+    name, low, high = kind
+    if name == "one":
+        text = base
+    else:
+        target = rnd.randint(low, high)
+        stream, i = base, 0
+        while len(stream) < target:
+            stream += "，" + FILLER[(len(base) + i) % len(FILLER)]
+            i += 1
+        text = stream[:target - 1] + "。"
+    lines = description_lines(text)
+    expected = {"one": 1, "two": 2, "three": 3}.get(name)
+    assert (lines == expected) if expected else lines > 3, (name, text)
+    return text
 
 
 def main():
@@ -79,6 +116,19 @@ def main():
     del mvs[61]["url"]
     mvs[62]["hdUrl"] = ""
 
+    # Descriptions of every length the detail page folds differently, and the
+    # related MVs of its "video/show.json" (same area; the first MV of each area
+    # has the most). A random source of their own keeps the rest as it was.
+    more = random.Random(20130601)
+    related = []
+    for i, mv in enumerate(mvs):
+        mv["description"] = describe(mv["description"], DESCRIPTION_KINDS[i % len(DESCRIPTION_KINDS)], more)
+        same_area = [m["id"] for m in mvs if m["area"] == mv["area"] and m["id"] != mv["id"]]
+        first_of_area = all(m["area"] != mv["area"] for m in mvs[:i])
+        count = RELATED_MAX if first_of_area else more.randint(0, RELATED_MAX)
+        if count:
+            related.append({"id": mv["id"], "relatedIds": more.sample(same_area, count)})
+
     playlists = []
     for i in range(36):
         pid = 9001 + i
@@ -92,11 +142,6 @@ def main():
             "videoCount": len(ids),
             "videoIds": ids,
         })
-
-    periods = []
-    for year in (2012, 2013):
-        for week in range(1, 53 if year == 2012 else 21):
-            periods.append({"year": year, "no": week, "title": "%d年第%d期" % (year, week)})
 
     # Phones lie in the operator's own ranges. bindStatus 3: bound to a site
     # e-mail account; 1: a mobile-only account (no e-mail).
@@ -116,9 +161,48 @@ def main():
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
     write("artists.json", artists)
     write("mvs.json", mvs)
+    write("related.json", related)
     write("playlists.json", playlists)
-    write("chart_periods.json", periods)
+    write("chart_periods.json", chart_periods())
     write("users.json", users)
+    # What "video/statistics.json" answers: the thresholds still wanted, in
+    # ascending order, and the text of the statistics token.
+    with open(os.path.join(HERE, "statistics.json"), "w", encoding="utf-8") as f:
+        f.write(json.dumps({"doStatistics": [0.1, 0.3, 0.5, 0.7, 0.9], "s": "b3KqW9xZ2m"}) + "\n")
+
+
+# The weekly chart ("Q榜") of each area: the weeks it was published, over the
+# turn of two years. Weeks are numbered from 1 in their year and begin on
+# 1 January + 7 * (no - 1) days; a datecode is year * 100 + no, so that a
+# newer period always has the larger one. The service ranks each period's MVs
+# itself; this file only says which periods exist, oldest first.
+CHART_WEEKS = {
+    # area: (first week of 2012, last week of 2013)
+    "ML": (41, 12),
+    "HT": (47, 8),
+    "US": (37, 10),
+    "KR": (49, 4),
+    "JP": (45, 6),
+}
+
+
+def chart_periods():
+    periods = []
+    for code, _ in AREAS:
+        first, last = CHART_WEEKS[code]
+        weeks = [(2012, n) for n in range(first, 53)] + [(2013, n) for n in range(1, last + 1)]
+        for year, no in weeks:
+            begin = datetime.date(year, 1, 1) + datetime.timedelta(days=7 * (no - 1))
+            end = begin + datetime.timedelta(days=6)
+            periods.append({
+                "area": code,
+                "year": year,
+                "no": no,
+                "dateCode": year * 100 + no,
+                "beginDateText": begin.strftime("%m.%d"),
+                "endDateText": end.strftime("%m.%d"),
+            })
+    return periods
 
 
 # Artist pages: counts from none to more than two pages. The MVs added here

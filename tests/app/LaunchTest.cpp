@@ -23,6 +23,7 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "playback/KRMPlayMvView.h"
 #include "sdk/PushService.h"
 #include "sdk/WeChatClient.h"
 #include "ui/CueAlertView.h"
@@ -474,19 +475,19 @@ TEST_F(LaunchTest, ActivationChangesHideTheOpenPlayersOverlayFourSecondsLater) {
 
     delegate->applicationWillResignActive(app);
     base::RunLoop::main().advance(3.9);
-    EXPECT_TRUE(player->isOverlayShown());
+    EXPECT_TRUE(player->videoView->isShow());
     delegate->applicationDidBecomeActive(app);  // restarts the 4 s wait
     base::RunLoop::main().advance(3.9);
-    EXPECT_TRUE(player->isOverlayShown());
+    EXPECT_TRUE(player->videoView->isShow());
     base::RunLoop::main().advance(0.2);
-    EXPECT_FALSE(player->isOverlayShown());
+    EXPECT_FALSE(player->videoView->isShow());
 
     // Entering the background shows the overlay and cancels a pending hiding.
     delegate->applicationWillResignActive(app);
     delegate->applicationDidEnterBackground(app);
-    EXPECT_TRUE(player->isOverlayShown());
+    EXPECT_TRUE(player->videoView->isShow());
     base::RunLoop::main().advance(5);
-    EXPECT_TRUE(player->isOverlayShown());
+    EXPECT_TRUE(player->videoView->isShow());
 
     // A player that goes away takes its pending hiding with it.
     delegate->applicationWillResignActive(app);

@@ -397,7 +397,9 @@ TEST_F(DetailArtistViewControllerTest, RowsOpenTheMvPageAndThumbnailsPlayButInWe
         harness.advance(1.0);
         auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(page->presentedViewController());
         ASSERT_TRUE(player);
-        EXPECT_TRUE(player->dataDict().sameObject(page->tableViewControl->dataAry[2]));
+        // The player works on its own copy of the row's MV.
+        EXPECT_EQ(player->dataDict().longLongValue("id"), page->tableViewControl->dataAry[2].longLongValue("id"));
+        EXPECT_EQ(player->dataDict().stringValue("url"), page->tableViewControl->dataAry[2].stringValue("url"));
         EXPECT_EQ(base::Analytics::shared().recordsOfKind("event").back().name, "Play_Movie");
         EXPECT_EQ(base::Analytics::shared().recordsOfKind("event").back().label, "艺人详情");
         page->dismissModalViewControllerAnimated(false);

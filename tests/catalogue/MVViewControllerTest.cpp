@@ -12,7 +12,9 @@
 #include "catalogue/MVViewController.h"
 #include "core/ShareMemCache.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "AreaTabSteps.h"
 #include "support/Harness.h"
+#include "TabScreenTest.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Finger.h"
@@ -25,24 +27,10 @@ using namespace uikit;
 
 namespace {
 
-class MVViewControllerTest : public krmtest::HarnessTest {
+class MVViewControllerTest : public TabScreenTest<MVViewController> {
 public:
-    void TearDown() override {
-        if (window) window->setHidden(true);
-        harness.service().clearFaults();
-        harness.service().releaseHeld();
-    }
     // The MV screen in the second tab of a tab bar, the first tab a plain screen.
-    void open() {
-        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-        screen = std::make_shared<MVViewController>();
-        nav = std::make_shared<NavigationController>(screen);
-        tabs = std::make_shared<TabBarController>();
-        tabs->setViewControllers({std::make_shared<NavigationController>(std::make_shared<ViewController>()), nav});
-        tabs->setSelectedIndex(1);
-        window->setRootViewController(tabs);
-        window->makeKeyAndVisible();
-    }
+    void open() { openInTab(1); }
     // Runs the loop until the list holds `rows` rows (replies arrive over HTTP).
     bool waitRows(size_t rows) {
         return harness.runUntil([&] {
@@ -55,20 +43,8 @@ public:
     bool waitListRequests(size_t count) { return harness.waitForServiceRequests("video/list.json", count); }
     size_t listRequests() { return harness.service().requestCount("video/list.json"); }
 
-    // A finger's tap on an area's word in the strip, then the strip's scroll to the middle.
-    void chooseArea(const std::string& name) {
-        std::shared_ptr<View> word;
-        for (auto& v : ScreenReader::viewsWithText(name))
-            if (v->isDescendantOf(screen->textFlowView.get())) word = v;
-        ASSERT_TRUE(word) << name << " is not in the strip";
-        ASSERT_TRUE(Finger::tap(word)) << name;
-        harness.advance(0.5);
-    }
-    // The area code the strip rests on.
-    std::string stripArea() {
-        auto carousel = screen->textFlowView->currentiCarouse();
-        return screen->areaItems[static_cast<size_t>(carousel->currentItemIndex())].stringValue("code");
-    }
+    void chooseArea(const std::string& name) { area_tab::chooseArea(harness, *screen, name); }
+    std::string stripArea() { return area_tab::stripArea(*screen); }
     void pullDown() {
         screen->theTableView->setContentOffset(Point{0, 0});
         Finger::drag({160, 150}, {160, 350}, 0.25, 10);
@@ -78,10 +54,7 @@ public:
         table.setContentOffset(Point{0, table.contentSize().height - table.frame().size.height});
         Finger::drag({160, 400}, {160, 250}, 0.25, 10);
     }
-    bool loadingShown() {
-        auto hud = screen->loadingView();
-        return hud && !hud->isHidden() && hud->alpha() > 0;
-    }
+    bool loadingShown() { return area_tab::loadingShown(*screen); }
     bool pullsIdle() {
         auto& engine = *screen->tableViewControl;
         return !engine.isHeadReloading() && !engine.isFloorReloading() &&
@@ -96,10 +69,6 @@ public:
                 return ::testing::AssertionFailure() << area << " row " << i << " is MV " << videos[i].longLongValue("id");
         return ::testing::AssertionSuccess();
     }
-    std::shared_ptr<Window> window;
-    std::shared_ptr<MVViewController> screen;
-    std::shared_ptr<NavigationController> nav;
-    std::shared_ptr<TabBarController> tabs;
 };
 
 TEST_F(MVViewControllerTest, LoadsAreasThenPagesAndReusesTheCache) {

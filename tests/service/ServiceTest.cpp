@@ -95,6 +95,66 @@ TEST_F(HarnessTest, MvListPagesEveryAreaTwentyAtATime) {
     }
 }
 
+TEST_F(HarnessTest, MvRecordCarriesItsRelatedMvsAndAnUnknownIdIsAnError) {
+    auto& catalogue = harness.service().catalogue();
+    auto reply = json(post(harness, {"video/show.json", {{"id", "100001"}}, false, krmtest::kContentHost}));
+    EXPECT_EQ(reply.longLongValue("id"), 100001);
+    for (const char* key : {"title", "artistName", "thumbnailPic", "description", "url", "hdUrl", "videoSize",
+                            "hdVideoSize", "uhdVideoSize"})
+        EXPECT_TRUE(reply.has(key)) << key;
+    auto related = reply.arrayValue("relatedVideos");
+    ASSERT_EQ(related.size(), 6u);  // the most the page is given
+    for (const auto& mv : related.items()) {
+        EXPECT_EQ(mv.stringValue("area"), "ML");
+        EXPECT_NE(mv.longLongValue("id"), 100001);
+        EXPECT_FALSE(mv.has("relatedVideos"));
+    }
+    // The catalogue's own record is not changed by serving it.
+    EXPECT_FALSE(catalogue.mv(100001).has("relatedVideos"));
+
+    // Every MV has 0 to 6 related MVs; some have none.
+    size_t without = 0;
+    for (const auto& mv : catalogue.mvs().items()) {
+        const size_t n = catalogue.relatedMvs(mv.longLongValue("id")).size();
+        EXPECT_LE(n, 6u);
+        without += n == 0;
+    }
+    EXPECT_GT(without, 0u);
+
+    for (const char* id : {"1", "abc", ""}) {
+        auto error = json(post(harness, {"video/show.json", {{"id", id}}, false, krmtest::kContentHost}));
+        EXPECT_FALSE(error.stringValue("error").empty()) << id;
+        EXPECT_FALSE(error.stringValue("display_message").empty()) << id;
+    }
+}
+
+TEST_F(HarnessTest, One澜单AndPlayStatisticsAnswerTheShapesThePlayerReads) {
+    auto& catalogue = harness.service().catalogue();
+    auto mv = json(post(harness, {"video/show.json", {{"id", "100001"}}, false, krmtest::kContentHost}));
+    EXPECT_TRUE(mv.stringValue("url").rfind("http://media.krm.test/", 0) == 0);
+
+    auto playlist = json(post(harness, {"playlist/show.json", {{"id", "9002"}}, false, krmtest::kContentHost}));
+    EXPECT_EQ(playlist.stringValue("title"), "深夜电台");
+    EXPECT_FALSE(playlist.has("videoIds"));
+    ASSERT_EQ(playlist.arrayValue("videos").size(), 6u);
+    EXPECT_EQ(playlist.intValue("videoCount"), 6);
+    EXPECT_EQ(playlist.arrayValue("videos")[0], catalogue.mv(100090));
+
+    EXPECT_EQ(json(post(harness, {"playlist/show.json", {{"id", "42"}}, false, krmtest::kContentHost})).intValue("error_code"),
+              20202);
+    EXPECT_EQ(json(post(harness, {"playlist/show.json", {}, false, krmtest::kContentHost})).intValue("error_code"), 20001);
+
+    auto stats = json(post(harness, {"video/statistics.json", {{"id", "100001"}, {"progress", "0"}}}));
+    auto thresholds = stats.arrayValue("doStatistics");
+    ASSERT_GT(thresholds.size(), 1u);
+    for (size_t i = 0; i < thresholds.size(); ++i) {
+        EXPECT_GT(thresholds[i].doubleValue(), i ? thresholds[i - 1].doubleValue() : 0.0);
+        EXPECT_LT(thresholds[i].doubleValue(), 1.0);
+    }
+    EXPECT_GE(stats.stringValue("s").size(), 6u);
+    EXPECT_EQ(json(post(harness, {"video/statistics.json", {{"id", "100001"}}})).intValue("error_code"), 20001);
+}
+
 TEST_F(HarnessTest, AnyPrefixBeforeTheApiPathAndTheGatewayHostAreAccepted) {
     auto r = post(harness, {"/api/v2/video/list.json", {{"area", "KR"}, {"size", "5"}}, false, "127.0.0.2"});
     EXPECT_EQ(json(r).arrayValue("videos").size(), 5u);

@@ -11,6 +11,7 @@
 #include "sdk/MessageComposer.h"
 #include "sdk/PushService.h"
 #include "sdk/WeChatClient.h"
+#include "sharing/ShareUtil.h"
 #include "shell/Shell.h"
 #include "support/Harness.h"
 #include "uikit/Application.h"
@@ -55,7 +56,7 @@ TEST_F(CommandTableTest, HelpListsEveryCommandOfTheTable) {
         EXPECT_NE(help.find("  " + c.usage + " "), std::string::npos) << c.name;
         EXPECT_NE(help.find(c.help), std::string::npos) << c.name;
     }
-    for (const char* name : {"push", "badge", "token", "device", "wechat"})
+    for (const char* name : {"push", "badge", "token", "device", "wechat", "sns"})
         EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name;
 }
 
@@ -101,6 +102,33 @@ TEST_F(CommandTableTest, ABadArgumentToADeviceServiceCommandSaysWhyAndChangesNot
     EXPECT_FALSE(sh.execute("wechat request"));
     EXPECT_NE(out.str().find("WeChat is not installed"), std::string::npos) << out.str();
     EXPECT_EQ(state(), before);
+}
+
+TEST_F(CommandTableTest, SnsLinksAndUnlinksANetworkAndABadArgumentChangesNothing) {
+    shell::Shell sh({}, out);
+    auto linked = [] {
+        std::string s;
+        for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type)
+            s += ShareUtil::initWithDelegate(nullptr, type)->isAuthorize() ? '1' : '0';
+        return s;
+    };
+    ASSERT_TRUE(sh.execute("sns qzone linked yes"));
+    EXPECT_EQ(linked(), "0100");
+    for (const char* bad : {"sns weibo linked yes", "sns qzone linked", "sns qzone linked maybe", "sns qzone",
+                            "sns qzone unlinked no", "sns linked yes"}) {
+        out.str("");
+        EXPECT_FALSE(sh.execute(bad)) << bad;
+        EXPECT_NE(out.str().find("! usage: sns [NETWORK linked yes|no]"), std::string::npos) << bad << out.str();
+        EXPECT_EQ(linked(), "0100") << bad;
+    }
+    out.str("");
+    ASSERT_TRUE(sh.execute("sns"));
+    EXPECT_NE(out.str().find("sina linked no\nqzone linked yes\ntencent linked no\nrenren linked no\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("(nothing posted to the networks)"), std::string::npos);
+    ASSERT_TRUE(sh.execute("sns qzone linked no"));
+    EXPECT_EQ(linked(), "0000");
 }
 
 TEST_F(CommandTableTest, BadStartOptionsAreRefused) {

@@ -2,64 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
-#include "uikit/Image.h"
+#include "ShellProgram.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct KrmRun {
-    int status = -1;
-    std::string out;
-};
-
-class ShellProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("krm-shell-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    KrmRun krm(const std::string& script, const std::string& args, bool manualClock = true) {
-        std::string scriptPath = (dir_ / "script.txt").string();
-        std::ofstream(scriptPath) << script;
-        std::string cmd = std::string(KRM_BINARY) + " --home " + (dir_ / "home").string() +
-                          (manualClock ? " --manual-clock " : " ") + args + " --script " + scriptPath + " 2>&1";
-        KrmRun r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf{};
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        int st = ::pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        // Whatever the script showed named no image that the manifest lacks.
-        EXPECT_EQ(r.out.find(uikit::Image::kUnknownNameWarning), std::string::npos) << r.out;
-        return r;
-    }
-
-    // The output printed after the echo of `command` (up to the next command).
-    static std::string after(const std::string& out, const std::string& command) {
-        auto p = out.find("> " + command + "\n");
-        if (p == std::string::npos) return {};
-        auto start = p + command.size() + 3;
-        auto next = out.find("\n> ", start);
-        return out.substr(start, next == std::string::npos ? std::string::npos : next - start + 1);
-    }
-
-    fs::path dir_;
-};
+using krmtest::KrmRun;
+using krmtest::ShellProgramTest;
 
 TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
     KrmRun r = krm(
@@ -114,9 +68,43 @@ TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
     std::string tree = after(r.out, "tree");
     EXPECT_NE(tree.find("UIButton (280,140,30,30) image=addVideo"), std::string::npos) << tree;
     EXPECT_NE(tree.find("UIImageView (5,121,121,68) image=mvImage"), std::string::npos) << tree;
+    // The add button took the tap: logged out, adding opens the login screen.
     std::string tapped = after(r.out, "tap addVideo");
-    EXPECT_NE(tapped.find("MVViewController"), std::string::npos) << r.out;
+    EXPECT_NE(tapped.find("LoginViewController"), std::string::npos) << r.out;
     EXPECT_EQ(tapped.find("nothing"), std::string::npos) << r.out;
+}
+
+TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
+    KrmRun r = krm(
+        "tap guide_last\nwait 1.5\ntab MV\nrow 1\nwait 1\n"
+        "tap 展开全部\ntree\ntap 收起\n"
+        "sns sina linked no\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Cancel\nwait 1\n"
+        "sns sina linked yes\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Sure_Green\nwait 1\nsns\n"
+        "back\nwait 1\nrow 1\nwait 1\nthumb 1\nwait 1\nquit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The page with title, artist and the description folded to three lines under its fold button.
+    std::string page = after(r.out, "row 1");
+    EXPECT_NE(page.find("DetailMVViewController"), std::string::npos) << r.out;
+    EXPECT_NE(page.find("透明的约定 (Live)\n  星光乐队\n  MV描述:"), std::string::npos) << page;
+    EXPECT_NE(page.find("展开全部"), std::string::npos) << page;
+    EXPECT_NE(page.find("相关MV:"), std::string::npos) << page;
+    // Unfolded: the label takes the whole text's six lines, the button says how to fold it.
+    std::string tree = after(r.out, "tree");
+    EXPECT_NE(tree.find("UILabel (8,177,304,90) \"               星光乐队"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"收起\""), std::string::npos) << tree;
+    EXPECT_NE(after(r.out, "tap 收起").find("展开全部"), std::string::npos) << r.out;
+    // Not linked: the prompt; linked: the composer, whose confirm posts.
+    EXPECT_NE(r.out.find("您还未设置该分享账号，要现在设置吗?"), std::string::npos) << r.out;
+    std::string sns = after(r.out, "sns");
+    EXPECT_NE(sns.find("sina linked yes"), std::string::npos) << sns;
+    EXPECT_NE(sns.find("1. sina\n   text \"我正在使用#汐·澜声坊 免流量客户端# 观看星光乐队 的《透明的约定 (Live)》"),
+              std::string::npos)
+        << sns;
+    EXPECT_NE(sns.find("   link http://www.krm.test/video/100001"), std::string::npos) << sns;
+    EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
+    // A related MV's thumbnail opens the player.
+    EXPECT_NE(after(r.out, "thumb 1").find("KRMMoviePlayerViewController"), std::string::npos) << r.out;
 }
 
 // On the real clock a command's screen is the one at rest: a tap on a word of
@@ -277,6 +265,55 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
     for (const char* command : {"  player ", "  airplay on|off ", "  media PATH "}) {
         EXPECT_NE(help.find(command), std::string::npos) << command << "\n" << help;
     }
+}
+
+TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
+    // The first rows' thumbnails carry the tags 1000 and 1001.
+    KrmRun r = krm(
+        "tap guide_last\nwait 1.5\ntab MV\n"
+        "tap #1000\n"
+        "wait 5\n"
+        "player\n"
+        "back\nwait 1\n"
+        "media /mv/100001.mp4 hold 20000\n"
+        "tap #1000\n"
+        "wait 10\n"
+        "media /mv/100001.mp4 release\n"
+        "wait 1\n"
+        "media /mv/100001.mp4 clear\n"
+        "back\nwait 1\n"
+        "net none\n"
+        "tap #1001\n"
+        "wait 1\n"
+        "back\nwait 1\n"
+        "net wifi\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The loading panel's lines, the overlay's and the movie's state line.
+    std::string opened = after(r.out, "tap #1000");
+    for (const char* part : {"KRMMoviePlayerViewController", "即将播放MV:", "透明的约定 (Live)", "星光乐队", "02:33",
+                             "movie: 100001.mp4 load=playable", "time=0.1/153.0"})
+        EXPECT_NE(opened.find(part), std::string::npos) << part << "\n" << opened;
+    EXPECT_NE(after(r.out, "wait 5").find("time=5.1/153.0"), std::string::npos) << r.out;
+    std::string player = after(r.out, "player");
+    EXPECT_NE(player.find("http://media.krm.test/mv/100001.mp4"), std::string::npos) << player;
+    EXPECT_NE(player.find("time=5.1/153.0"), std::string::npos) << player;
+    // Held at 20000 bytes: the overlay shows the buffering indicator until the bytes come.
+    std::string held = after(r.out, "wait 10");
+    EXPECT_NE(held.find("缓冲中"), std::string::npos) << held;
+    EXPECT_NE(held.find("stalled"), std::string::npos) << held;
+    std::string released = r.out.substr(r.out.find("> media /mv/100001.mp4 release"));
+    released = after(released, "wait 1");
+    EXPECT_EQ(released.find("缓冲中"), std::string::npos) << released;
+    EXPECT_EQ(released.find("stalled"), std::string::npos) << released;
+    // Without a network the next MV cannot play; back closes the player.
+    std::string offline = after(r.out, "tap #1001");
+    EXPECT_NE(offline.find("网络无连接,请返回重试!"), std::string::npos) << offline;
+    std::string closed = r.out.substr(r.out.rfind("> back\n"));
+    closed = after(closed, "wait 1");
+    EXPECT_NE(closed.find("MVViewController"), std::string::npos) << closed;
+    EXPECT_EQ(closed.find("KRMMoviePlayerViewController"), std::string::npos) << closed;
 }
 
 TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone) {

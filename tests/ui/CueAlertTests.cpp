@@ -6,6 +6,7 @@
 #include "WidgetFixture.h"
 #include "ui/CueAlertView.h"
 #include "ui/KRMUITipView.h"
+#include "uikit/ActionSheet.h"
 
 namespace {
 
@@ -151,6 +152,28 @@ TEST_F(CueAlertTest, OnlyTheTopAlertTakesTaps) {
     uikit::Finger::tap(buttonOf(a, 1));
     advance(1);
     EXPECT_EQ(first, 1);
+    EXPECT_FALSE(CueBackground::sharedInstance()->isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(CueAlertTest, AnAlertOpenedFromASheetGivesTheKeyBackToTheScreenWhenBothHaveClosed) {
+    // As a share sheet's button opens a prompt: the sheet closes after its delegate ran.
+    struct OpensAlert : uikit::ActionSheetDelegate {
+        std::shared_ptr<CueAlertView> alert;
+        void clickedButtonAtIndex(uikit::ActionSheet&, int) override {
+            alert = CueAlertView::alertWithTitle(std::string("警告"), std::nullopt);
+            alert->setCancelButtonWithBlock(nullptr);
+            alert->show();
+        }
+    };
+    auto delegate = std::make_shared<OpensAlert>();
+    auto sheet = std::make_shared<uikit::ActionSheet>("分享", delegate, "取消", "", std::vector<std::string>{"一"});
+    sheet->showInView(root);
+    uikit::Finger::tap(sheet->buttons()[0]);
+    advance(1);
+    ASSERT_TRUE(delegate->alert && delegate->alert->isShow());
+    uikit::Finger::tap(buttonOf(delegate->alert, 1));
+    advance(1);
     EXPECT_FALSE(CueBackground::sharedInstance()->isVisible());
     EXPECT_TRUE(window->isKeyWindow());
 }

@@ -195,6 +195,48 @@ TEST_F(ControllerTest, ModalPresentationAndDismissalOrderAndLinks) {
     EXPECT_FALSE(m->view()->window());
 }
 
+namespace {
+// A screen that allows only landscape with the home button on the right.
+class LandscapePage : public ViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) override {
+        return o == InterfaceOrientation::LandscapeRight;
+    }
+};
+}  // namespace
+
+TEST_F(ControllerTest, ALandscapeOnlyScreenIsPresentedOnItsSide) {
+    auto a = make("A");
+    show(a);
+    auto land = std::make_shared<LandscapePage>();
+    auto top = std::make_shared<Label>(Rect{0, 0, 200, 20});
+    top->setText("top left");
+    auto right = std::make_shared<Button>(Rect{400, 0, 40, 40});
+    right->setTitle("far right");
+    auto bottom = std::make_shared<Label>(Rect{0, 300, 200, 20});
+    bottom->setText("bottom left");
+    for (const auto& v : std::vector<ViewPtr>{bottom, right, top}) land->view()->addSubview(v);
+    int taps = 0;
+    right->addAction([&](Control&) { ++taps; }, ControlEvent::TouchUpInside);
+
+    a->presentViewController(land, true);
+    advance(kModalTransitionDuration);
+    // The view is the screen less the status bar, on its side.
+    EXPECT_EQ(land->view()->bounds().size, (Size{460, 320}));
+    EXPECT_EQ(land->view()->frame(), (Rect{0, 20, 320, 460}));
+    // What lies at its far right is at the portrait screen's bottom, and takes taps there.
+    Point p = Finger::screenCenterOf(right);
+    EXPECT_GT(p.y, 400);
+    EXPECT_TRUE(Finger::tap(right));
+    EXPECT_EQ(taps, 1);
+    // Its texts read top to bottom as it stands.
+    auto texts = ScreenReader::screenText();
+    EXPECT_EQ(texts, (std::vector<std::string>{"top left", "far right", "bottom left"}));
+
+    land->dismissViewController(false);
+    EXPECT_EQ(a->view()->window(), window);
+}
+
 TEST_F(ControllerTest, HidesBottomBarWhenPushedHidesTheTabBar) {
     auto a = make("A"), b = make("B");
     b->setHidesBottomBarWhenPushed(true);

@@ -198,3 +198,30 @@ TEST_F(TouchTest, TapAndLongPressRecognizersYieldToControls) {
     Finger::tap(Point{200, 300});
     EXPECT_EQ(taps, 1);
 }
+
+// A delegate that moves the content while the finger is down (a carousel that
+// wraps): the finger goes on from there, and paging settles from there.
+TEST_F(TouchTest, ADragGoesOnFromAnOffsetSetUnderTheFinger) {
+    struct Wrapping : ScrollViewDelegate {
+        void scrollViewDidScroll(ScrollView& sv) override {
+            if (sv.contentOffset().x < 0) sv.setContentOffset({600, 0});
+        }
+    };
+    auto wrapping = std::make_shared<Wrapping>();
+    auto sv = std::make_shared<ScrollView>(Rect{0, 100, 200, 100});
+    sv->setContentSize({800, 100});
+    sv->setPagingEnabled(true);
+    sv->setDelegate(wrapping);
+    window->addSubview(sv);
+
+    ASSERT_TRUE(Finger::press({20, 150}));
+    Finger::moveTo({40, 150});  // the scroll view takes the touch, the offset goes below 0 and jumps
+    EXPECT_EQ(sv->contentOffset().x, 600);
+    Finger::moveTo({100, 150});
+    EXPECT_EQ(sv->contentOffset().x, 540) << "60 points on from the jump";
+    Finger::moveTo({60, 150});
+    EXPECT_EQ(sv->contentOffset().x, 580);
+    Finger::release();
+    advance(ScrollView::kSettleDuration + 0.05);
+    EXPECT_EQ(sv->contentOffset().x, 600) << "the nearest page from where the finger left it";
+}

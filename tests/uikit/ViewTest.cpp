@@ -219,6 +219,14 @@ TEST_F(UikitTest, TextMetricsFollowTheFixedFormula) {
     EXPECT_EQ(f.sizeOfText("hello world foo", Size{40, 0}), (Size{25, 36}));
     // Chinese breaks anywhere.
     EXPECT_EQ(f.wrapLines("一二三四五", 30), (std::vector<std::string>{"一二三", "四五"}));
+    // Truncating modes wrap too, as a multi-line label does on the phone; clipping does not.
+    EXPECT_EQ(f.sizeOfText("一二三四五", Size{30, 1000}, LineBreakMode::TruncateTail), (Size{30, 24}));
+    EXPECT_EQ(f.sizeOfText("一二三四五", Size{30, 1000}, LineBreakMode::Clip), (Size{30, 12}));
+    Label multi(Rect{0, 0, 30, 24});
+    multi.setFont(f);
+    multi.setNumberOfLines(0);
+    multi.setText("一二三四五六七");
+    EXPECT_EQ(multi.displayedLines(), (std::vector<std::string>{"一二三", "四五六"}));
     EXPECT_EQ(utf16Length("a中😀"), 4u);
     EXPECT_EQ(utf8OffsetOfUtf16Index("a中😀", 2), 4u);
 }

@@ -1,0 +1,275 @@
+#include "sharing/ShareUtil.h"
+
+#include "Logging/TraceLog.h"
+#include "base/Device.h"
+#include "base/RunLoop.h"
+#include "base/SharedState.h"
+#include "base/UserDefaults.h"
+#include "core/DataRequest.h"
+#include "core/ValidateUtil.h"
+#include "sdk/MessageComposer.h"
+#include "sdk/WeChatClient.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/CueTextViewAlertViewLandscape.h"
+#include "ui/KRMUIAlertView.h"
+#include "uikit/Application.h"
+#include "uikit/Button.h"
+#include "uikit/Font.h"
+#include "uikit/ImageView.h"
+#include "uikit/Label.h"
+
+namespace {
+
+struct Markers {
+    const char* name;       // the shell's name of the network
+    const char* barTitle;   // the login bar's title
+    const char* switchKey;
+    const char* credentialKeys[2];
+    std::vector<const char*> authorisationKeys;
+};
+
+// By ShareType 0 to 3.
+const Markers kMarkers[] = {
+    {"sina", "新浪微博", "SNS_SET_SINA", {"SNS_SET_SINA_APPKEY", "SNS_SET_SINA_SECRET"}, {}},
+    {"qzone", "QQ账号安全登录", "SNS_SET_QZONE", {"SNS_SET_QZONE_APPID", "SNS_SET_QZONE_APPKEY"},
+     {"SNS_SET_QZONE_TOKEN", "SNS_SET_QZONE_DATE", "SNS_SET_QZONE_OPENID"}},
+    {"tencent", "腾讯微博", "SNS_SET_QWEIBO", {"SNS_SET_TENCENT_APPKEY", "SNS_SET_TENCENT_SECRET"},
+     {"SNS_SET_QWEIBO_TOKEN", "SNS_SET_QWEIBO_SECRET", "SNS_SET_QWEIBO_OPENID", "SNS_SET_QWEIBO_OPENKEY",
+      "SNS_SET_QWEIBO_EXPIREIN"}},
+    {"renren", "人人网", "SNS_SET_RENREN", {"SNS_SET_RENREN_APIKEY", "SNS_SET_RENREN_SECRET"}, {}},
+};
+constexpr int kNetworks = 4;
+constexpr const char* kQzoneDateKey = "SNS_SET_QZONE_DATE";
+// Composer limits: the text and the link share the network's length.
+constexpr int kSinaLength = 121;
+constexpr int kOtherLength = 122;
+
+const Markers* markersOf(int type) { return type >= 0 && type < kNetworks ? &kMarkers[type] : nullptr; }
+
+std::vector<ShareUtil::Post>& postLog() {
+    static std::vector<ShareUtil::Post> log;
+    return log;
+}
+
+std::string directImage(const std::string& url) { return ValidateUtil::validateImageUrl(url).value_or(url); }
+
+// White space and line ends off both ends.
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+int linkLength(const std::string& link) { return static_cast<int>(uikit::utf16Length(link)); }
+
+sdk::WeChatMessage weixinMessage(const std::string& title, const std::string& description,
+                                 const uikit::ImagePtr& thumbImage, const std::string& url) {
+    sdk::WeChatMessage message;
+    message.title = title;
+    message.description = description;
+    if (thumbImage && !thumbImage->data().empty()) message.thumbnail = thumbImage->data();
+    message.videoUrl = url + ShareUtil::kWeixinLinkSuffix;
+    return message;
+}
+
+}  // namespace
+
+const std::vector<ShareUtil::Post>& ShareUtil::posts() { return postLog(); }
+void ShareUtil::resetForTests() { postLog().clear(); }
+
+std::string ShareUtil::networkName(int type) {
+    const Markers* m = markersOf(type);
+    return m ? m->name : "";
+}
+
+int ShareUtil::typeOfNetwork(const std::string& name) {
+    for (int t = 0; t < kNetworks; ++t)
+        if (name == kMarkers[t].name) return t;
+    return -1;
+}
+
+void ShareUtil::setLinkMarkers(int type, bool linked) {
+    const Markers* m = markersOf(type);
+    if (!m) return;
+    auto& defaults = base::UserDefaults::standard();
+    if (linked) {
+        defaults.setBool(m->switchKey, true);
+        for (const char* key : m->credentialKeys) defaults.setString(key, "linked");
+    } else {
+        defaults.removeObjectForKey(m->switchKey);
+        for (const char* key : m->credentialKeys) defaults.removeObjectForKey(key);
+        for (const char* key : m->authorisationKeys) defaults.removeObjectForKey(key);
+    }
+    defaults.synchronize();
+}
+
+std::shared_ptr<ShareUtil> ShareUtil::initWithDelegate(const std::shared_ptr<uikit::ViewController>& delegate,
+                                                       int type) {
+    auto share = std::make_shared<ShareUtil>();
+    share->delegate_ = delegate;
+    share->type_ = type;
+    if (delegate) share->loadingView_ = KRMLoadingHUD::addedTo(delegate->view(), true);
+    return share;
+}
+
+ShareUtil::~ShareUtil() {
+    if (loadingView_) loadingView_->removeFromSuperview();
+    for (auto& v : loginBar_) v->removeFromSuperview();
+}
+
+std::shared_ptr<ShareDelegate> ShareUtil::shareDelegate() const {
+    return std::dynamic_pointer_cast<ShareDelegate>(delegate_.lock());
+}
+
+bool ShareUtil::isAuthorize() const {
+    if (type_ == kMessage)
+        return !base::Device::current().carrierName.empty() || sdk::MessageComposer::canSendText();
+    const Markers* m = markersOf(type_);
+    if (!m) {  // WeChat needs no link; other types have none
+        TraceLog::log().logWithFormat("isAuthorize ERROR!!!");
+        return false;
+    }
+    const auto& defaults = base::UserDefaults::standard();
+    for (const char* key : m->credentialKeys)
+        if (!defaults.exists(key)) return false;
+    if (type_ == kQzone && defaults.exists(kQzoneDateKey))
+        return defaults.objectForKey(kQzoneDateKey).dateValue() >= base::RunLoop::main().wallNow();
+    return true;
+}
+
+bool ShareUtil::mayPublish(bool typeMatches) {
+    if (!DataRequest::isReachable()) {
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        return false;
+    }
+    if (!typeMatches) {
+        TraceLog::log().logWithFormat("publishWeiBoTextWithImage ERROR!!!");
+        return false;
+    }
+    if (!isAuthorize()) {
+        if (auto d = shareDelegate()) d->shareNoAuthorize(type_);
+        return false;
+    }
+    return true;
+}
+
+void ShareUtil::compose(const std::string& text, int maxLength, std::function<void(const std::string& text)> post) {
+    std::shared_ptr<UIPlaceHolderTextView> textView;
+    const bool landscape =
+        uikit::Application::sharedApplication().statusBarOrientation() == uikit::DeviceOrientation::LandscapeRight;
+    std::shared_ptr<CueTextViewAlertView> composer =
+        landscape ? CueTextViewAlertViewLandscape::promptWithTitle(std::string(), std::string(), text, "", &textView,
+                                                                   nullptr)
+                  : CueTextViewAlertView::promptWithTitle(std::string(), std::string(), text, "", &textView, nullptr);
+    composer->setDelegate(weak_from_this());
+    composer->setMaxLength(maxLength);
+    composer->setMinLength(1);
+    composer->setCancelButtonWithBlock({});
+    std::weak_ptr<UIPlaceHolderTextView> weakText = textView;
+    composer->setSureButtonWithColor("green", [weakText, post] {
+        if (auto view = weakText.lock()) post(view->text());
+    });
+    composer->show();
+}
+
+void ShareUtil::dismissWithClickedButtonIndex(int index) {
+    if (auto d = shareDelegate()) d->dismissWithClickedButtonIndex(index);
+}
+
+void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr&,
+                                          const std::string& videoUrl) {
+    if (!mayPublish(type_ == kSina)) return;
+    compose(text, kSinaLength - linkLength(videoUrl), [videoUrl](const std::string& composed) {
+        postLog().push_back(Post{kSina, composed, {}, {}, {}, videoUrl});
+    });
+}
+
+void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::string& mvTitle,
+                                          const std::string& mvDescription, const std::string& imageUrl,
+                                          const std::string& videoUrl) {
+    const std::string image = directImage(imageUrl);
+    if (!mayPublish(type_ == kQzone)) return;
+    compose(text, kOtherLength - linkLength(videoUrl), [=](const std::string& composed) {
+        postLog().push_back(Post{kQzone, composed, mvTitle, mvDescription, image, videoUrl});
+    });
+}
+
+void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::string& url,
+                                          const std::string& videoUrl) {
+    const std::string address = directImage(url);
+    if (!mayPublish(type_ == kTencent || type_ == kRenren)) return;
+    if (type_ == kRenren) {
+        // A link share of the page: no composer, no text.
+        postLog().push_back(Post{kRenren, {}, {}, {}, {}, address});
+        return;
+    }
+    compose(text, kOtherLength - linkLength(videoUrl), [address, videoUrl](const std::string& composed) {
+        const std::string content = trimmed(composed);
+        if (content.empty()) {
+            auto toast = std::make_shared<KRMUIAlertView>();
+            toast->setType(1);
+            toast->setTitle("分享内容不能为空.");
+            toast->show();
+            return;
+        }
+        postLog().push_back(Post{kTencent, content, {}, {}, address, videoUrl});
+    });
+}
+
+void ShareUtil::showAuthorizeView() { addBackViewAtTop(); }
+
+void ShareUtil::addBackViewAtTop() {
+    auto host = delegate();
+    if (!host) return;
+    auto title = std::make_shared<uikit::ImageView>(uikit::Image::named("title_btn.png"));
+    title->setFrame(uikit::Rect{0, 0, 320, 30});
+    auto close = uikit::Button::buttonWithType(uikit::ButtonType::Custom);
+    close->setFrame(uikit::Rect{290, 2, 25, 25});
+    close->setBackgroundImage(uikit::Image::named("closeimg.png"));
+    close->setImage(uikit::Image::named("close_btn_src_normal.png"));
+    close->setShowsTouchWhenHighlighted(true);
+    std::weak_ptr<ShareUtil> weak = weak_from_this();
+    close->addTarget(weak_from_this(), [weak](uikit::Control&) {
+        if (auto self = weak.lock()) self->cancel();
+    }, uikit::ControlEvent::TouchUpInside);
+    auto label = std::make_shared<uikit::Label>(uikit::Rect{16, 2, 320, 26});
+    label->setFont(uikit::Font::systemFont(14));
+    label->setTextColor(uikit::Color::whiteColor());
+    label->setBackgroundColor(uikit::Color::clearColor());
+    if (const Markers* m = markersOf(type_)) label->setText(m->barTitle);
+    loginBar_ = {title, close, label};
+    for (auto& v : loginBar_) host->view()->addSubview(v);
+}
+
+void ShareUtil::cancel() { toBackViewController(); }
+
+void ShareUtil::toBackViewController() {
+    if (auto host = delegate()) host->dismissModalViewControllerAnimated(true);
+}
+
+int ShareUtil::weixinPublishStatus() {
+    const auto& client = sdk::WeChatClient::shared();
+    if (!client.isApiSupported()) return 1;
+    return client.isInstalled() ? 2 : 0;
+}
+
+std::string ShareUtil::getWXAppInstallUrl() { return sdk::WeChatClient::shared().installUrl(); }
+
+void ShareUtil::publishWeixinTextWithVideo(const std::string& title, const std::string& description,
+                                           const uikit::ImagePtr& thumbImage, const std::string& url) {
+    const sdk::WeChatMessage message = weixinMessage(title, description, thumbImage, url);
+    TraceLog::log().logWithFormat("videoUrl %s", message.videoUrl.c_str());
+    sdk::WeChatClient::shared().sendMessageRequest(message, false);
+}
+
+void ShareUtil::publishTextWithVideoFromWeixin(const std::string& title, const std::string& description,
+                                               const uikit::ImagePtr& thumbImage, const std::string& url) {
+    const sdk::WeChatMessage message = weixinMessage(title, description, thumbImage, url);
+    TraceLog::log().logWithFormat("From WEIXIN videoUrl %s", message.videoUrl.c_str());
+    sdk::WeChatClient::shared().sendMessageResponse(message, false);
+}
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareUtil::resetForTests);
+}  // namespace

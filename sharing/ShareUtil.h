@@ -1,0 +1,114 @@
+#pragma once
+// One share to one social network (ShareType 0 Sina Weibo, 1 Qzone, 2 Tencent
+// Weibo, 3 Renren, 4 WeChat, 5 text message). A screen makes a fresh share
+// object for each tap, with itself as delegate (not retained), asks
+// isAuthorize and then publishes; a network that is not linked yet makes the
+// share object call the delegate's shareNoAuthorize.
+//
+// A network counts as linked by its link markers in the user defaults. The
+// three social-network publish operations let the user edit the text in the
+// composer (Renren posts at once) and hand the post to the network; until the
+// networks' client libraries exist the post handed over is recorded (posts()).
+// WeChat messages go to the WeChat client library.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/CueAlertView.h"
+#include "ui/KRMLoadingHUD.h"
+#include "uikit/Image.h"
+#include "uikit/ViewController.h"
+
+// The share object's delegate; both operations are optional.
+class ShareDelegate {
+public:
+    virtual ~ShareDelegate() = default;
+    // The network of this type is not linked.
+    virtual void shareNoAuthorize(int type) { (void)type; }
+    // The composer closed with this button (0 cancel, 1 confirm).
+    virtual void dismissWithClickedButtonIndex(int index) { (void)index; }
+};
+
+class ShareUtil : public CueTextViewDelegate, public std::enable_shared_from_this<ShareUtil> {
+public:
+    enum Type { kSina = 0, kQzone = 1, kTencent = 2, kRenren = 3, kWeixin = 4, kMessage = 5 };
+    static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
+    static constexpr const char* kWeixinLinkSuffix = "&isXue=1";
+
+    // What a network's client library was handed.
+    struct Post {
+        int type = 0;
+        std::string text;
+        std::string title;
+        std::string description;
+        std::string imageUrl;
+        std::string link;
+    };
+    static const std::vector<Post>& posts();
+    // Tests: forget the posts.
+    static void resetForTests();
+    // "sina", "qzone", "tencent", "renren"; "" for other types.
+    static std::string networkName(int type);
+    // The type of such a name; -1 for anything else.
+    static int typeOfNetwork(const std::string& name);
+    // Writes (linked) or removes a network's link markers, as a completed link
+    // or an unlink does.
+    static void setLinkMarkers(int type, bool linked);
+
+    static std::shared_ptr<ShareUtil> initWithDelegate(const std::shared_ptr<uikit::ViewController>& delegate, int type);
+    ShareUtil() = default;
+    ~ShareUtil() override;
+
+    std::shared_ptr<uikit::ViewController> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<uikit::ViewController>& d) { delegate_ = d; }
+    int type() const { return type_; }
+    void setType(int t) { type_ = t; }
+    const std::shared_ptr<KRMLoadingHUD>& loadingView() const { return loadingView_; }
+
+    // Whether the network is linked on this device.
+    bool isAuthorize() const;
+
+    // Sina Weibo (type 0): text, an image or none, the link.
+    void publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr& image, const std::string& videoUrl);
+    // Qzone (type 1): text, title, description, image address, link.
+    void publishWeiBoTextWithImage(const std::string& text, const std::string& mvTitle,
+                                   const std::string& mvDescription, const std::string& imageUrl,
+                                   const std::string& videoUrl);
+    // Tencent Weibo (type 2: the address is the image's) and Renren (type 3: the address is the page link).
+    void publishWeiBoTextWithImage(const std::string& text, const std::string& url, const std::string& videoUrl);
+
+    // The composer closed: passed on to the delegate.
+    void dismissWithClickedButtonIndex(int index) override;
+
+    // The network's login view with its bar on the delegate's view (the share login page).
+    void showAuthorizeView();
+    void addBackViewAtTop();
+    // The login bar's close button.
+    void cancel();
+    // Closes the login page (the delegate's modal dismissal).
+    void toBackViewController();
+
+    // WeChat: 2 when installed and able to take the messages, 1 when its
+    // messaging is not supported, 0 when it is not installed.
+    static int weixinPublishStatus();
+    static std::string getWXAppInstallUrl();
+    // Sends WeChat a video message; the link gets "&isXue=1".
+    void publishWeixinTextWithVideo(const std::string& title, const std::string& description,
+                                    const uikit::ImagePtr& thumbImage, const std::string& url);
+    // Answers WeChat's pending request with the same message.
+    void publishTextWithVideoFromWeixin(const std::string& title, const std::string& description,
+                                        const uikit::ImagePtr& thumbImage, const std::string& url);
+
+private:
+    // The common start of a publish (network, type, link); false when it stops there.
+    bool mayPublish(bool typeMatches);
+    void compose(const std::string& text, int maxLength, std::function<void(const std::string& text)> post);
+    std::shared_ptr<ShareDelegate> shareDelegate() const;
+
+    std::weak_ptr<uikit::ViewController> delegate_;  // not retained
+    int type_ = 0;
+    std::shared_ptr<KRMLoadingHUD> loadingView_;
+    std::vector<std::shared_ptr<uikit::View>> loginBar_;
+};

@@ -1,0 +1,261 @@
+// The share object: link markers, the publish road to each network through
+// the composer, the WeChat messages, and the share login page.
+
+#include <gtest/gtest.h>
+
+#include "base/Analytics.h"
+#include "base/Device.h"
+#include "base/Reachability.h"
+#include "base/UserDefaults.h"
+#include "core/ShareConfig.h"
+#include "sdk/MessageComposer.h"
+#include "sdk/WeChatClient.h"
+#include "sharing/ShareLoginViewController.h"
+#include "sharing/ShareUtil.h"
+#include "support/Harness.h"
+#include "ui/CueBackground.h"
+#include "uikit/Finger.h"
+#include "uikit/Keyboard.h"
+#include "uikit/ScreenReader.h"
+#include "uikit/TextView.h"
+#include "uikit/UIKit.h"
+#include "uikit/Window.h"
+
+using namespace uikit;
+
+namespace {
+
+krmtest::HarnessOptions noService() {
+    krmtest::HarnessOptions o;
+    o.startService = false;
+    return o;
+}
+
+class Sharer : public ViewController, public ShareDelegate {
+public:
+    std::vector<int> notLinked, closed;
+    void shareNoAuthorize(int type) override { notLinked.push_back(type); }
+    void dismissWithClickedButtonIndex(int index) override { closed.push_back(index); }
+};
+
+class ShareUtilTest : public ::testing::Test {
+protected:
+    ShareUtilTest() : harness(noService()) {}
+    void SetUp() override {
+        uikit::resetForTests();
+        CueBackground::resetSharedInstance();
+        ShareConfig::resetForTests();
+        ShareUtil::resetForTests();
+        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+        screen = std::make_shared<Sharer>();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        window->setHidden(true);
+        CueBackground::resetSharedInstance();
+        ShareUtil::resetForTests();
+        uikit::resetForTests();
+    }
+    std::vector<std::string> shown() {
+        harness.advance(0.5);
+        return ScreenReader::screenText();
+    }
+    // The composer's count of characters still allowed; "" when no composer shows.
+    std::string composerLeft() {
+        auto texts = shown();
+        for (size_t i = 0; i + 1 < texts.size(); ++i)
+            if (texts[i] == "还可以输入") return texts[i + 1];
+        return {};
+    }
+    // Types into the composer's text (replacing it) and taps its green button.
+    void confirm(const std::string& text) {
+        auto views = ScreenReader::viewsOfClass("UIPlaceHolderTextView");
+        ASSERT_FALSE(views.empty());
+        std::dynamic_pointer_cast<TextView>(views.back())->setText(text);
+        auto green = ScreenReader::viewsWithImage("Alert_Sure_Green");
+        ASSERT_FALSE(green.empty());
+        Finger::tap(green.back());
+        harness.advance(1);
+    }
+
+    krmtest::Harness harness;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<Sharer> screen;
+};
+
+const std::string kLink = "http://www.krm.test/video/100001";  // 32 characters
+
+TEST_F(ShareUtilTest, ANetworkCountsAsLinkedByItsMarkers) {
+    auto& defaults = base::UserDefaults::standard();
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
+        SCOPED_TRACE(type);
+        auto share = ShareUtil::initWithDelegate(screen, type);
+        EXPECT_FALSE(share->isAuthorize());
+        ShareUtil::setLinkMarkers(type, true);
+        EXPECT_TRUE(share->isAuthorize());
+        ShareUtil::setLinkMarkers(type, false);
+        EXPECT_FALSE(share->isAuthorize());
+    }
+    // Qzone's stored login date: a past one has expired, a future or absent one has not.
+    auto qzone = ShareUtil::initWithDelegate(screen, ShareUtil::kQzone);
+    ShareUtil::setLinkMarkers(ShareUtil::kQzone, true);
+    defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() - 60);
+    EXPECT_FALSE(qzone->isAuthorize());
+    defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() + 60);
+    EXPECT_TRUE(qzone->isAuthorize());
+    // An unlink removes every marker of the network, its stored login included.
+    ShareUtil::setLinkMarkers(ShareUtil::kQzone, false);
+    for (const char* key : {"SNS_SET_QZONE", "SNS_SET_QZONE_APPID", "SNS_SET_QZONE_APPKEY", "SNS_SET_QZONE_DATE"})
+        EXPECT_FALSE(defaults.exists(key)) << key;
+
+    // WeChat needs no link and never counts as linked; text messages go by the carrier, else the composer.
+    EXPECT_FALSE(ShareUtil::initWithDelegate(screen, ShareUtil::kWeixin)->isAuthorize());
+    auto message = ShareUtil::initWithDelegate(screen, ShareUtil::kMessage);
+    EXPECT_TRUE(message->isAuthorize());
+    base::Device::current().carrierName = "";
+    sdk::MessageComposer::setCanSendText(false);
+    EXPECT_FALSE(message->isAuthorize());
+}
+
+TEST_F(ShareUtilTest, EachNetworkGetsItsPostThroughTheComposer) {
+    // The image addresses the service gives pass through the board's image pattern.
+    ShareConfig::getInstance().filterImageUrlStr = "img\\.krm\\.test/img/[^?]*";
+    const std::string image = "http://img.krm.test/img/mv/100001.png?size=large";
+    const std::string direct = "http://img.krm.test/img/mv/100001.png";
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) ShareUtil::setLinkMarkers(type, true);
+
+    auto sina = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
+    sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);
+    EXPECT_EQ(composerLeft(), std::to_string(121 - 32 - 1));
+    confirm("新浪的话");
+    auto qzone = ShareUtil::initWithDelegate(screen, ShareUtil::kQzone);
+    qzone->publishWeiBoTextWithImage("好", "标题", "描述", image, kLink);
+    EXPECT_EQ(composerLeft(), std::to_string(122 - 32 - 1));
+    confirm("空间的话");
+    auto tencent = ShareUtil::initWithDelegate(screen, ShareUtil::kTencent);
+    tencent->publishWeiBoTextWithImage("好", image, kLink);
+    EXPECT_EQ(composerLeft(), std::to_string(122 - 32 - 1));
+    confirm("  \n ");  // blanks only: refused
+    EXPECT_NE(ScreenReader::screenTextJoined().find("分享内容不能为空."), std::string::npos);
+    harness.advance(3);
+    tencent->publishWeiBoTextWithImage("好", image, kLink);
+    confirm("\n腾讯的话 ");
+    // Renren: a link share at once, without composer or text.
+    auto renren = ShareUtil::initWithDelegate(screen, ShareUtil::kRenren);
+    renren->publishWeiBoTextWithImage("好", kLink, kLink);
+    EXPECT_EQ(composerLeft(), "");
+
+    const auto& posts = ShareUtil::posts();
+    ASSERT_EQ(posts.size(), 4u);
+    struct Expected {
+        int type;
+        std::string text, title, description, image, link;
+    } expected[] = {
+        {0, "新浪的话", "", "", "", kLink},
+        {1, "空间的话", "标题", "描述", direct, kLink},
+        {2, "腾讯的话", "", "", direct, kLink},
+        {3, "", "", "", "", kLink},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(posts[i].type, expected[i].type);
+        EXPECT_EQ(posts[i].text, expected[i].text);
+        EXPECT_EQ(posts[i].title, expected[i].title);
+        EXPECT_EQ(posts[i].description, expected[i].description);
+        EXPECT_EQ(posts[i].imageUrl, expected[i].image);
+        EXPECT_EQ(posts[i].link, expected[i].link);
+    }
+    // The delegate heard each composer close with its confirm button; Renren's had none.
+    EXPECT_EQ(screen->closed, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_F(ShareUtilTest, NoNetworkAWrongTypeOrNoLinkStopBeforeTheComposer) {
+    auto sina = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
+    sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);  // not linked
+    EXPECT_EQ(screen->notLinked, std::vector<int>{0});
+    ShareUtil::setLinkMarkers(ShareUtil::kSina, true);
+    ShareUtil::setLinkMarkers(ShareUtil::kQzone, true);
+    sina->publishWeiBoTextWithImage("好", "t", "d", "i", kLink);  // Qzone's operation on a Sina share
+    sina->publishWeiBoTextWithImage("好", "i", kLink);
+    EXPECT_EQ(composerLeft(), "");
+    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
+    sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);
+    shown();
+    EXPECT_NE(ScreenReader::screenTextJoined().find("网络无连接,请刷新重试!"), std::string::npos);
+    EXPECT_EQ(composerLeft(), "");
+    EXPECT_EQ(screen->notLinked, std::vector<int>{0});
+    EXPECT_TRUE(ShareUtil::posts().empty());
+
+    // A share object that goes takes its indicator off the delegate's view.
+    auto indicator = sina->loadingView();
+    EXPECT_EQ(indicator->superview(), screen->view());
+    sina.reset();
+    EXPECT_EQ(indicator->superview(), nullptr);
+}
+
+TEST_F(ShareUtilTest, WeChatGetsTheVideoMessageWithTheLinkMarked) {
+    auto& wx = sdk::WeChatClient::shared();
+    struct Status {
+        bool installed, supported;
+        int status;
+    } statuses[] = {{true, true, 2}, {true, false, 1}, {false, true, 0}, {false, false, 1}};
+    for (const auto& s : statuses) {
+        wx.setInstalled(s.installed);
+        wx.setApiSupported(s.supported);
+        EXPECT_EQ(ShareUtil::weixinPublishStatus(), s.status) << s.installed << s.supported;
+    }
+    wx.setInstalled(true);
+    wx.setApiSupported(true);
+    wx.registerApp("wx0123456789abcdef");
+    wx.setInstallUrl("http://weixin.krm.test/download");
+    EXPECT_EQ(ShareUtil::getWXAppInstallUrl(), "http://weixin.krm.test/download");
+
+    auto share = ShareUtil::initWithDelegate(screen, ShareUtil::kWeixin);
+    share->publishWeixinTextWithVideo("标题", "描述", ImagePtr{}, "http://api.krm.test/weixin/video?vid=7");
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x50\0\0\0\x28", 24);
+    share->publishWeixinTextWithVideo("", "", Image::fromData(png), "http://x.test/page");
+    ASSERT_EQ(wx.sent().size(), 2u);
+    EXPECT_EQ(wx.sent()[0].message.videoUrl, "http://api.krm.test/weixin/video?vid=7&isXue=1");
+    EXPECT_EQ(wx.sent()[0].message.title, "标题");
+    EXPECT_EQ(wx.sent()[0].message.description, "描述");
+    EXPECT_FALSE(wx.sent()[0].message.thumbnail);
+    EXPECT_FALSE(wx.sent()[0].textOnly);
+    EXPECT_TRUE(wx.sent()[0].accepted);
+    // Appended unchanged, whether or not the link has a query.
+    EXPECT_EQ(wx.sent()[1].message.videoUrl, "http://x.test/page&isXue=1");
+    EXPECT_EQ(wx.sent()[1].message.thumbnail, png);
+
+    // Answering WeChat's request.
+    ASSERT_TRUE(wx.handleOpenURL(wx.makeRequestURL(), {}));
+    share->publishTextWithVideoFromWeixin("标题", "描述", ImagePtr{}, "http://api.krm.test/weixin/video?vid=7");
+    ASSERT_EQ(wx.sent().size(), 3u);
+    EXPECT_EQ(wx.sent()[2].kind, sdk::WeChatClient::Sent::Kind::MessageResponse);
+    EXPECT_TRUE(wx.sent()[2].requestPending);
+    EXPECT_EQ(wx.sent()[2].message.videoUrl, "http://api.krm.test/weixin/video?vid=7&isXue=1");
+}
+
+TEST_F(ShareUtilTest, TheShareLoginPageShowsItsNetworkAndCloses) {
+    const char* titles[] = {"新浪微博", "QQ账号安全登录", "腾讯微博", "人人网"};
+    const char* names[] = {"Sina", "QZone", "Tencent", "Renren"};
+    for (int type = 0; type < 4; ++type) {
+        SCOPED_TRACE(type);
+        auto page = std::make_shared<ShareLoginViewController>();
+        page->setType(type);
+        screen->presentModalViewController(page, true);
+        harness.advance(1);
+        ASSERT_EQ(screen->presentedViewController(), page);
+        EXPECT_EQ(page->typeName(), names[type]);
+        EXPECT_NE(ScreenReader::screenTextJoined().find(titles[type]), std::string::npos);
+        auto close = ScreenReader::viewsWithImage("close_btn_src_normal");
+        ASSERT_EQ(close.size(), 1u);
+        Finger::tap(close[0]);
+        harness.advance(1);
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        const auto pages = base::Analytics::shared().recordsOfKind("beginPage");
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.back().name, std::string(names[type]) + "LoginViewController");
+    }
+}
+
+}  // namespace
