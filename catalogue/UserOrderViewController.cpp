@@ -45,7 +45,7 @@ void UserOrderViewController::viewDidLoad() {
     cellControl->isFromWeixin = isFromWeixin();
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
-    if (!DataRequest::isReachable()) showErrorView(0, std::string(ListPageFlow::kWeakNetworkText));
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
 
 void UserOrderViewController::viewWillAppear(bool animated) {
@@ -201,6 +201,7 @@ bool UserOrderViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
     isPull_ = true;
     auto detail = std::make_shared<DetailMVViewController>("DetailMVViewController");
     detail->setDetailViewDict(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+    detail->isFromWeixin = isFromWeixin();
     ShareConfig::getInstance().setSharePopViewController(selfAs<ViewController>());
     detail->backType = 1;
     if (auto nav = navigationController())

@@ -78,17 +78,17 @@ void ListPageFlow::endPullLater(ListPageRequest::Kind kind) {
 void ListPageFlow::showNoNetwork() {
     screen_.hideLoadingView();
     if (hasRows())
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        AlertErrorObj::alertErrorInfo(std::string(BaseViewController::kNoNetworkText));
     else
-        screen_.showErrorView(0, std::string(kWeakNetworkText));
+        screen_.showErrorView(0, std::string(BaseViewController::kWeakNetworkText));
 }
 
 void ListPageFlow::refreshFail(const std::shared_ptr<net::Request>& transfer) {
     screen_.hideLoadingView();
     if (hasRows()) {
         if (!transfer || transfer->errorCode() != TableViewControl::kCancelledCode)
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+            AlertErrorObj::alertErrorInfo(std::string(BaseViewController::kNoNetworkText));
     } else {
-        screen_.showErrorView(0, std::string(kWeakNetworkText));
+        screen_.showErrorView(0, std::string(BaseViewController::kWeakNetworkText));
     }
 }

@@ -3,7 +3,8 @@
 // server client, each with its own ListPageRequest: which page is on the wire,
 // which one the list engine is retrying, the pulls that cannot be answered
 // now, and the standard ways a list screen tells a failure (with rows: the
-// standard error display; without: the full-page error view).
+// standard error display; without: the full-page error view; the texts are
+// the screen base's).
 //
 // The screen owns one, sends each page itself after begin(), and reports the
 // outcome with answered() / failed(). Everything runs on the main loop.
@@ -25,8 +26,6 @@ class Request;
 
 class ListPageFlow {
 public:
-    static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
-    static constexpr const char* kWeakNetworkText = "你的网络好像不给力";
     // A pull that cannot be answered now ends this much later.
     static constexpr double kPullEndDelay = 1.0;
 
