@@ -1,6 +1,9 @@
-// Artist pages and subscriptions. "sub" and "subCount" come from the per-user
-// store: "sub" is the subscription of the user of the request's token (false
-// without one).
+// Artist pages, subscriptions and the feed of the subscribed artists' MVs.
+// "sub" and "subCount" come from the per-user store: "sub" is the subscription
+// of the user of the request's token (false without one).
+
+#include <algorithm>
+#include <set>
 
 #include "service/Routes.h"
 #include "service/Service.h"
@@ -78,5 +81,62 @@ Reply videoListByArtist(ApiCall& call) {
 
 Reply artistSubscribeCreate(ApiCall& call) { return subscription(call, true); }
 Reply artistSubscribeDelete(ApiCall& call) { return subscription(call, false); }
+
+// {"artist": one page of the user's artists from "offset", oldest subscription first, "totalCount"}.
+Reply artistSubscribeMe(ApiCall& call) {
+    const auto ids = call.service.userStore().subscriptions(call.user.longLongValue("id"));
+    base::Value artists = base::Value::array();
+    for (long long id : ids) {
+        base::Value artist = call.service.catalogue().artist(id);
+        if (!artist.isNull()) artists.append(artistForUser(call, artist));
+    }
+    return Reply::json(base::Value::dict({{"artist", Catalogue::page(artists, call.offset(), call.size())},
+                                          {"totalCount", static_cast<long long>(artists.size())}}));
+}
+
+namespace {
+
+// The user's feed: the fixture's own list when the user has one, else the MVs
+// of the artists the user subscribes to, newest first.
+base::Value feedOf(ApiCall& call) {
+    const Catalogue& catalogue = call.service.catalogue();
+    base::Value fixed = call.user.arrayValue("feed");
+    base::Value feed = base::Value::array();
+    if (!fixed.isNull()) {
+        for (const auto& id : fixed.items()) {
+            base::Value mv = catalogue.mv(id.longLongValue());
+            if (!mv.isNull()) feed.append(mv);
+        }
+        return feed;
+    }
+    const auto ids = call.service.userStore().subscriptions(call.user.longLongValue("id"));
+    const std::set<long long> artists(ids.begin(), ids.end());
+    std::vector<base::Value> mvs;
+    for (const auto& mv : catalogue.mvs().items())
+        if (artists.count(mv.longLongValue("artistId"))) mvs.push_back(mv);
+    std::stable_sort(mvs.begin(), mvs.end(), [](const base::Value& a, const base::Value& b) {
+        const std::string da = a.stringValue("regdate"), db = b.stringValue("regdate");
+        return da != db ? da > db : a.longLongValue("id") > b.longLongValue("id");
+    });
+    for (auto& mv : mvs) feed.append(mv);
+    return feed;
+}
+
+}  // namespace
+
+// {"data": one page of the feed from "offset", "totalCount", "unreadCount": the
+// user's "sub_artist" count}. Reading the first page reads the feed: the count
+// goes to 0 (after being answered).
+Reply boxSubscribeMe(ApiCall& call) {
+    constexpr const char* kSource = "sub_artist";
+    auto& store = call.service.userStore();
+    const long long uid = call.user.longLongValue("id");
+    const long long unread = store.unreadCount(uid, kSource);
+    base::Value feed = feedOf(call);
+    if (call.offset() == 0 && unread != 0) store.setUnreadCount(uid, kSource, 0);
+    return Reply::json(base::Value::dict({{"data", Catalogue::page(feed, call.offset(), call.size())},
+                                          {"totalCount", static_cast<long long>(feed.size())},
+                                          {"unreadCount", unread}}));
+}
 
 }  // namespace service

@@ -28,6 +28,8 @@ const std::vector<Route>& apiRoutes() {
         {"video/list_by_artist.json", Access::App, &videoListByArtist},
         {"artist/subscribe/create.json", Access::User, &artistSubscribeCreate},
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
+        {"artist/subscribe/me.json", Access::User, &artistSubscribeMe},
+        {"box/subscribe/me.json", Access::User, &boxSubscribeMe},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},
         // The player

@@ -86,6 +86,8 @@ Reply artistShow(ApiCall&);
 Reply videoListByArtist(ApiCall&);
 Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
+Reply artistSubscribeMe(ApiCall&);
+Reply boxSubscribeMe(ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
 // One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)

@@ -20,8 +20,8 @@ Reply operatorsNetwork(ApiCall& call) {
 
 // Unread counts of the logged-in user; none without a login.
 Reply messageNotify(ApiCall& call) {
-    base::Value counts = call.user.arrayValue("messages");
-    return Reply::json(counts.isNull() ? base::Value::array() : counts.deepCopy());
+    if (call.user.isNull()) return Reply::json(base::Value::array());
+    return Reply::json(call.service.userStore().unreadCounts(call.user.longLongValue("id")));
 }
 
 Reply changeUniqueId(ApiCall& call) {

@@ -15,13 +15,48 @@ void UserStore::seed() {
     subscriptions_.clear();
     subCountChange_.clear();
     devices_.clear();
+    unread_.clear();
     for (const auto& user : catalogue_.users().items()) {
         auto& list = subscriptions_[user.longLongValue("id")];
         for (const auto& id : user.arrayValue("subscriptions").items()) {
             const long long artistId = id.longLongValue();
             if (std::find(list.begin(), list.end(), artistId) == list.end()) list.push_back(artistId);
         }
+        auto& counts = unread_[user.longLongValue("id")];
+        for (const auto& message : user.arrayValue("messages").items())
+            counts.emplace_back(message.stringValue("source"), message["count"]);
     }
+}
+
+base::Value UserStore::unreadCounts(long long uid) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    base::Value out = base::Value::array();
+    auto it = unread_.find(uid);
+    if (it == unread_.end()) return out;
+    for (const auto& [source, count] : it->second)
+        out.append(base::Value::dict({{"count", count}, {"source", source}}));
+    return out;
+}
+
+long long UserStore::unreadCount(long long uid, const std::string& source) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = unread_.find(uid);
+    if (it == unread_.end()) return 0;
+    for (const auto& [s, count] : it->second)
+        if (s == source) return count.longLongValue();
+    return 0;
+}
+
+void UserStore::setUnreadCount(long long uid, const std::string& source, long long count) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto& counts = unread_[uid];
+    for (auto& [s, value] : counts) {
+        if (s == source) {
+            value = count;
+            return;
+        }
+    }
+    counts.emplace_back(source, count);
 }
 
 UserStore::SubResult UserStore::subscribe(long long uid, long long artistId) {

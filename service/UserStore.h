@@ -1,9 +1,9 @@
 #pragma once
 // What the stand-in keeps per user while it runs, so that what one screen
 // changes another reads back over HTTP: each user's artist subscriptions (and
-// so each artist's subscriber count) and the device tokens bound to users.
-// Fixture users start with the "subscriptions" of users.json. reset() goes
-// back to the fixtures. Thread-safe.
+// so each artist's subscriber count), unread-message counts and the device
+// tokens bound to users. Fixture users start with the "subscriptions" and
+// "messages" of users.json. reset() goes back to the fixtures. Thread-safe.
 
 #include <map>
 #include <mutex>
@@ -31,6 +31,14 @@ public:
     // The artist's fixture "subCount" changed by the subscriptions of this run.
     long long subscriberCount(long long artistId) const;
 
+    // ---- Unread-message counts ----
+    // The user's counts as "account/message_notify.json" answers them:
+    // [{"count", "source"}] in the order of the user's fixture "messages".
+    base::Value unreadCounts(long long uid) const;
+    long long unreadCount(long long uid, const std::string& source) const;
+    // Sets the count of a source (a source the user had none of is added last).
+    void setUnreadCount(long long uid, const std::string& source, long long count);
+
     // ---- Push tokens ----
     // Records that a device token belongs to a user (0: nobody logged in).
     void bindDevice(const std::string& deviceToken, long long uid);
@@ -47,6 +55,7 @@ private:
     mutable std::mutex mu_;
     std::map<long long, std::vector<long long>> subscriptions_;  // by user
     std::map<long long, long long> subCountChange_;             // by artist
+    std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
 };
 

@@ -11,6 +11,8 @@
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
 #include "uikit/BarButtonItem.h"
+#include "uikit/Button.h"
+#include "uikit/Image.h"
 #include "uikit/Finger.h"
 #include "uikit/ImageView.h"
 #include "uikit/Keyboard.h"
@@ -54,23 +56,51 @@ bool tap(Shell& sh, const std::string& what) {
     return sh.fail("'" + what + "' is covered; nothing took the tap");
 }
 
-bool tapRow(Shell& sh, const std::string& arg, bool thumbnail) {
-    long n = 0;
-    if (!parseInt(arg, n) || n < 1) return sh.fail("rows are counted from 1: row 1");
+// The visible rows of the list on screen, top to bottom, with their table.
+struct VisibleRows {
+    std::shared_ptr<uikit::TableView> table;
     std::vector<std::shared_ptr<uikit::TableViewCell>> cells;
+};
+
+VisibleRows visibleRows() {
+    VisibleRows rows;
     for (auto& sv : scrollViewsOnScreen()) {
         auto table = std::dynamic_pointer_cast<uikit::TableView>(sv);
         if (!table) continue;
-        cells = table->visibleCells();
-        if (!cells.empty()) break;
+        rows.cells = table->visibleCells();
+        rows.table = table;
+        if (!rows.cells.empty()) break;
     }
-    if (cells.empty()) return sh.fail("no list with rows is on screen");
-    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(rows.cells.begin(), rows.cells.end(), [](const auto& a, const auto& b) {
         return uikit::Finger::screenCenterOf(a).y < uikit::Finger::screenCenterOf(b).y;
     });
-    if (static_cast<size_t>(n) > cells.size())
-        return sh.fail("only " + std::to_string(cells.size()) + " rows are visible");
-    auto cell = cells[static_cast<size_t>(n) - 1];
+    return rows;
+}
+
+// The Nth visible row (from 1), or null after saying why.
+std::shared_ptr<uikit::TableViewCell> visibleRow(Shell& sh, const std::string& arg, const std::string& usage,
+                                                 std::shared_ptr<uikit::TableView>* table = nullptr) {
+    long n = 0;
+    if (!parseInt(arg, n) || n < 1) {
+        sh.fail("rows are counted from 1: " + usage);
+        return nullptr;
+    }
+    VisibleRows rows = visibleRows();
+    if (rows.cells.empty()) {
+        sh.fail("no list with rows is on screen");
+        return nullptr;
+    }
+    if (static_cast<size_t>(n) > rows.cells.size()) {
+        sh.fail("only " + std::to_string(rows.cells.size()) + " rows are visible");
+        return nullptr;
+    }
+    if (table) *table = rows.table;
+    return rows.cells[static_cast<size_t>(n) - 1];
+}
+
+bool tapRow(Shell& sh, const std::string& arg, bool thumbnail) {
+    auto cell = visibleRow(sh, arg, thumbnail ? "thumb 1" : "row 1");
+    if (!cell) return false;
     if (!thumbnail) {
         uikit::Finger::tap(cell);
         return true;
@@ -90,6 +120,33 @@ bool tapRow(Shell& sh, const std::string& arg, bool thumbnail) {
     walk(cell);
     if (!target) return sh.fail("row " + arg + " has no thumbnail to tap");
     uikit::Finger::tap(target);
+    return true;
+}
+
+// The screen's edit button: its right bar button when it shows the edit or finish image.
+bool tapEditButton(Shell& sh) {
+    auto top = topController();
+    if (!top) return sh.fail("no screen is shown");
+    auto item = top->navigationItem() ? top->navigationItem()->rightBarButtonItem() : nullptr;
+    auto button = std::dynamic_pointer_cast<uikit::Button>(item ? item->customView() : nullptr);
+    auto image = button ? button->imageForState(uikit::ControlState::Normal) : nullptr;
+    if (!image || (image->name() != "editButton" && image->name() != "finishButton"))
+        return sh.fail("this screen has no edit button");
+    if (!button->isEnabled() || !item->enabled()) return sh.fail("the edit button is off (nothing to edit)");
+    if (!uikit::Finger::tap(button)) return sh.fail("the edit button is covered; nothing took the tap");
+    return true;
+}
+
+// What the delete button of a row's editing control does.
+bool deleteRow(Shell& sh, const std::string& arg) {
+    std::shared_ptr<uikit::TableView> table;
+    auto cell = visibleRow(sh, arg, "delete 1", &table);
+    if (!cell) return false;
+    const uikit::IndexPath ip = table->indexPathForCell(cell.get());
+    // A list offers the delete button only on rows its data source says may be edited.
+    auto source = table->dataSource();
+    const bool editable = !ip.isNone() && source && source->canEditRowAtIndexPath(*table, ip).value_or(false);
+    if (!editable || !table->userDeleteRow(ip)) return sh.fail("row " + arg + " of this list cannot be deleted");
     return true;
 }
 
@@ -238,6 +295,10 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string& a) { return tapRow(sh, a, false); }},
         {"thumb", "thumb N", "taps the thumbnail of the Nth visible row", A::Required,
          [](Shell& sh, const std::string& a) { return tapRow(sh, a, true); }},
+        {"edit", "edit", "taps the screen's edit button (editing on or off)", A::None,
+         [](Shell& sh, const std::string&) { return tapEditButton(sh); }},
+        {"delete", "delete N", "deletes the Nth visible row as its delete button does", A::Required,
+         [](Shell& sh, const std::string& a) { return deleteRow(sh, a); }},
         {"tab", "tab N | tab TITLE", "selects a tab as a finger would", A::Required,
          [](Shell& sh, const std::string& a) { return selectTab(sh, a); }},
         {"back", "back", "the back button of the screen, else a pop", A::None,

@@ -36,6 +36,24 @@ void AttributedLabel::setTextColor(const Color& color, Range range) { addSpan({r
 
 void AttributedLabel::setFont(const Font& font, Range range) { addSpan({range, std::nullopt, font}); }
 
+bool AttributedLabel::setTextColorOfString(const Color& color, const std::string& part) {
+    auto range = rangeOfString(part);
+    if (!range) return false;
+    setTextColor(color, *range);
+    return true;
+}
+
+AttributedLabel::AttributedText AttributedLabel::attributedText() const {
+    return {text(), spannedText_ == text() ? spans_ : std::vector<Span>{}};
+}
+
+void AttributedLabel::setAttributedText(const AttributedText& saved) {
+    Label::setText(saved.text);
+    spans_ = saved.spans;
+    spannedText_ = saved.text;
+    setNeedsDisplay();
+}
+
 std::vector<AttributedLabel::Run> AttributedLabel::runs() const {
     std::vector<Run> out;
     const bool spanned = spannedText_ == text();

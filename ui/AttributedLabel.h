@@ -40,18 +40,31 @@ public:
     void setTextColor(const uikit::Color& color, Range range);
     void setFont(const uikit::Font& font, Range range);
 
+    // Colours the first occurrence of part; false (nothing changes) when the text has none.
+    bool setTextColorOfString(const uikit::Color& color, const std::string& part);
+
     // The text in runs of one look each, in order; empty for an empty text.
     std::vector<Run> runs() const;
+
+    // The text with its looks, to be put back as it was (a lit row saves it).
+    struct AttributedText;
+    AttributedText attributedText() const;
+    void setAttributedText(const AttributedText& saved);
 
     uikit::Size sizeThatFits(uikit::Size size) const override;
     std::string contentDescription() const override;
 
-private:
     struct Span {
         Range range;
         std::optional<uikit::Color> color;
         std::optional<uikit::Font> font;
     };
+    struct AttributedText {
+        std::string text;
+        std::vector<Span> spans;
+    };
+
+private:
     void addSpan(Span span);
 
     std::vector<Span> spans_;

@@ -96,7 +96,7 @@ public:
     bool isFloorReloading() const { return floorReloading_; }
 
     // ---- For screens ----
-    void tableViewSucessRequest(const base::Value& success);
+    virtual void tableViewSucessRequest(const base::Value& success);
     void tableViewErrorRequest(const std::shared_ptr<net::Request>& failed);
     // The same for the reply of a request that carries its own context: the
     // refresh state is the request's, not the one left by a later request.
@@ -128,15 +128,18 @@ public:
     void pullRefreshTableFloorDidTriggerRefresh(PullRefreshTableFloorView& view) override;
     bool pullRefreshTableFloorDataSourceIsLoading(PullRefreshTableFloorView& view) override;
 
-private:
+protected:
     void initRefreshView(int refreshViewType);
+    // The number of rows held (dataAry's count here).
+    virtual int rowCount() const { return static_cast<int>(dataAry.size()); }
+
+private:
     void theTableViewAddView(const std::shared_ptr<PullRefreshView>& view);
     void theTableViewRemoveView(const std::shared_ptr<PullRefreshView>& view);
     bool isInTable(const std::shared_ptr<PullRefreshView>& view) const;
     void reloadRefreshHeadView();
     void reloadRefreshFloorView();
     void delayEnabled();
-    int rowCount() const { return static_cast<int>(dataAry.size()); }
 
     std::weak_ptr<ReloadRefreshDelegate> refreshDelegate_;
     std::weak_ptr<TableViewControlDelegate> controlDelegate_;

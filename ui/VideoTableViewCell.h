@@ -36,12 +36,14 @@ public:
     std::shared_ptr<uikit::ImageView> cellBackgroundView;
     bool imageIsAnimation = true;
 
-    bool isFromWeixin() const { return isFromWeixin_; }
-    void setIsFromWeixin(bool v) { isFromWeixin_ = v; }
+    // A subclass may keep a WeChat flag of its own in place of this one (the
+    // cell's own highlight keeps reading this one).
+    virtual bool isFromWeixin() const { return isFromWeixin_; }
+    virtual void setIsFromWeixin(bool v) { isFromWeixin_ = v; }
     const std::shared_ptr<uikit::ImageView>& playImageView();
 
     // Whether a touch at the point (cell coordinates) may select the row.
-    bool isSuperTouchPoint(uikit::Point p) const;
+    virtual bool isSuperTouchPoint(uikit::Point p) const;
     virtual void beginTouchViewChange(uikit::Point p);
     virtual void endTouchViewChange(uikit::Point p);
     void setVideoTableCellWithData(const base::Value& data);

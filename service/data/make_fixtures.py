@@ -156,6 +156,7 @@ def main():
     ]
 
     add_artist_pages(artists, mvs, users)
+    add_subscription_users(mvs, users)
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
     write("artists.json", artists)
@@ -246,6 +247,29 @@ def add_artist_pages(artists, mvs, users):
     # What each fixture user subscribes when the stand-in starts.
     for user in users:
         user["subscriptions"] = [503, 507] if user["id"] == 1001 else []
+
+
+# Users for the subscribed artists and their feed, after the users above:
+# none, 20 (one page), 21 (a second page, and unread feed MVs), and one whose
+# feed repeats an MV across its first two pages. A user's "feed", when given,
+# is the feed as the service sends it (MV ids); otherwise the stand-in makes
+# it from the user's subscriptions.
+def add_subscription_users(mvs, users):
+    def user(uid, email, nick, phone, subscriptions, messages=()):
+        return {"id": uid, "email": email, "password": "subs1234", "nickName": nick, "phone": phone,
+                "bindStatus": 3, "messages": list(messages), "subscriptions": subscriptions}
+
+    users.append(user(1004, "nobody@krm.test", "没订阅", "18600000000", []))
+    users.append(user(1005, "twenty@krm.test", "二十个", "18600000020", list(range(501, 521))))
+    users.append(user(1006, "fan21@krm.test", "二十一", "18600000021", list(range(501, 522)),
+                      [{"count": 5, "source": "sub_artist"}]))
+    repeat = user(1007, "repeat@krm.test", "重复推送", "18600000025", [501])
+    # Newest first, as the feed is; the last MV of the first page comes again
+    # at the top of the second, as when a new MV arrives between the two.
+    own = sorted((m for m in mvs if m["artistId"] == 501), key=lambda m: (m["regdate"], m["id"]), reverse=True)
+    ids = [m["id"] for m in own]
+    repeat["feed"] = ids[:20] + ids[19:]
+    users.append(repeat)
 
 
 def write(name, value):

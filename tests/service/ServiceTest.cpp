@@ -6,36 +6,18 @@
 
 #include "base/Crypto.h"
 #include "net/Request.h"
+#include "ServiceCall.h"
 #include "support/Harness.h"
 
 using krmtest::Harness;
+using krmtest::Call;
 using krmtest::HarnessTest;
+using krmtest::json;
+using krmtest::post;
 using net::Request;
 using service::Fault;
 
 namespace {
-
-struct Call {
-    Call(std::string p, std::vector<std::pair<std::string, std::string>> f = {}, bool auth = false,
-         std::string h = krmtest::kApiHost)
-        : path(std::move(p)), form(std::move(f)), basicAuth(auth), host(std::move(h)) {}
-    std::string path;
-    std::vector<std::pair<std::string, std::string>> form;
-    bool basicAuth;
-    std::string host;
-};
-
-Request::Ptr post(Harness& h, const Call& c) {
-    auto r = Request::create(Harness::url(c.host, c.path));
-    r->addPostValue("deviceinfo", "{}");
-    for (const auto& [k, v] : c.form) r->addPostValue(k, v);
-    if (c.basicAuth) r->setBasicAuth("appkey", "appsecret");
-    r->startAsynchronous();
-    EXPECT_TRUE(h.waitFor(r)) << c.path;
-    return r;
-}
-
-base::Value json(const Request::Ptr& r) { return base::Value::parseJSON(r->responseString()); }
 
 bool hasNonAscii(const std::string& s) {
     for (unsigned char c : s) {

@@ -1,0 +1,351 @@
+#include "catalogue/ArtistManageViewController.h"
+
+#include "base/Analytics.h"
+#include "catalogue/AddSubscriptionViewController.h"
+#include "catalogue/ArtistSubObj.h"
+#include "catalogue/DetailArtistViewController.h"
+#include "catalogue/OrderRecommendViewController.h"
+#include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "net/Request.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/CustomNavigation.h"
+#include "ui/KRMUIButton.h"
+#include "ui/TrendsBackgroundView.h"
+#include "uikit/Image.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+using namespace uikit;
+
+namespace {
+constexpr const char* kAnalyticsLabel = "艺人详情";
+}  // namespace
+
+ArtistManageViewController::ArtistManageViewController()
+    : cellController_(std::make_shared<ArtistSubscriptionCellController>()) {}
+
+// ---- View ----
+
+void ArtistManageViewController::viewDidLoad() {
+    DetailBaseViewController::viewDidLoad();
+    auto self = selfAs<ArtistManageViewController>();
+    const Rect app = Screen::mainScreen().applicationFrame();
+    const double w = app.size.width, h = app.size.height;
+    view()->setFrame(app);
+
+    std::weak_ptr<ArtistManageViewController> weak = self;
+    editBtn1 = makeBarButton("editButton", [weak](Button&) {
+        if (auto s = weak.lock()) s->editTableView();
+    });
+    navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editBtn1));
+    navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_ArtistManage")));
+
+    view()->addSubview(TrendsBackgroundView::create(Rect{0, 0, w, h - 44}));
+    theTableView = std::make_shared<TableView>(Rect{0, 0, w, h - 83});
+    theTableView->setBackgroundColor(Color::clearColor());
+    theTableView->setSeparatorColor(Color::clearColor());
+    view()->addSubview(theTableView);
+
+    auto bar = Image::named("BottomBar_Icon");
+    userLableImageView = std::make_shared<ImageView>(bar);
+    userLableImageView->setFrame(Rect{0, h - bar->size().height - 44, w, bar->size().height});
+    view()->addSubview(userLableImageView);
+    auto add = Image::named("AddArtist_Button");
+    addButton = Button::buttonWithType(ButtonType::Custom);
+    addButton->setImage(add, ControlState::Normal);
+    addButton->setImage(Image::named("AddArtist_Button_Sel"), ControlState::Highlighted);
+    addButton->setFrame(Rect{0, 0, add->size().width, add->size().height});
+    addButton->setCenter(Point{w / 2, h - 70});
+    addButton->addAction([weak](Control&) {
+        if (auto s = weak.lock()) s->addArtistBtnClick();
+    }, ControlEvent::TouchUpInside);
+    view()->addSubview(addButton);
+
+    tableViewControl = CoreDataTableViewController::initWithTableView(theTableView);
+    tableViewControl->setTableviewControlDelegate(self);
+    tableViewControl->setRefreshDelegate(self);
+    tableViewControl->setEditTableViewDelegate(self);
+    tableViewControl->isEdit = true;
+
+    dataRequest = std::make_unique<DataRequest>();
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void ArtistManageViewController::viewWillAppear(bool animated) {
+    DetailBaseViewController::viewWillAppear(animated);
+    refreshDataTable();
+    if (theTableView && theTableView->isEditing()) endEditing(false);
+}
+
+void ArtistManageViewController::clickBackButton(Button&) {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void ArtistManageViewController::refreshViewData() { refreshNewestData(); }
+
+void ArtistManageViewController::addArtistBtnClick() {
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<AddSubscriptionViewController>(), true);
+}
+
+// ---- Pages ----
+
+void ArtistManageViewController::refreshDataTable() {
+    showLoadingView();
+    base::Value module = ShareMemCache::getInstance().artistManageModuleCacheData();
+    if (!module.isDict()) {
+        refreshNewestData();
+        return;
+    }
+    // The cached list wins over a page still on its way.
+    dropRequestInFlight();
+    tableViewControl->refreshState = 0;
+    std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
+    scheduled_.after(kCachedListDelay, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        // The module as it is now: patches made meanwhile show too.
+        base::Value now = ShareMemCache::getInstance().artistManageModuleCacheData();
+        if (now.isDict()) self->dealWithSuccessData(now, {kListPath, 0, ListPageRequest::Kind::FirstPage});
+        else self->refreshNewestData();
+    }, "cachedList");
+}
+
+void ArtistManageViewController::refreshNewestData(ListPageRequest::Kind kind) {
+    tableViewControl->refreshState = 0;
+    sendPage({kListPath, 0, kind});
+}
+
+void ArtistManageViewController::refreshMoreData() {
+    tableViewControl->refreshState = 1;
+    sendPage({kListPath, static_cast<int>(rows()), ListPageRequest::Kind::PullUp});
+}
+
+void ArtistManageViewController::sendPage(const ListPageRequest& request) {
+    scheduled_.cancel("cachedList");
+    dropRequestInFlight();
+    pages_->begin(request);
+    std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kListPath + "#GET#TOKEN",
+        base::Value::dict({{"offset", request.offset}}),
+        [weak, request](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSucess(reply, request);
+        },
+        [weak, request](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed, request);
+        });
+}
+
+void ArtistManageViewController::dropRequestInFlight() {
+    if (deleting_) {
+        deleting_.reset();
+        dataRequest->cacelRequest();
+        hideLoadingView();
+    }
+    pages_->drop();
+}
+
+void ArtistManageViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
+    base::Value success = reply.dictValue("success");
+    // A list that is not an array gives no rows: the reply counts as broken,
+    // and the rows and the cached pages held stay.
+    const bool broken = success.isNull() || (success.has("artist") && !success["artist"].isArray());
+    if (reply.has("error") || broken) {
+        pages_->serverError(reply, request);
+        return;
+    }
+    pages_->answered();
+    dealWithSuccessData(success, request);
+    auto& cache = ShareMemCache::getInstance();
+    if (request.kind == ListPageRequest::Kind::PullUp) {
+        cache.addArtistManageModuleCacheData(success);
+    } else {
+        cache.delArtistManageModuleCacheData();
+        cache.setArtistManageModuleCacheData(success);
+    }
+}
+
+void ArtistManageViewController::requestError(const std::shared_ptr<net::Request>& failed,
+                                              const ListPageRequest& request) {
+    pages_->failed(failed, request);
+}
+
+void ArtistManageViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
+    if (success.isNull()) return;
+    hideErrorView();
+    hideLoadingView();
+    tableViewControl->tableViewSucessRequest(success, request);
+}
+
+void ArtistManageViewController::reloadHeadRefresh() {
+    auto self = selfAs<ArtistManageViewController>();
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
+}
+
+void ArtistManageViewController::reloadFloorRefresh() {
+    auto self = selfAs<ArtistManageViewController>();
+    pages_->pull(ListPageRequest::Kind::PullUp, rows() < tableViewControl->totalCount,
+                 [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
+}
+
+void ArtistManageViewController::refreshFail(const std::shared_ptr<net::Request>& failed) { pages_->refreshFail(failed); }
+
+// ---- Editing ----
+
+void ArtistManageViewController::showEditButton(const std::string& image) {
+    if (!editBtn1) return;
+    editBtn1->setImage(Image::named(image), ControlState::Normal);
+    editBtn1->setImage(Image::named(image + "_Sel"), ControlState::Highlighted);
+}
+
+void ArtistManageViewController::editTableView() {
+    if (auto item = navigationItem()->rightBarButtonItem())
+        if (auto button = std::dynamic_pointer_cast<Button>(item->customView())) editBtn1 = button;
+    if (theTableView->isEditing()) {
+        endEditing(true);
+        return;
+    }
+    tableViewControl->setEditing(true, true);
+    showEditButton("finishButton");
+    CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), false);
+    tableViewControl->theTableViewRemoveFloorRefreshHeaderView();
+}
+
+void ArtistManageViewController::endEditing(bool restoreFooter) {
+    tableViewControl->setEditing(false, true);
+    showEditButton("editButton");
+    CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), true);
+    const unsigned total = tableViewControl->totalCount;
+    if (restoreFooter && rows() < total && total >= kSecondPageTotal)
+        tableViewControl->addFloorRefreshHeaderViewInTableView(theTableView);
+}
+
+void ArtistManageViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
+                                                                      const IndexPath& ip) {
+    if (style != TableViewCellEditingStyle::Delete) return;
+    if (!DataRequest::isReachable()) {
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        return;
+    }
+    showLoadingView(std::string(kDeletingText));
+    delIndex = ip;
+    refreshDeleteOrderArtist();
+}
+
+void ArtistManageViewController::refreshDeleteOrderArtist() {
+    if (delIndex.isNone() || static_cast<size_t>(delIndex.row) >= rows()) {
+        hideLoadingView();
+        return;
+    }
+    // The reply acts on this row, whatever the list holds when it comes.
+    const base::Value artist = tableViewControl->dataAry[static_cast<size_t>(delIndex.row)];
+    dropRequestInFlight();  // the one client: a page under way is dropped
+    scheduled_.cancel("cachedList");
+    deleting_ = artist;
+    std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
+        base::Value::dict({{"artistId", artist["id"]}}),
+        [weak, artist](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessDeleteOrderArtist(reply, artist);
+        },
+        [weak](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorDeleteOrderArtist(failed);
+        });
+}
+
+void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Value& reply, const base::Value& artist) {
+    deleting_.reset();
+    delIndex = IndexPath::none();
+    hideLoadingView();
+    if (reply.has("error")) {
+        const std::string message = reply.stringValue("display_message");
+        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+        return;
+    }
+    if (base::Array* held = tableViewControl->dataAry.mutableItems())
+        std::erase_if(*held, [&](const base::Value& row) { return row.isEqual(artist); });
+    if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
+    theTableView->reloadData();
+    auto& cache = ShareMemCache::getInstance();
+    if (!cache.artistManageModuleCacheData().isNull()) cache.artistManageModuleCacheDataDelArtistInfo(artist);
+    refreshDataTable();
+}
+
+void ArtistManageViewController::requestErrorDeleteOrderArtist(const std::shared_ptr<net::Request>&) {
+    deleting_.reset();
+    delIndex = IndexPath::none();
+    hideLoadingView();
+    AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    editTableView();
+}
+
+// ---- Rows ----
+
+void ArtistManageViewController::tableViewDataCount(TableView&, long dataCount) {
+    if (dataCount >= 1) {
+        if (nodataView) nodataView->removeFromSuperview();
+        return;
+    }
+    showPlaceholder();
+    if (!isRecommend) {
+        isRecommend = true;
+        presentModalViewController(std::make_shared<NavigationController>(std::make_shared<OrderRecommendViewController>()),
+                                   true);
+    }
+}
+
+void ArtistManageViewController::showPlaceholder() {
+    if (!nodataView) {
+        Rect frame = theTableView->frame();
+        frame.size.height -= 6;
+        nodataView = NoDataView::create(frame);
+        nodataView->setImage(Image::named("Nodata"));
+        nodataView->setFirstText(kEmptyText);
+        nodataView->setOffImage(Image::named("AddArtist_Button"));
+        nodataView->setIsIcon(true);
+        nodataView->setSecondText(kEmptyHintText);
+        if (auto icon = nodataView->iconView()) {
+            Rect r = icon->frame();
+            r.origin.y -= 10;
+            icon->setFrame(r);
+        }
+    }
+    if (nodataView->superviewRaw() != view().get()) view()->insertSubviewBelow(nodataView, userLableImageView);
+}
+
+std::shared_ptr<TableViewCell> ArtistManageViewController::customTableView(TableView& table, const IndexPath&) {
+    auto reused = std::dynamic_pointer_cast<ArtistSubscriptionViewCell>(
+        table.dequeueReusableCellWithIdentifier(ArtistSubscriptionViewCell::kReuseIdentifier));
+    if (reused) {
+        reused->clearHeadImageView();
+        return reused;
+    }
+    return ArtistSubscriptionViewCell::cellFromNib();
+}
+
+void ArtistManageViewController::customCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {
+    if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
+    cellController_->managerTheCell(std::dynamic_pointer_cast<ArtistSubscriptionViewCell>(cell),
+                                    tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+}
+
+bool ArtistManageViewController::customCellDataAry(base::Value& list, const base::Value& success) {
+    for (const auto& artist : success.arrayValue("artist").items())
+        if (artist.isDict()) list.append(artist);
+    return true;
+}
+
+bool ArtistManageViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
+    if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return true;
+    base::Analytics::shared().event("To_ArtistDetail", kAnalyticsLabel);
+    auto detail = std::make_shared<DetailArtistViewController>();
+    detail->artistDict = tableViewControl->dataAry[static_cast<size_t>(ip.row)];
+    if (auto nav = navigationController())
+        CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+    return true;
+}

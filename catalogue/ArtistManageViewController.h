@@ -1,0 +1,117 @@
+#pragma once
+// The artists the user subscribes to ("artist/subscribe/me.json", 20 a page,
+// more on a pull-up), on the editable list base: deleting a row cancels that
+// subscription, a row opens the artist's page, the add button the artist
+// finder. The pages stay in the reply cache's subscribed-artists module, which
+// every subscribe and cancel elsewhere patches; each appearance shows the
+// module 0.1 s later, or asks for the first page when there is none. The
+// first time the list is found empty the screen presents the recommended
+// artists (once per screen).
+//
+// Each page request carries its own context (ListPageRequest); the delete
+// goes through the same server client, so it drops a page request under way,
+// and its reply acts on the row it was sent for.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/RunLoop.h"
+#include "base/Value.h"
+#include "catalogue/ArtistSubscriptionCellController.h"
+#include "core/DataRequest.h"
+#include "ui/CoreDataTableViewController.h"
+#include "ui/DetailBaseViewController.h"
+#include "ui/ListPageFlow.h"
+#include "ui/ListPageRequest.h"
+#include "ui/NoDataView.h"
+#include "uikit/ImageView.h"
+#include "uikit/TableView.h"
+
+class ArtistManageViewController : public DetailBaseViewController,
+                                   public EditTableViewDelegate,
+                                   public TableViewControlDelegate,
+                                   public ReloadRefreshDelegate {
+public:
+    static constexpr const char* kListPath = "artist/subscribe/me.json";
+    static constexpr const char* kDeletingText = "删除数据中";
+    static constexpr const char* kEmptyText = "您没有订阅艺人";
+    static constexpr const char* kEmptyHintText = "订阅艺人点击下面的";
+    static constexpr double kCachedListDelay = 0.1;
+    // From this many artists on, the list has a second page to pull up.
+    static constexpr unsigned kSecondPageTotal = 21;
+
+    ArtistManageViewController();
+    std::string className() const override { return "ArtistManageViewController"; }
+
+    std::shared_ptr<NoDataView> nodataView;
+    // The recommended artists have been presented by this screen.
+    bool isRecommend = false;
+    std::shared_ptr<uikit::ImageView> userLableImageView;
+    std::shared_ptr<uikit::Button> editBtn1;
+    std::shared_ptr<uikit::Button> addButton;
+    std::shared_ptr<uikit::TableView> theTableView;
+    std::shared_ptr<CoreDataTableViewController> tableViewControl;
+    std::unique_ptr<DataRequest> dataRequest;
+    // The row whose deletion is under way.
+    uikit::IndexPath delIndex = uikit::IndexPath::none();
+    const std::shared_ptr<ArtistSubscriptionCellController>& cellController() const { return cellController_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void clickBackButton(uikit::Button& sender) override;
+    // A tap on the full-page error view: page 1 again.
+    void refreshViewData() override;
+
+    // The module 0.1 s from now, else page 1; editing ends.
+    void refreshDataTable();
+    void refreshNewestData(ListPageRequest::Kind kind = ListPageRequest::Kind::FirstPage);
+    void refreshMoreData();
+    void dealWithSuccessData(const base::Value& success, const ListPageRequest& request);
+    void requestSucess(const base::Value& reply, const ListPageRequest& request);
+    void requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request);
+
+    // The edit button: toggles the table's editing mode.
+    void editTableView();
+    // Sends the cancellation of the subscription of the row at delIndex.
+    void refreshDeleteOrderArtist();
+    void requestSuccessDeleteOrderArtist(const base::Value& reply, const base::Value& artist);
+    void requestErrorDeleteOrderArtist(const std::shared_ptr<net::Request>& failed);
+    // Pushes the artist finder.
+    void addArtistBtnClick();
+
+    // EditTableViewDelegate
+    void tableViewDataCount(uikit::TableView& table, long dataCount) override;
+    bool answersCommitEditingTableViewStyle() const override { return true; }
+    void tableViewCommitEditingTableViewStyle(uikit::TableView& table, uikit::TableViewCellEditingStyle style,
+                                              const uikit::IndexPath& ip) override;
+
+    // TableViewControlDelegate
+    std::shared_ptr<uikit::TableViewCell> customTableView(uikit::TableView& table, const uikit::IndexPath& ip) override;
+    void customCell(const std::shared_ptr<uikit::TableViewCell>& cell, const uikit::IndexPath& ip) override;
+    bool customCellDataAry(base::Value& rows, const base::Value& success) override;
+    bool didSelectRowAtIndexPath(const uikit::IndexPath& ip) override;
+
+    // ReloadRefreshDelegate
+    bool answersReloadHeadRefresh() const override { return true; }
+    void reloadHeadRefresh() override;
+    bool answersReloadFloorRefresh() const override { return true; }
+    void reloadFloorRefresh() override;
+    bool answersRefreshFail() const override { return true; }
+    void refreshFail(const std::shared_ptr<net::Request>& failed) override;
+
+private:
+    void sendPage(const ListPageRequest& request);
+    // Drops what the client has under way: a page (its pull ends) or a deletion (its loading view goes).
+    void dropRequestInFlight();
+    void showEditButton(const std::string& image);
+    void endEditing(bool restoreFooter);
+    void showPlaceholder();
+    size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
+
+    std::shared_ptr<ArtistSubscriptionCellController> cellController_;
+    std::unique_ptr<ListPageFlow> pages_;
+    // The artist whose cancellation is on the wire.
+    std::optional<base::Value> deleting_;
+    base::Scheduled scheduled_;
+};

@@ -1,0 +1,125 @@
+// Subscriptions as a person tries them in the device shell: the unread badge
+// of the library page, the feed, the subscribed artists with a second page,
+// cancelling on the artist page, editing and deleting a row, and a user with
+// no subscriptions, who is offered the recommended artists.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "core/UserAccountInfo.h"
+#include "shell/Shell.h"
+#include "support/Harness.h"
+#include "uikit/View.h"
+
+namespace {
+
+krmtest::HarnessOptions noService() {
+    krmtest::HarnessOptions o;
+    o.startService = false;  // the shell starts its own
+    return o;
+}
+
+class SubscriptionShellTest : public ::testing::Test {
+protected:
+    SubscriptionShellTest() : harness(noService()) {}
+    void SetUp() override {
+        reset();
+        shell::Options options;
+        options.home = harness.homePath("krm");
+        options.fresh = true;
+        options.manualClock = true;
+        options.echo = true;
+        sh = std::make_unique<shell::Shell>(options, out);
+        ASSERT_TRUE(sh->start()) << out.str();
+    }
+    void TearDown() override {
+        sh.reset();
+        reset();
+    }
+    static void reset() {
+        uikit::resetForTests();
+        ShareConfig::resetForTests();
+        UserAccountInfo::resetForTests();
+        ShareMemCache::resetForTests();
+    }
+    // Runs the lines; answers what the last one printed. Each must succeed.
+    std::string script(std::initializer_list<const char*> lines) {
+        for (const char* line : lines) {
+            out.str("");
+            EXPECT_TRUE(sh->execute(line)) << line << "\n" << out.str();
+        }
+        return out.str();
+    }
+    // A line that must fail; answers what it said.
+    std::string refused(const char* line) {
+        out.str("");
+        EXPECT_FALSE(sh->execute(line)) << line;
+        return out.str();
+    }
+    static bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+    service::Service& service() { return *sh->service(); }
+
+    krmtest::Harness harness;
+    std::ostringstream out;
+    std::unique_ptr<shell::Shell> sh;
+};
+
+TEST_F(SubscriptionShellTest, FromTheBadgeToTheFeedTheArtistsAndBack) {
+    script({"tap guide_last", "wait 1.5", "tab 更多", "back", "wait 1"});
+
+    // 1. The unread count comes with the return to the foreground; reading the feed takes the badge away.
+    script({"login fan21@krm.test subs1234"});
+    const size_t asked = service().requestCount("account/message_notify.json");
+    std::string library = script({"background", "foreground", "wait 1"});
+    EXPECT_GT(service().requestCount("account/message_notify.json"), asked);
+    EXPECT_TRUE(shows(library, "我的订阅\n  5\n")) << library;
+    EXPECT_TRUE(shows(script({"row 1", "wait 1"}), "---- UserOrderViewController"));
+    library = script({"back", "wait 1"});
+    EXPECT_TRUE(shows(library, "---- MyMusicViewController")) << library;
+    EXPECT_FALSE(shows(library, "我的订阅\n  5\n")) << library;
+    EXPECT_TRUE(shows(refused("edit"), "! this screen has no edit button"));
+
+    // 2. The subscribed artists; `more` loads the 21st.
+    script({"row 1", "wait 1"});
+    std::string artists = script({"tap ArtistButton_Icon", "wait 1"});
+    EXPECT_TRUE(shows(artists, "---- ArtistManageViewController")) << artists;
+    EXPECT_TRUE(shows(artists, "[right: image=editButton]")) << artists;
+    const base::Value lastArtist = service().catalogue().artist(521);
+    const std::string last = lastArtist.stringValue("name");
+    EXPECT_FALSE(shows(artists, last));
+    script({"more", "wait 2"});
+    EXPECT_EQ(service().lastRequest("artist/subscribe/me.json").field("offset"), "20");
+    // At the end of the list now; all are loaded, so a pull asks for nothing more.
+    artists = script({"more", "wait 2"});
+    EXPECT_EQ(service().requestCount("artist/subscribe/me.json"), 2u);
+    EXPECT_TRUE(shows(artists, last + "\n  " + lastArtist.stringValue("videoCount") + " 首MV")) << artists;
+
+    // 3. A row opens the artist page, whose button cancels the subscription.
+    EXPECT_TRUE(shows(script({"row 1", "wait 1"}), "---- DetailArtistViewController"));
+    script({"tap Cancel_Subscription_Button", "wait 2"});
+    EXPECT_EQ(service().userStore().subscriptions(1006).size(), 20u);
+    artists = script({"back", "wait 1"});
+    EXPECT_TRUE(shows(artists, "---- ArtistManageViewController")) << artists;
+
+    // 4. Editing, and deleting a row.
+    EXPECT_TRUE(shows(script({"edit"}), "[right: image=finishButton]"));
+    EXPECT_TRUE(shows(refused("delete x"), "! rows are counted from 1: delete 1"));
+    EXPECT_TRUE(shows(refused("delete 99"), " rows are visible"));
+    script({"delete 1", "wait 1"});
+    EXPECT_EQ(service().requestCount("artist/subscribe/delete.json"), 2u);
+    EXPECT_EQ(service().userStore().subscriptions(1006).size(), 19u);
+    EXPECT_TRUE(shows(script({"edit"}), "[right: image=editButton]"));
+
+    // 5. Another user, with no subscriptions: the list offers the recommended artists.
+    script({"logout", "login nobody@krm.test subs1234"});
+    std::string feed = script({"back", "wait 1"});
+    EXPECT_TRUE(shows(feed, "暂时没有MV推送")) << feed;
+    std::string offered = script({"tap ArtistButton_Icon", "wait 1"});
+    EXPECT_TRUE(shows(offered, "---- OrderRecommendViewController")) << offered;
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#pragma once
+// An editable list on a real store of play-history entries, for the tests of
+// the editable list base (CoreDataTableViewController) and of the screens it
+// knows by class. The screen is any view controller class with a plain
+// constructor, made the engine's EditTableViewDelegate here; it records what
+// the engine tells it. Use inside a Harness (sandbox home, store reset).
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/CoreDataObject.h"
+#include "core/RecentlyVideo.h"
+#include "core/VideoInfo.h"
+#include "ui/CoreDataTableViewController.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/Button.h"
+#include "uikit/Image.h"
+#include "uikit/NavigationItem.h"
+
+namespace krmtest {
+
+template <class Base>
+class EditableListScreen : public Base, public EditTableViewDelegate {
+public:
+    std::vector<long> counts;
+    struct Commit {
+        uikit::TableViewCellEditingStyle style;
+        uikit::IndexPath ip;
+    };
+    std::vector<Commit> commits;
+    std::vector<std::pair<uikit::IndexPath, uikit::IndexPath>> moves;
+    bool answersEdits = true;
+
+    void tableViewDataCount(uikit::TableView&, long n) override { counts.push_back(n); }
+    bool answersCommitEditingTableViewStyle() const override { return answersEdits; }
+    void tableViewCommitEditingTableViewStyle(uikit::TableView&, uikit::TableViewCellEditingStyle style,
+                                              const uikit::IndexPath& ip) override {
+        commits.push_back({style, ip});
+    }
+    bool answersMoveRowAtIndexPath() const override { return answersEdits; }
+    void tableViewMoveRowAtIndexPath(uikit::TableView&, const uikit::IndexPath& from,
+                                     const uikit::IndexPath& to) override {
+        moves.emplace_back(from, to);
+    }
+};
+
+template <class Base>
+struct EditableList {
+    using Screen = EditableListScreen<Base>;
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<uikit::TableView> table = std::make_shared<uikit::TableView>(uikit::Rect{0, 0, 320, 400});
+    std::shared_ptr<CoreDataTableViewController> engine =
+        CoreDataTableViewController::initWithTableView(table, 0);
+    std::shared_ptr<store::FetchedResultsController> controller;
+    std::shared_ptr<uikit::Button> editButton = std::make_shared<uikit::Button>();
+    std::shared_ptr<uikit::Button> backButton = std::make_shared<uikit::Button>();
+
+    // The history newest first, as the history screen shows it; none without a controller.
+    explicit EditableList(bool withController = true) {
+        editButton->setImage(uikit::Image::named("editButton"), uikit::ControlState::Normal);
+        screen->navigationItem()->setRightBarButtonItem(uikit::BarButtonItem::withCustomView(editButton));
+        screen->navigationItem()->setLeftBarButtonItem(uikit::BarButtonItem::withCustomView(backButton));
+        engine->isEdit = true;
+        engine->setEditTableViewDelegate(screen);
+        if (withController) {
+            controller = store().queryResultsControllerByEntityName(RecentlyVideo::kEntityName, std::nullopt,
+                                                                    "recentlyDate", false, engine);
+            engine->setFetchedResultsController(controller);
+            engine->setRecords(controller->fetchedObjects());
+        }
+        table->setDataSource(engine);
+        table->setDelegate(engine);
+        table->reloadData();
+    }
+
+    static CoreDataObject& store() { return *CoreDataObject::getInstance(); }
+
+    // A new history entry of an MV (its own MV record), saved in one change.
+    std::shared_ptr<RecentlyVideo> play(long long id, double when) {
+        auto& context = *store().context;
+        auto video = context.insert<VideoInfo>(VideoInfo::kEntityName);
+        video->setVideoId(id);
+        video->setVideoTitle("MV " + std::to_string(id));
+        video->setVideoRef(1);
+        auto entry = context.insert<RecentlyVideo>(RecentlyVideo::kEntityName);
+        entry->setRecentlyDate(when);
+        entry->setRecentlyVideo(video);
+        store().saveData();
+        return entry;
+    }
+    void remove(const std::shared_ptr<RecentlyVideo>& entry) {
+        store().deleteEntityByObjectAndField(entry, "recentlyVideo");
+        store().saveData();
+    }
+    std::string editImage() const {
+        auto image = editButton->imageForState(uikit::ControlState::Normal);
+        return image ? image->name() : "";
+    }
+    bool editEnabled() const { return screen->navigationItem()->rightBarButtonItem()->enabled() && editButton->isEnabled(); }
+    // Row insertions and deletions the table was asked for.
+    std::vector<uikit::TableUpdate> rowUpdates() const {
+        std::vector<uikit::TableUpdate> out;
+        for (const auto& u : table->updateLog())
+            if (u.kind != uikit::TableUpdate::Kind::ReloadData) out.push_back(u);
+        return out;
+    }
+};
+
+}  // namespace krmtest

@@ -1,0 +1,232 @@
+#include "ui/CoreDataTableViewController.h"
+
+#include <algorithm>
+
+#include "Logging/TraceLog.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/Button.h"
+#include "uikit/Image.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/ViewController.h"
+
+using namespace uikit;
+
+namespace {
+
+IndexPath toTable(const store::IndexPath& ip) {
+    return IndexPath::make(static_cast<int>(ip.row), static_cast<int>(ip.section));
+}
+
+std::string classOf(const std::shared_ptr<EditTableViewDelegate>& delegate) {
+    auto screen = std::dynamic_pointer_cast<ViewController>(delegate);
+    return screen ? screen->className() : std::string();
+}
+
+}  // namespace
+
+std::shared_ptr<CoreDataTableViewController> CoreDataTableViewController::initWithTableView(
+    const std::shared_ptr<TableView>& table, int refreshViewType) {
+    auto engine = std::make_shared<CoreDataTableViewController>();
+    engine->setTheTableView(table);
+    engine->initRefreshView(refreshViewType);
+    return engine;
+}
+
+CoreDataTableViewController::~CoreDataTableViewController() {
+    // This engine is gone: its controller reports to nobody.
+    if (controller_ && !controller_->delegate()) controller_->setDelegate(nullptr);
+}
+
+void CoreDataTableViewController::setFetchedResultsController(
+    const std::shared_ptr<store::FetchedResultsController>& controller) {
+    if (controller_ == controller) return;
+    if (controller_ && controller_->delegate().get() == this) controller_->setDelegate(nullptr);
+    controller_ = controller;
+    if (controller_) controller_->setDelegate(std::static_pointer_cast<CoreDataTableViewController>(shared_from_this()));
+}
+
+// ---- Rows held ----
+
+int CoreDataTableViewController::rowCount() const {
+    return holdsRecords_ ? static_cast<int>(records_.size()) : static_cast<int>(dataAry.size());
+}
+
+ListRow CoreDataTableViewController::rowAtIndex(size_t index) const {
+    if (holdsRecords_) return index < records_.size() ? ListRow(records_[index]) : ListRow();
+    return index < dataAry.size() ? ListRow(dataAry[index]) : ListRow();
+}
+
+void CoreDataTableViewController::setRecords(std::vector<std::shared_ptr<store::ManagedObject>> records) {
+    records_ = std::move(records);
+    holdsRecords_ = true;
+}
+
+void CoreDataTableViewController::holdFetchedRecords(const store::FetchedResultsController& controller) {
+    setRecords(controller.fetchedObjects());
+}
+
+void CoreDataTableViewController::tableViewSucessRequest(const base::Value& success) {
+    if (!success.has("error")) {
+        holdsRecords_ = false;
+        records_.clear();
+    }
+    TableViewControl::tableViewSucessRequest(success);
+}
+
+void CoreDataTableViewController::setBarButtonEnabled(const std::shared_ptr<BarButtonItem>& item, bool enabled) {
+    if (!item) return;
+    item->setEnabled(enabled);
+    if (auto control = std::dynamic_pointer_cast<Control>(item->customView())) control->setEnabled(enabled);
+}
+
+void CoreDataTableViewController::setEditing(bool editing, bool animated) {
+    if (auto& table = theTableView()) table->setEditing(editing, animated);
+}
+
+// ---- Counts ----
+
+int CoreDataTableViewController::numberOfSectionsInTableView(TableView&) {
+    const size_t sections = controller_ ? controller_->sections().size() : 0;
+    return std::max<int>(1, static_cast<int>(sections));
+}
+
+int CoreDataTableViewController::numberOfRowsInSection(TableView& table, int section) {
+    // The base places its refresh views and tells its own count hook.
+    TableViewControl::numberOfRowsInSection(table, section);
+    long count = rowCount();
+    if (controller_) {
+        const auto sections = controller_->sections();
+        if (!sections.empty())
+            count = section >= 0 && static_cast<size_t>(section) < sections.size()
+                        ? static_cast<long>(sections[static_cast<size_t>(section)].numberOfObjects)
+                        : 0;
+    }
+    if (auto delegate = editTableViewDelegate()) {
+        showEditState(count);
+        delegate->tableViewDataCount(table, count);
+    }
+    return static_cast<int>(count + ((count > 0 && type == 1) ? 1 : 0));
+}
+
+void CoreDataTableViewController::showEditState(long count) {
+    auto delegate = editTableViewDelegate();
+    auto screen = std::dynamic_pointer_cast<ViewController>(delegate);
+    if (!screen) return;
+    const bool keepsItsButton = screen->className() == kOwnPlaylistScreenClass;
+    auto item = screen->navigationItem();
+    auto right = item->rightBarButtonItem();
+    if (count == 0) {
+        // A list emptied while editing shows the edit image again.
+        if (!keepsItsButton && right) {
+            if (auto button = std::dynamic_pointer_cast<Button>(right->customView())) {
+                button->setImage(Image::named(kEditImage), ControlState::Normal);
+                button->setImage(Image::named(std::string(kEditImage) + "_Sel"), ControlState::Highlighted);
+            }
+        }
+        if (auto left = item->leftBarButtonItem()) {
+            if (auto view = left->customView()) view->sizeToFit();
+            setBarButtonEnabled(left, true);
+        }
+    }
+    if (!keepsItsButton) setBarButtonEnabled(right, count > 0);
+}
+
+// ---- Editing ----
+
+std::optional<bool> CoreDataTableViewController::canEditRowAtIndexPath(TableView&, const IndexPath&) { return isEdit; }
+
+std::optional<TableViewCellEditingStyle> CoreDataTableViewController::editingStyleForRowAtIndexPath(TableView&,
+                                                                                                   const IndexPath&) {
+    return TableViewCellEditingStyle::Delete;
+}
+
+std::optional<bool> CoreDataTableViewController::canMoveRowAtIndexPath(TableView&, const IndexPath&) {
+    return isCanMove;
+}
+
+void CoreDataTableViewController::commitEditingStyle(TableView& table, TableViewCellEditingStyle style,
+                                                     const IndexPath& ip) {
+    auto delegate = editTableViewDelegate();
+    if (delegate && delegate->answersCommitEditingTableViewStyle())
+        delegate->tableViewCommitEditingTableViewStyle(table, style, ip);
+}
+
+void CoreDataTableViewController::moveRowAtIndexPath(TableView& table, const IndexPath& from, const IndexPath& to) {
+    auto delegate = editTableViewDelegate();
+    if (delegate && delegate->answersMoveRowAtIndexPath()) delegate->tableViewMoveRowAtIndexPath(table, from, to);
+}
+
+void CoreDataTableViewController::tableViewWillBeginEditingRowAtIndexPath(TableView& table, const IndexPath& ip) {
+    auto delegate = editTableViewDelegate();
+    if (delegate && delegate->answersWillBeginEditingRowAtIndexPath())
+        delegate->tableViewWillBeginEditingRowAtIndexPath(table, ip);
+}
+
+void CoreDataTableViewController::tableViewDidEndEditingRowAtIndexPath(TableView& table, const IndexPath& ip) {
+    auto delegate = editTableViewDelegate();
+    if (delegate && delegate->answersDidEndEditingRowAtIndexPath())
+        delegate->tableViewDidEndEditingRowAtIndexPath(table, ip);
+}
+
+// ---- Reports ----
+
+bool CoreDataTableViewController::ignoresReports() const {
+    return !theTableView() || classOf(editTableViewDelegate()) == kDownloadsScreenClass;
+}
+
+void CoreDataTableViewController::controllerWillChangeContent(store::FetchedResultsController&) {
+    if (ignoresReports()) return;
+    sectionsDeleted_ = 0;
+    reloadAfterBatch_ = false;
+    theTableView()->beginUpdates();
+}
+
+void CoreDataTableViewController::controller(store::FetchedResultsController& controller,
+                                             const std::shared_ptr<store::ManagedObject>&,
+                                             std::optional<store::IndexPath> indexPath, store::ChangeType type,
+                                             std::optional<store::IndexPath> newIndexPath) {
+    if (ignoresReports()) return;
+    auto& table = *theTableView();
+    switch (type) {
+        case store::ChangeType::Insert:
+            holdFetchedRecords(controller);
+            if (newIndexPath) table.insertRowsAtIndexPaths({toTable(*newIndexPath)}, TableViewRowAnimation::Fade);
+            break;
+        case store::ChangeType::Delete:
+            holdFetchedRecords(controller);
+            if (indexPath) table.deleteRowsAtIndexPaths({toTable(*indexPath)}, TableViewRowAnimation::Fade);
+            break;
+        case store::ChangeType::Move:
+        case store::ChangeType::Update:
+            break;
+    }
+}
+
+void CoreDataTableViewController::controller(store::FetchedResultsController& controller, const store::SectionInfo&,
+                                             std::int64_t sectionIndex, store::ChangeType type) {
+    if (ignoresReports() || type != store::ChangeType::Delete) return;
+    holdFetchedRecords(controller);
+    auto& table = *theTableView();
+    // The table is never left with fewer sections than this engine answers
+    // (at least one): such a deletion would be refused by the table as
+    // inconsistent, so the table is reloaded after the batch instead.
+    const int after = table.numberOfSections() - sectionsDeleted_ - 1;
+    if (after != numberOfSectionsInTableView(table)) {
+        TraceLog::log().logWithFormat("section %lld deleted: the table is reloaded instead",
+                                      static_cast<long long>(sectionIndex));
+        reloadAfterBatch_ = true;
+        return;
+    }
+    ++sectionsDeleted_;
+    table.deleteSections({static_cast<int>(sectionIndex)}, TableViewRowAnimation::Fade);
+}
+
+void CoreDataTableViewController::controllerDidChangeContent(store::FetchedResultsController&) {
+    if (ignoresReports()) return;
+    auto table = theTableView();
+    table->endUpdates();
+    if (reloadAfterBatch_) {
+        reloadAfterBatch_ = false;
+        table->reloadData();
+    }
+}
