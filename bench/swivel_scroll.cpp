@@ -1,16 +1,14 @@
 // A horizontal strip (SwivelTableView) of 1,000 cells scrolled from end to end
 // in 20-point steps, each step followed by the layout pass, against a plain
 // table of the same cells (the same content views, 120 points each) scrolled
-// the same way in the same run. The ratio after the usual report is the cost
-// of the turned table and its turned cells.
+// the same way in the same iteration. The ratio after the usual report is the
+// cost of the turned table and its turned cells.
 //
 //   ./build/bench/bench_swivel_scroll
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
-#include "TimesReporter.h"
+#include "Compare.h"
 #include "base/RunLoop.h"
 #include "ui/SwivelTableView.h"
 #include "uikit/UIKit.h"
@@ -96,49 +94,39 @@ void scrollEndToEnd(double end, SetOffset setOffset) {
     }
 }
 
-void BM_SwivelStripEndToEnd(benchmark::State& state) {
+// Both paths in every iteration, so that a busy machine weighs on both alike.
+void BM_SwivelStripAgainstPlainTable(benchmark::State& state) {
     World world;
     auto strip = SwivelTableView::initWithFrameNumberOfColumns(Rect{0, 100, kLength, kAcross}, 0, kExtent);
-    auto cells = std::make_shared<StripCells>();
-    strip->setDelegate(cells);
+    auto stripCells = std::make_shared<StripCells>();
+    strip->setDelegate(stripCells);
     world.window->addSubview(strip);
-    View::runLayoutPass();
-    const double end = strip->tableView()->maxContentOffset().y;
-    for (auto _ : state) {
-        scrollEndToEnd(end, [&](double along) { strip->setContentOffset({along, 0}); });
-        benchmark::DoNotOptimize(strip->visibleViews().size());
-    }
-    state.counters["cells"] = kCells;
-}
-
-void BM_PlainTableEndToEnd(benchmark::State& state) {
-    World world;
     auto table = std::make_shared<TableView>(Rect{0, 100, kAcross, kLength});
-    auto cells = std::make_shared<PlainCells>();
-    table->setDataSource(cells);
-    table->setDelegate(cells);
+    auto plainCells = std::make_shared<PlainCells>();
+    table->setDataSource(plainCells);
+    table->setDelegate(plainCells);
     world.window->addSubview(table);
     View::runLayoutPass();
-    const double end = table->maxContentOffset().y;
+    const double stripEnd = strip->tableView()->maxContentOffset().y;
+    const double tableEnd = table->maxContentOffset().y;
+    bench::Comparison cmp("swivel_strip", "plain_table");
     for (auto _ : state) {
-        scrollEndToEnd(end, [&](double along) { table->setContentOffset({0, along}); });
-        benchmark::DoNotOptimize(table->visibleCells().size());
+        double ours = bench::timed([&] {
+            scrollEndToEnd(stripEnd, [&](double along) { strip->setContentOffset({along, 0}); });
+            benchmark::DoNotOptimize(strip->visibleViews().size());
+        });
+        double base = bench::timed([&] {
+            scrollEndToEnd(tableEnd, [&](double along) { table->setContentOffset({0, along}); });
+            benchmark::DoNotOptimize(table->visibleCells().size());
+        });
+        cmp.add(state, ours, base);
     }
+    cmp.report(state);
     state.counters["cells"] = kCells;
 }
 
-BENCHMARK(BM_SwivelStripEndToEnd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainTableEndToEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwivelStripAgainstPlainTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
-// The ratio of the two, after the usual report.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TimesReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double strip = reporter.times["BM_SwivelStripEndToEnd"], plain = reporter.times["BM_PlainTableEndToEnd"];
-    if (plain > 0) printf("%d cells end to end: swivel strip / plain table = %.2f\n", kCells, strip / plain);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runComparisons(argc, argv); }
