@@ -55,14 +55,15 @@ void LaunchDownloads::resumeUnfinishedDownloads() {
     for (std::int64_t state : {std::int64_t{DownVideo::Running}, std::int64_t{DownVideo::Waiting}}) {
         for (const auto& download : downloads(*store, inState(state))) {
             store::FetchedResultsController::deleteCacheWithName(kCacheName);
-            auto video = download->downVideo();
-            if (!video || video->videoUrl().empty()) {
-                download->setDownState(DownVideo::Paused);
+            if (!download->downVideo()) {
+                download->setDownState(DownVideo::Paused);  // nothing to download
                 continue;
             }
             download->setDownState(state);
             download->setIsAfresh(true);
-            engine.downfileWithVideoInfo(video->videoId(), video->videoUrl());
+            // The engine resumes from the address the partial file was begun
+            // from, and pauses a download whose address a route change emptied.
+            engine.downfileWithVideoInfo(download);
         }
     }
     store->saveData();

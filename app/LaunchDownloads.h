@@ -12,9 +12,8 @@ public:
     // Every unfinished download (state not 3) takes the size of its partial
     // file when that is not 0; saved with the next save of the store.
     static void rereadPartialSizes();
-    // Running downloads first, then waiting ones, newest first, are started
-    // again from their MV's address; one whose address was emptied by a route
-    // change is paused instead, since it has nothing to start from. Saves.
+    // Running downloads first, then waiting ones, newest first, are handed to
+    // the download engine again; one without its MV is paused. Saves.
     static void resumeUnfinishedDownloads();
     // Running and waiting downloads become paused. Saves.
     static void pauseUnfinishedDownloads();

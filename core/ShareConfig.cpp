@@ -215,6 +215,8 @@ void ShareConfig::clearNotFreeFlowData() {
                 download->setDownState(DownVideo::Paused);
                 if (video) cancelQueuedDownload(video->videoId());
             }
+            // The address a partial file was begun from is the old route's too.
+            download->setSourceUrl("");
             emptyAddresses(video);
         }
         store->saveData();

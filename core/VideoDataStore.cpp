@@ -46,6 +46,8 @@ std::shared_ptr<const store::Model> makeModel() {
         .attribute("fileSize", AttributeType::Integer)
         .attribute("retryCount", AttributeType::Integer)
         .attribute("isAfresh", AttributeType::Boolean)
+        .attribute("definition", AttributeType::Integer)
+        .attribute("sourceUrl", AttributeType::String)
         .toOne("downVideo", VideoInfo::kEntityName, "downVideo");
     m->addEntity(RecentlyVideo::kEntityName, [] { return std::make_shared<RecentlyVideo>(); })
         .attribute("recentlyDate", AttributeType::Date)

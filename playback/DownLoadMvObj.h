@@ -1,10 +1,12 @@
 #pragma once
 // The download action of a screen: checks that one MV may be downloaded
-// (network, the MV's status, free space, not downloaded already) and says why
-// not. Its progress indicator, labelled "添加下载队列中", lies on the screen's view.
+// (network, the MV's status and id, free space, not downloaded already) and
+// says why not; otherwise it writes the download record and hands it to the
+// download engine. Its progress indicator, labelled "添加下载队列中", lies on
+// the screen's view.
 //
-// This holds the checks; asking the server and queuing the download come with
-// the download action's own work.
+// The server's consent ("download/video.json") is not asked yet: an accepted
+// MV is queued at once.
 
 #include <memory>
 
@@ -22,6 +24,7 @@ public:
     static constexpr const char* kLowSpaceTitle = "提示";
     static constexpr const char* kLowSpaceText = "你的手机存储空间不多了!";
     static constexpr const char* kDownloadedText = "您已经下载过此MV";
+    static constexpr const char* kQueuedText = "添加到下载队列成功";
     // Free megabytes at or below which nothing is downloaded.
     static constexpr double kMinFreeMegabytes = 300;
 
@@ -34,6 +37,10 @@ public:
 
     // Null does nothing.
     void downVideo(const base::Value& dict);
+    // Writes the records of the MV last accepted (its stored MV, one more
+    // reference to it, a download waiting since now) and hands the download to
+    // the engine; without a network the download is paused instead.
+    void downVideo();
     // The screen stops what it showed (the player closing): the indicator goes
     // without animation. (No request of this action is sent yet.)
     void cancelDown();

@@ -372,7 +372,9 @@ void KRMMoviePlayerViewController::readyPalyMovie() {
         oldProgress = 0;
         isSeeked = false;
         addPlayHistoryList(item, std::nullopt);
-        board.movieDefinition = ShareConfig::isAdvancedDevice() ? 1 : 0;
+        // The file plays in the definition it was fetched in, where its download records it.
+        const int fetched = ShareDownFileObj::downFileDefinition(id);
+        board.movieDefinition = fetched >= 0 ? fetched : ShareConfig::isAdvancedDevice() ? 1 : 0;
         makeMovieController(fileURL(ShareDownFileObj::downFilePath(id)));
         return;
     }
@@ -1000,7 +1002,7 @@ void KRMMoviePlayerViewController::setpPlayView(KRMPlayMvView& overlay) {
         if (!hasPlayUrl(currentDict, "hdUrl")) definitionView->setInvalidImage(1);
     } else {
         // A downloaded file has the one definition it was fetched in.
-        definitionView->setInvalidImage(ShareConfig::isAdvancedDevice() ? 0 : 1);
+        definitionView->setInvalidImage(board.movieDefinition == 1 ? 0 : 1);
     }
     const auto button = overlay.definitionBtn->superview()->convertPointTo(overlay.definitionBtn->center(), view().get());
     definitionView->setCenter({button.x - 20, 225});

@@ -1,8 +1,13 @@
-// The movie player, the AirPlay route and the stand-in's media host.
+// The movie player, the AirPlay route, the stand-in's media host, and the
+// downloads with the free space they need.
 
 #include <ostream>
 #include <sstream>
 
+#include "base/Device.h"
+#include "core/CoreDataObject.h"
+#include "core/DownVideo.h"
+#include "core/VideoInfo.h"
 #include "media/AirPlayRoute.h"
 #include "media/MoviePlayerController.h"
 #include "service/Service.h"
@@ -78,6 +83,47 @@ bool scriptMedia(Shell& sh, const std::string& arg) {
     return true;
 }
 
+const char* stateName(std::int64_t state) {
+    switch (state) {
+    case DownVideo::Waiting: return "waiting";
+    case DownVideo::Running: return "running";
+    case DownVideo::Paused: return "paused";
+    case DownVideo::Finished: return "finished";
+    default: return "unknown";
+    }
+}
+
+// The download records, newest first.
+bool printDownloads(Shell& sh) {
+    CoreDataObject* store = CoreDataObject::getInstance();
+    if (!store) return sh.fail("the store cannot be opened");
+    auto rows = store->queryResultsByEntityName(DownVideo::kEntityName, std::nullopt, "downDate", false);
+    size_t shown = 0;
+    for (const auto& object : rows.value_or(std::vector<CoreDataObject::Object>{})) {
+        auto row = std::dynamic_pointer_cast<DownVideo>(object);
+        if (!row) continue;
+        auto video = row->downVideo();
+        sh.out() << (video ? std::to_string(video->videoId()) : std::string("(no MV)")) << "  "
+                 << stateName(row->downState()) << "  downedSize " << row->downedSize() << "  fileSize "
+                 << row->fileSize() << "  definition " << row->definition() << "\n";
+        ++shown;
+    }
+    if (shown == 0) sh.out() << "(no downloads)\n";
+    return true;
+}
+
+bool setFreeSpace(Shell& sh, const std::string& arg) {
+    long bytes = 0;
+    if (!parseInt(arg, bytes) || bytes < -1)
+        return sh.fail("freespace wants a number of bytes (0 or more), or -1 for a free space that cannot be read");
+    auto& device = base::Device::current();
+    device.freeDiskUnreadable = bytes < 0;
+    device.freeDiskBytes = bytes < 0 ? -1 : bytes;
+    if (bytes < 0) sh.out() << "free space unreadable\n";
+    else sh.out() << "free space " << bytes << " bytes\n";
+    return true;
+}
+
 }  // namespace
 
 CommandTable mediaCommands() {
@@ -89,6 +135,10 @@ CommandTable mediaCommands() {
          [](Shell& sh, const std::string& a) { return switchAirPlay(sh, a); }, false},
         {"media", kMediaUsage, "scripts the media host for a path (rate 0 lifts the limit)", A::Required,
          [](Shell& sh, const std::string& a) { return scriptMedia(sh, a); }, false},
+        {"downloads", "downloads", "lists the downloads: MV id, state, bytes on disk, file size, definition", A::None,
+         [](Shell& sh, const std::string&) { return printDownloads(sh); }, false},
+        {"freespace", "freespace BYTES|-1", "sets the free space the client sees (-1: it cannot be read)",
+         A::Required, setFreeSpace, false},
     };
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ostream>
 #include <sstream>
 
 #include "base/KeyedArchive.h"
+#include "base/RunLoop.h"
 #include "base/UserDefaults.h"
 #include "base/Value.h"
 #include "service/Service.h"
@@ -59,6 +61,7 @@ bool printRequests(Shell& sh) {
             fields += (fields.empty() ? "" : "&") + k + "=" + v;
         }
         if (!fields.empty()) sh.out() << "  " << fields;
+        if (auto range = r.header("Range"); !range.empty()) sh.out() << "  Range: " << range;
         sh.out() << "\n";
     }
     if (reqs.empty()) sh.out() << "(no requests yet)\n";
@@ -169,10 +172,15 @@ CommandTable screenCommands() {
              sh.waitSeconds(s);
              return true;
          }},
-        {"idle", "idle", "waits until no network work is left (30 s at most)", A::None,
+        {"idle", "idle", "waits until no network work is left, downloads included (30 s at most)", A::None,
          [](Shell& sh, const std::string&) {
+             using Clock = std::chrono::steady_clock;
+             const auto until = Clock::now() + std::chrono::seconds(30);
+             auto left = [&] { return std::max(0.0, std::chrono::duration<double>(until - Clock::now()).count()); };
              sh.settle(30.0);
-             return networkBusy() ? sh.fail("network work still pending after 30 s") : true;
+             base::RunLoop::main().runUntil([] { return !downloadsBusy(); }, left());
+             sh.settle(left());
+             return networkBusy() || downloadsBusy() ? sh.fail("network work still pending after 30 s") : true;
          }},
     };
 }

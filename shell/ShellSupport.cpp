@@ -1,10 +1,12 @@
 #include "shell/ShellSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "media/MoviePlayerController.h"
 #include "net/Queue.h"
+#include "playback/ShareDownFileObj.h"
 #include "uikit/Application.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/NavigationController.h"
@@ -25,8 +27,9 @@ std::string trim(const std::string& s) {
 bool parseInt(const std::string& s, long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (!end || *end != '\0') return false;
+    if (!end || *end != '\0' || errno == ERANGE) return false;
     out = v;
     return true;
 }
@@ -145,6 +148,8 @@ bool networkBusy() {
         if (movie->isFetching() && !(movie->loadState() & media::MovieLoadState::Playable)) return true;
     return false;
 }
+
+bool downloadsBusy() { return ShareDownFileObj::shareDownFileObj().downQueue().operationCount() > 0; }
 
 std::int64_t movieBytesComing() {
     std::int64_t total = -1;

@@ -42,6 +42,8 @@ std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen();
 // True while a network transfer is in flight, or a movie is still fetching
 // what it needs before it can play.
 bool networkBusy();
+// Downloads still queued or running in the download engine.
+bool downloadsBusy();
 // The bytes the movies that are still fetching have received, -1 when none is.
 std::int64_t movieBytesComing();
 

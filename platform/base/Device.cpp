@@ -64,6 +64,7 @@ void Device::setIdentifier(const std::string& id) {
 }
 
 long long Device::freeDiskSpaceInBytes() const {
+    if (freeDiskUnreadable) return -1;
     if (freeDiskBytes >= 0) return freeDiskBytes;
     struct statvfs s {};
     if (::statvfs(Sandbox::home().c_str(), &s) != 0) return -1;

@@ -31,6 +31,7 @@ public:
     // The system's own unique identifier, when it gives one ("" otherwise).
     std::string systemUniqueIdentifier;
     long long freeDiskBytes = -1;        // -1: ask the file system of the sandbox
+    bool freeDiskUnreadable = false;     // the free space cannot be read (answered as -1)
 
     // Pixel size of the screen's current mode, 0 x 0 when it has none.
     int screenPixelWidth() const;

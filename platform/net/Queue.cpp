@@ -3,20 +3,39 @@
 #include <algorithm>
 #include <deque>
 
+#include "base/NotificationCenter.h"
+#include "base/Reachability.h"
+
 namespace net {
+
+namespace {
+bool offline() { return base::Reachability::internetStatus() == base::NetworkStatus::NotReachable; }
+}  // namespace
 
 struct Queue::Core {
     int max = 4;
     std::deque<Request::Ptr> waiting;
     std::vector<Request::Ptr> running;
+    // Set for a queue that follows the device's network.
+    std::shared_ptr<base::Reachability> network;
+    base::NotificationCenter::ObserverToken networkObserver;
 
     void pump() {
         while (static_cast<int>(running.size()) < max && !waiting.empty()) {
             auto r = waiting.front();
             waiting.pop_front();
             running.push_back(r);
-            r->beginTransfer();
+            if (network && offline())
+                r->failSoon({ConnectionFailure, "The Internet connection appears to be offline"});
+            else
+                r->beginTransfer();
         }
+    }
+
+    void networkChanged() {
+        if (!offline()) return;
+        for (auto& r : std::vector<Request::Ptr>(running))
+            r->failSoon({ConnectionFailure, "The network connection was lost"});
     }
 
     void ended(Request* r) {
@@ -46,7 +65,23 @@ Queue::Queue(int maxConcurrent) : core_(std::make_shared<Core>()) {
     reg.push_back(core_);
 }
 
-Queue::~Queue() { core_->cancelAll(); }
+Queue::~Queue() {
+    core_->networkObserver.reset();
+    core_->cancelAll();
+}
+
+void Queue::followNetwork() {
+    if (core_->network) return;
+    core_->network = base::Reachability::reachabilityForInternetConnection();
+    core_->network->startNotifier();
+    std::weak_ptr<Core> weak = core_;
+    core_->networkObserver = base::NotificationCenter::defaultCenter().addObserver(
+        base::kReachabilityChangedNotification,
+        [weak](const base::Notification&) {
+            if (auto core = weak.lock()) core->networkChanged();
+        },
+        core_->network.get());
+}
 
 Queue& Queue::shared() {
     // Never destroyed: transfers may still run while the process exits.

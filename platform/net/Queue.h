@@ -4,7 +4,10 @@
 // touch the others. Main run loop only.
 //
 // Queue::shared() is the process's request queue (4 at once);
-// DownloadQueue runs 2 at once and is meant for file downloads.
+// DownloadQueue runs 2 at once and is meant for file downloads. It follows
+// the device's network as a phone's would: while the internet is not
+// reachable a transfer it starts fails at once with ConnectionFailure, and
+// losing the network fails the running ones the same way.
 
 #include <memory>
 #include <vector>
@@ -38,6 +41,10 @@ public:
 
     struct Core;
 
+protected:
+    // Fail transfers while the device has no network (see DownloadQueue).
+    void followNetwork();
+
 private:
     friend class Request;
     std::shared_ptr<Core> core_;
@@ -45,7 +52,7 @@ private:
 
 class DownloadQueue : public Queue {
 public:
-    DownloadQueue() : Queue(2) {}
+    DownloadQueue() : Queue(2) { followNetwork(); }
 };
 
 }  // namespace net

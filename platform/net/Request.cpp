@@ -57,6 +57,13 @@ void Request::startStreaming() {
 
 void Request::failWithoutSending(Error error) {
     if (state_ != State::Ready) return;
+    failSoon(std::move(error));
+}
+
+void Request::failSoon(Error error) {
+    if (isFinished()) return;
+    if (transfer_) engineCancel(transfer_);
+    transfer_.reset();
     state_ = State::Running;
     std::weak_ptr<Request> weak = weak_from_this();
     base::RunLoop::main().postFromAnyThread([weak, error = std::move(error)]() mutable {

@@ -127,6 +127,10 @@ public:
     const std::string& temporaryFileDownloadPath() const { return temporaryPath_; }
     void setAllowResumeForFileDownloads(bool on) { allowResume_ = on; }
     bool allowResumeForFileDownloads() const { return allowResume_; }
+    // Carry on while the application is in the background, as long as the
+    // system allows. Recorded only: nothing here suspends a transfer.
+    void setShouldContinueWhenAppEntersBackground(bool on) { continueInBackground_ = on; }
+    bool shouldContinueWhenAppEntersBackground() const { return continueInBackground_; }
     bool isDownload() const { return !destinationPath_.empty(); }
 
     // ---- Streams ----
@@ -206,6 +210,10 @@ private:
     void deliverBytes(std::int64_t n);
     void deliverEnd(TransferResult result);
     void beginTransfer();  // called by the queue when a slot is free
+    // Ends a queued or running request as a failed transfer with that error:
+    // a running transfer is stopped first, so nothing more reaches its files;
+    // onFailed follows on the main run loop unless it is cancelled first.
+    void failSoon(Error error);
     void endInQueue();
     bool detached() const { return state_ == State::Cancelled; }
 
@@ -228,6 +236,7 @@ private:
     std::string expectedCertHost_;
     std::string destinationPath_, temporaryPath_;
     bool allowResume_ = false;
+    bool continueInBackground_ = false;
     std::string streamPath_;
     std::int64_t streamFrom_ = 0;
     bool streamAppend_ = false;

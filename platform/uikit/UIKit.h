@@ -26,6 +26,7 @@
 #include "uikit/NavigationItem.h"
 #include "uikit/PageControl.h"
 #include "uikit/PickerView.h"
+#include "uikit/ProgressView.h"
 #include "uikit/Responder.h"
 #include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"

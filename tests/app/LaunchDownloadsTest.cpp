@@ -76,6 +76,10 @@ protected:
             d->setDownedSize(7);
             d->setDownVideo(v);
             v->setVideoRef(1);
+            if (r.id == 1) {  // begun in high definition, whose address the record does not keep
+                d->setDefinition(1);
+                d->setSourceUrl("http://10.255.255.1/1_hd");
+            }
         }
         store->saveData();
         writeFile(ShareDownFileObj::oldTempDirectory() / "KRM_1.tmp", 300);      // partial, older layout
@@ -139,6 +143,11 @@ TEST_F(LaunchDownloadsTest, OnWiFiFilesMoveSizesAreReReadAndRunningDownloadsRest
     EXPECT_EQ(record(3)->downedSize(), 7);    // finished: not measured
 
     EXPECT_EQ(queued(), (std::vector<long long>{1, 2, 5}));  // running, then waiting newest first
+    // Each continues from the address its partial file was begun from.
+    std::vector<std::string> sources;
+    for (const auto& op : ShareDownFileObj::shareDownFileObj().downQueue().operations()) sources.push_back(op->url());
+    EXPECT_EQ(sources, (std::vector<std::string>{"http://10.255.255.1/1_hd", "http://10.255.255.1/2",
+                                                 "http://10.255.255.1/5"}));
     for (long long id : {1, 2, 5}) EXPECT_TRUE(record(id)->isAfresh()) << id;
     EXPECT_EQ(record(1)->downState(), DownVideo::Running);
     EXPECT_EQ(record(2)->downState(), DownVideo::Waiting);

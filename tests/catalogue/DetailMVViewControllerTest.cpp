@@ -454,6 +454,7 @@ TEST_F(DetailMVTest, TheBarsActionsGetTheCompletedMvWhileNoActionIsInProgress) {
     EXPECT_EQ(eventLabels("Add_PlayList"), std::vector<std::string>{"MV详情"});
     EXPECT_EQ(eventLabels("Fav_Moive"), std::vector<std::string>{"MV详情"});
     EXPECT_EQ(eventLabels("Cache_Video"), std::vector<std::string>{"MV详情"});
+    harness.advance(1);  // the download's "queued" tip closes itself
 
     // While an action's indicator shows a text, add, favourite and download wait.
     page->favMv->loadingView()->setLabelText("收藏中");

@@ -10,6 +10,8 @@
 
 #include "base/Device.h"
 #include "base/UserDefaults.h"
+#include "core/DownVideo.h"
+#include "core/VideoInfo.h"
 #include "playback/DefinitionModeView.h"
 #include "playback/KRMProgressView.h"
 
@@ -88,6 +90,26 @@ TEST_F(PlayerTest, AnItemPlaysFromItsFileElseFromTheStreamOfTheDefinitionFound) 
             EXPECT_EQ(ShareConfig::getInstance().movieDefinition, 0);
         }
     }
+}
+
+TEST_F(PlayerTest, ADownloadedFilePlaysInTheDefinitionItsDownloadRecorded) {
+    // An advanced device whose download fell back to the standard address.
+    base::Device::current().machine = "iPhone4,1";
+    CoreDataObject& store = *CoreDataObject::getInstance();
+    auto video = store.initManagedObjectByEntityNameAs<VideoInfo>(VideoInfo::kEntityName);
+    video->setDataForDict(mv(kMv));
+    auto row = store.initManagedObjectByEntityNameAs<DownVideo>(DownVideo::kEntityName);
+    row->setDownVideo(video);
+    row->setDownState(DownVideo::Finished);
+    row->setDefinition(0);
+    store.saveData();
+    writeDownload(kMv, "/mv/100001.mp4", mv(kMv).longLongValue("videoSize"));
+    open(mv(kMv), 0);
+    ASSERT_TRUE(waitPicture());
+    EXPECT_TRUE(endsWith(player->mpController->contentURL(), "/Documents/DownLoad/KRM_100001.mp4"));
+    EXPECT_EQ(ShareConfig::getInstance().movieDefinition, 0);
+    EXPECT_TRUE(player->definitionView->isRowEnabled(0));
+    EXPECT_FALSE(player->definitionView->isRowEnabled(1));
 }
 
 TEST_F(PlayerTest, A澜单WithoutItemsHasNothingToPlay) {

@@ -140,6 +140,21 @@ TEST_F(ShellProgramTest, BadCommandsSayWhyAndStrictStops) {
     EXPECT_EQ(strict.out.find("> screen"), std::string::npos) << strict.out;
 }
 
+// The downloads list and the free space the client sees: bad values say why
+// and change nothing.
+TEST_F(ShellProgramTest, DownloadsAreListedAndTheFreeSpaceIsSetOrRefused) {
+    KrmRun r = krm("downloads\nfreespace -1\nfreespace -2\nfreespace 1e9\nfreespace 99999999999999999999\n"
+                   "freespace\nfreespace 1000000000\nquit\n",
+                   "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "downloads").find("(no downloads)"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "freespace -1").find("free space unreadable"), std::string::npos) << r.out;
+    for (const char* bad : {"freespace -2", "freespace 1e9", "freespace 99999999999999999999"})
+        EXPECT_NE(after(r.out, bad).find("! freespace wants a number of bytes"), std::string::npos) << bad << "\n" << r.out;
+    EXPECT_NE(after(r.out, "freespace").find("usage: freespace BYTES|-1"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "freespace 1000000000").find("free space 1000000000 bytes"), std::string::npos) << r.out;
+}
+
 TEST_F(ShellProgramTest, ASecondLaunchSkipsTheGuideAndShowsStoredDefaultsAndRequests) {
     ASSERT_EQ(krm("tap guide_last\nwait 1.5\nquit\n", "--fresh").status, 0);
     KrmRun r = krm("wait 1.5\ndefaults everLaunched\nrequests\nquit\n", "");
