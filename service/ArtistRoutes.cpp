@@ -3,7 +3,9 @@
 // of the user of the request's token (false without one).
 
 #include <algorithm>
+#include <cctype>
 #include <set>
+#include <vector>
 
 #include "service/Routes.h"
 #include "service/Service.h"
@@ -137,6 +139,86 @@ Reply boxSubscribeMe(ApiCall& call) {
     return Reply::json(base::Value::dict({{"data", Catalogue::page(feed, call.offset(), call.size())},
                                           {"totalCount", static_cast<long long>(feed.size())},
                                           {"unreadCount", unread}}));
+}
+
+// "artistIds": ids joined by "," ("3,7,9"). Subscribes the user to each not
+// yet subscribed; one id that is empty, not a number or of no artist fails the
+// whole list, and none is subscribed. {"artist": the artists of the list}.
+Reply artistSubscribeCreateBatch(ApiCall& call) {
+    const std::string list = call.param("artistIds");
+    std::vector<long long> ids;
+    size_t start = 0;
+    while (!list.empty()) {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const bool numeric = !item.empty() && item.size() <= 18 &&
+                             std::all_of(item.begin(), item.end(), [](unsigned char c) { return std::isdigit(c); });
+        if (!numeric || call.service.catalogue().artist(std::stoll(item)).isNull())
+            return Reply::error(20001, "artistIds is invalid", "参数错误");
+        if (std::find(ids.begin(), ids.end(), std::stoll(item)) == ids.end()) ids.push_back(std::stoll(item));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (ids.empty()) return Reply::error(20001, "artistIds is missing", "参数错误");
+    auto& store = call.service.userStore();
+    const long long uid = call.user.longLongValue("id");
+    base::Value artists = base::Value::array();
+    for (long long id : ids) {
+        if (!store.isSubscribed(uid, id)) store.subscribe(uid, id);
+        artists.append(artistForUser(call, call.service.catalogue().artist(id)));
+    }
+    return Reply::json(base::Value::dict({{"artist", artists}}));
+}
+
+// {"artist": "size" (20) suggested artists from "offset", "totalCount"}.
+Reply suggestionsArtist(ApiCall& call) {
+    base::Value artists = base::Value::array();
+    const long long limit = call.service.suggestionCount();
+    for (const auto& id : call.service.catalogue().suggestions().items()) {
+        if (limit >= 0 && static_cast<long long>(artists.size()) >= limit) break;
+        base::Value artist = call.service.catalogue().artist(id.longLongValue());
+        if (!artist.isNull()) artists.append(artistForUser(call, artist));
+    }
+    return Reply::json(base::Value::dict({{"artist", Catalogue::page(artists, call.offset(), call.size())},
+                                          {"totalCount", static_cast<long long>(artists.size())}}));
+}
+
+namespace {
+
+const std::set<std::string> kAreaCodes = {"HT", "ML", "US", "KR", "JP"};
+
+bool isLetter(const std::string& text) { return text.size() == 1 && std::isupper(static_cast<unsigned char>(text[0])); }
+
+// The artist finder's filters; an absent or empty one lets every artist through.
+// "Other" is the rest: a kind "Other", an initial that is no letter, an area
+// outside the five.
+bool passesFilters(const ApiCall& call, const base::Value& artist) {
+    const std::string type = call.param("singerType"), initial = call.param("initial"), area = call.param("area");
+    if (!type.empty() && artist.stringValue("singerType") != type) return false;
+    if (!initial.empty()) {
+        const std::string own = artist.stringValue("initial");
+        if (initial == "Other" ? isLetter(own) : own != initial) return false;
+    }
+    if (!area.empty()) {
+        const std::string own = artist.stringValue("area");
+        if (area == "Other" ? kAreaCodes.count(own) > 0 : own != area) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// {"artist": one page from "offset" of the artists whose name holds "keyword"
+// and who pass the finder's filters, "totalCount"}.
+Reply searchArtist(ApiCall& call) {
+    const std::string keyword = call.param("keyword");
+    base::Value artists = base::Value::array();
+    for (const auto& artist : call.service.catalogue().artists().items()) {
+        if (!keyword.empty() && artist.stringValue("name").find(keyword) == std::string::npos) continue;
+        if (passesFilters(call, artist)) artists.append(artistForUser(call, artist));
+    }
+    return Reply::json(base::Value::dict({{"artist", Catalogue::page(artists, call.offset(), call.size())},
+                                          {"totalCount", static_cast<long long>(artists.size())}}));
 }
 
 }  // namespace service

@@ -24,6 +24,8 @@ public:
     base::Value playlists() const { return file("playlists.json"); }
     base::Value chartPeriods() const { return file("chart_periods.json"); }
     base::Value users() const { return file("users.json"); }
+    // Ids of the artists suggested to a user who subscribes to nobody, in order.
+    base::Value suggestions() const { return file("suggestions.json"); }
 
     // MVs of one area code in catalogue order; every MV when the code is empty.
     base::Value mvsInArea(const std::string& areaCode) const;

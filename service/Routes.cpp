@@ -30,6 +30,9 @@ const std::vector<Route>& apiRoutes() {
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
         {"artist/subscribe/me.json", Access::User, &artistSubscribeMe},
         {"box/subscribe/me.json", Access::User, &boxSubscribeMe},
+        {"artist/subscribe/create_batch.json", Access::User, &artistSubscribeCreateBatch},
+        {"suggestions/sug_artist.json", Access::App, &suggestionsArtist},
+        {"search/artist.json", Access::App, &searchArtist},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},
         // The player

@@ -88,6 +88,9 @@ Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
 Reply artistSubscribeMe(ApiCall&);
 Reply boxSubscribeMe(ApiCall&);
+Reply artistSubscribeCreateBatch(ApiCall&);
+Reply suggestionsArtist(ApiCall&);
+Reply searchArtist(ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
 // One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)

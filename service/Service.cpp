@@ -225,6 +225,7 @@ struct Service::Impl {
     std::uint64_t logEpoch = 0;  // changes when the log is cleared
     std::map<std::string, Fault> faults;
     std::string networkType;
+    long long suggestionCount = -1;
     std::map<std::string, std::int64_t> streamed;  // body bytes sent by Fault::stream, by path
     std::map<std::string, const Route*> routeIndex;
     std::atomic<int> inFlight{0}, maxInFlight{0};
@@ -561,6 +562,16 @@ Catalogue& Service::catalogue() { return impl_->catalogue; }
 Accounts& Service::accounts() { return impl_->accounts; }
 UserStore& Service::userStore() { return impl_->userStore; }
 Charts& Service::charts() { return impl_->charts; }
+
+void Service::setSuggestionCount(long long n) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->suggestionCount = n;
+}
+
+long long Service::suggestionCount() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->suggestionCount;
+}
 
 void Service::setNetworkType(const std::string& type) {
     std::lock_guard<std::mutex> lock(impl_->mu);

@@ -83,6 +83,11 @@ public:
     // Per-user state of this run (subscriptions, bound device tokens).
     UserStore& userStore();
 
+    // How many of the fixture's suggested artists "suggestions/sug_artist.json"
+    // offers: the first n (the whole fixture list until set; below 0 likewise).
+    void setSuggestionCount(long long n);
+    long long suggestionCount() const;
+
     // "Network-Type" of every API reply.
     void setNetworkType(const std::string& type);
     std::string networkType() const;

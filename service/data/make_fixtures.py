@@ -19,6 +19,13 @@ MVS_PER_AREA = [72, 66, 70, 64, 61]
 FAMILY = "王李张刘陈杨黄赵周吴徐孙朱马胡郭林何高罗"
 GIVEN = ["小雨", "子豪", "嘉欣", "志明", "美玲", "天佑", "雅婷", "俊杰", "思远", "晓东", "可欣", "一鸣"]
 BANDS = ["星光乐队", "夜航船", "青柠乐团", "北纬三十度", "白日梦组合", "海风少年"]
+# The artist finder's filters: the kind of singer ("singerType") and the
+# initial of the name's pinyin ("initial").
+BAND_INITIALS = "XYQBBH"
+FAMILY_INITIALS = "WLZLCYHZZWXSZMHGLHGL"
+MALE_GIVEN = {"子豪", "志明", "天佑", "俊杰", "思远", "晓东", "一鸣"}
+# The artists the service suggests to a user who subscribes to nobody.
+SUGGESTED = [501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514]
 ADJ = ["夏日的", "遥远的", "最后的", "温柔的", "孤单的", "闪亮的", "安静的", "勇敢的", "透明的", "漫长的"]
 NOUN = ["回忆", "约定", "旅行", "星空", "心跳", "晚风", "告白", "雨季", "微笑", "誓言", "城市", "梦想"]
 SUFFIX = ["", "", "", " (Live)", " (官方版)", " (舞蹈版)"]
@@ -76,6 +83,12 @@ def main():
             "videoCount": 0,
             "subCount": rnd.randint(10, 50000),
         })
+        if i < len(BANDS):
+            artists[-1].update(singerType="Band", initial=BAND_INITIALS[i])
+        else:
+            given = GIVEN[i % len(GIVEN)]
+            artists[-1].update(singerType="Male" if given in MALE_GIVEN else "Female",
+                               initial=FAMILY_INITIALS[i % len(FAMILY)])
 
     mvs = []
     mid = 100000
@@ -165,6 +178,7 @@ def main():
     write("playlists.json", playlists)
     write("chart_periods.json", chart_periods())
     write("users.json", users)
+    write("suggestions.json", SUGGESTED)
     # What "video/statistics.json" answers: the thresholds still wanted, in
     # ascending order, and the text of the statistics token.
     with open(os.path.join(HERE, "statistics.json"), "w", encoding="utf-8") as f:
@@ -243,6 +257,8 @@ def add_artist_pages(artists, mvs, users):
         "area": EXTRA_AREA,
         "videoCount": 0,
         "subCount": 37,
+        "singerType": "Other",
+        "initial": "Y",
     })
     # What each fixture user subscribes when the stand-in starts.
     for user in users:

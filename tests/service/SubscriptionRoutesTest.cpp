@@ -106,3 +106,69 @@ TEST_F(SubscriptionRoutesTest, OneFixtureFeedRepeatsAnMvAcrossItsFirstTwoPages) 
 }
 
 }  // namespace
+
+namespace {
+
+using Form = std::vector<std::pair<std::string, std::string>>;
+
+class FinderRoutesTest : public HarnessTest {
+protected:
+    base::Value ask(const std::string& path, Form form) { return json(post(harness, {path, std::move(form), true})); }
+    static std::vector<long long> ids(const base::Value& reply) {
+        std::vector<long long> out;
+        for (const auto& a : reply.arrayValue("artist").items()) out.push_back(a.longLongValue("id"));
+        return out;
+    }
+};
+
+TEST_F(FinderRoutesTest, SuggestionsComeInPagesOfTheAskedSizeFromTheFixtureOrASetCount) {
+    auto first = ask("suggestions/sug_artist.json", {{"offset", "0"}, {"size", "6"}});
+    EXPECT_EQ(ids(first), (std::vector<long long>{501, 502, 503, 504, 505, 506}));
+    EXPECT_EQ(first.longLongValue("totalCount"), 14);
+    for (const char* key : {"id", "name", "smallAvatar", "sub"}) EXPECT_TRUE(first.arrayValue("artist")[0].has(key)) << key;
+    EXPECT_EQ(ids(ask("suggestions/sug_artist.json", {{"offset", "12"}, {"size", "6"}})).size(), 2u);
+    harness.service().setSuggestionCount(4);
+    auto four = ask("suggestions/sug_artist.json", {{"offset", "0"}, {"size", "6"}});
+    EXPECT_EQ(ids(four).size(), 4u);
+    EXPECT_EQ(four.longLongValue("totalCount"), 4);
+}
+
+TEST_F(FinderRoutesTest, ABatchSubscribesEveryArtistOfTheListOrNoneWhenOneIdIsBad) {
+    const std::string token = harness.service().accounts().login("nobody@krm.test", "subs1234");
+    auto& store = harness.service().userStore();
+    for (const char* bad : {"501,x", "501,999", "501,,502", "", "501,"}) {
+        SCOPED_TRACE(bad);
+        auto reply = ask("artist/subscribe/create_batch.json", {{"access_token", token}, {"artistIds", bad}});
+        EXPECT_TRUE(reply.has("error"));
+        EXPECT_TRUE(store.subscriptions(1004).empty());
+    }
+    auto reply = ask("artist/subscribe/create_batch.json", {{"access_token", token}, {"artistIds", "503,507,509"}});
+    EXPECT_FALSE(reply.has("error"));
+    EXPECT_EQ(store.subscriptions(1004), (std::vector<long long>{503, 507, 509}));
+    EXPECT_TRUE(ask("artist/subscribe/create_batch.json", {{"artistIds", "510"}}).has("error")) << "needs a login";
+}
+
+TEST_F(FinderRoutesTest, TheArtistSearchFiltersByKindInitialAndArea) {
+    struct Case {
+        Form filters;
+        std::vector<long long> found;
+    } cases[] = {
+        {{{"singerType", "Male"}, {"area", "JP"}}, {510, 520, 530, 540}},
+        {{{"singerType", "Male"}, {"initial", "W"}, {"area", "JP"}}, {510, 530}},
+        {{{"singerType", "Band"}, {"area", "KR"}}, {504}},
+        {{{"area", "Other"}}, {541}},
+        {{{"singerType", "Other"}, {"initial", ""}}, {541}},
+        {{{"initial", "Other"}}, {}},
+        {{{"singerType", "Band"}, {"area", "Other"}}, {}},
+    };
+    for (const auto& c : cases) {
+        auto reply = ask("search/artist.json", c.filters);
+        EXPECT_EQ(ids(reply), c.found);
+        EXPECT_EQ(reply.longLongValue("totalCount"), static_cast<long long>(c.found.size()));
+    }
+    auto all = ask("search/artist.json", {{"singerType", ""}, {"initial", ""}, {"area", ""}});
+    EXPECT_EQ(all.longLongValue("totalCount"), 41);
+    EXPECT_EQ(ids(all).size(), 20u);
+}
+
+}  // namespace

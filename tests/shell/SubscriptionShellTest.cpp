@@ -122,4 +122,35 @@ TEST_F(SubscriptionShellTest, FromTheBadgeToTheFeedTheArtistsAndBack) {
     EXPECT_TRUE(shows(offered, "---- OrderRecommendViewController")) << offered;
 }
 
+TEST_F(SubscriptionShellTest, TheRecommendedArtistsAndTheFinder) {
+    script({"tap guide_last", "wait 1.5", "login nobody@krm.test subs1234", "tab 更多", "back", "wait 1"});
+
+    // 1. No subscriptions: the subscribed artists offer the recommendations.
+    script({"tap 我的订阅", "wait 1"});
+    std::string offered = script({"tap ArtistButton_Icon", "wait 1"});
+    EXPECT_TRUE(shows(offered, "---- OrderRecommendViewController")) << offered;
+    EXPECT_TRUE(shows(offered, "星光乐队")) << offered;
+
+    // 2. The whole batch, then the next six.
+    EXPECT_TRUE(shows(script({"tap Touch_AddAll"}), "批量订阅成功!"));
+    EXPECT_EQ(service().userStore().subscriptions(1004).size(), 6u);
+    std::string next = script({"wait 1", "tap ChangePage_Button"});
+    EXPECT_TRUE(shows(next, "黄雅婷")) << next;
+    EXPECT_FALSE(shows(next, "星光乐队")) << next;
+
+    // 3. The finder, narrowed to the male artists from Japan.
+    EXPECT_TRUE(shows(script({"tap AddArtist_Button", "wait 1"}), "---- AddSubscriptionViewController"));
+    script({"tap Artist_SortSearch_Button"});
+    EXPECT_TRUE(shows(script({"pick 0 2"}), "picked: 男 | 全部 | 全部"));
+    EXPECT_TRUE(shows(script({"pick 2 5"}), "picked: 男 | 全部 | 日本"));
+    std::string found = script({"tap 确定"});
+    for (const char* name : {"吴晓东", "罗俊杰", "吴天佑", "罗志明"}) EXPECT_TRUE(shows(found, name)) << name << found;
+    EXPECT_FALSE(shows(found, "星光乐队")) << found;
+
+    // 4. The first row's button subscribes; the search button opens the search page.
+    EXPECT_TRUE(shows(script({"tap #10000", "wait 0.3"}), "订阅成功"));
+    EXPECT_TRUE(service().userStore().isSubscribed(1004, 510));
+    EXPECT_TRUE(shows(script({"tap Search", "wait 1"}), "---- SearchViewController"));
+}
+
 }  // namespace
