@@ -2,6 +2,7 @@
 
 #include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
+#include "catalogue/QViewController.h"
 #include "playback/AddToPlayList.h"
 #include "ui/VideoCellControl.h"
 
@@ -135,6 +136,7 @@ void AppDelegate::installCatalogueHooks() {
     // Re-selecting a tab over its own screen reloads its list.
     setReselectAction(0, reloadsOwnScreen<FirstViewController>([](FirstViewController& home) { home.refreshData(); }));
     setReselectAction(1, reloadsOwnScreen<MVViewController>([](MVViewController& mv) { mv.refreshNewestData(); }));
+    setReselectAction(2, reloadsOwnScreen<QViewController>([](QViewController& chart) { chart.refreshNewestData(); }));
 }
 
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}

@@ -4,26 +4,15 @@
 #include "base/Analytics.h"
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
-#include "catalogue/DetailMVViewController.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "net/Request.h"
-#include "playback/KRMMoviePlayerViewController.h"
 #include "ui/AlertErrorObj.h"
-#include "ui/CustomNavigation.h"
 #include "ui/ExpandVideoTableViewCell.h"
-#include "ui/TrendsBackgroundView.h"
-#include "uikit/Image.h"
-#include "uikit/NavigationController.h"
-#include "uikit/NavigationItem.h"
-#include "uikit/Screen.h"
-#include "uikit/TabBar.h"
-#include "uikit/TabBarController.h"
 
 using namespace uikit;
 
 namespace {
-constexpr const char* kCellIdentifier = "MVVideo";
 constexpr double kCachedListDelay = 0.1;
 
 base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
@@ -35,48 +24,18 @@ std::string pushedArea() {
     base::Value code = stored.isData() ? base::KeyedArchive::unarchive(stored.dataValue()) : stored;
     return code.stringValue();
 }
-
-// The areas a list can be asked for: entries with a code of sane length (the
-// list comes over plain HTTP and is kept for a day).
-base::Value usableAreas(const base::Value& items) {
-    constexpr size_t kMaxAreaCodeBytes = 64;
-    base::Value areas = base::Value::array();
-    for (const auto& area : items.items()) {
-        if (!area.isDict()) continue;
-        const std::string code = area.stringValue("code");
-        if (!code.empty() && code.size() <= kMaxAreaCodeBytes) areas.append(area);
-    }
-    return areas;
-}
 }  // namespace
 
-MVViewController::MVViewController() : MainBaseViewController("MVViewController") {}
+MVViewController::MVViewController()
+    : AreaTabViewController("MVViewController", {kAreaItemsKey, "video/get_mv_areas.json", kPushDataKey, "Title_MV",
+                                                 "TextFlow_MV", "MV", 56}) {}
 
 // ---- View ----
 
 void MVViewController::viewDidLoad() {
-    MainBaseViewController::viewDidLoad();
+    AreaTabViewController::viewDidLoad();
+    makeList(kStripHeight);
     auto self = std::static_pointer_cast<MVViewController>(shared_from_this());
-    const double width = Screen::mainScreen().applicationFrame().size.width;
-    auto title = std::make_shared<ImageView>(Image::named("Title_MV.png"));
-    navigationItem()->setTitleView(title);
-    dataRequest = std::make_unique<DataRequest>();
-
-    view()->addSubview(TrendsBackgroundView::create(Rect{0, 0, width, 56}));
-    const Rect bounds = view()->bounds();
-    theTableView = std::make_shared<TableView>(Rect{0, 50, bounds.size.width, bounds.size.height - 50});
-    theTableView->setBackgroundColor(Color::clearColor());
-    theTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    view()->addSubview(theTableView);
-    auto line = std::make_shared<ImageView>(Image::named("horizontalLine.png"));
-    line->setFrame(Rect{0, -2, width, 2});
-    theTableView->addSubview(line);
-
-    ViewPtr tabBar;
-    if (auto nav = navigationController())
-        if (auto tabs = nav->tabBarController()) tabBar = tabs->tabBar();
-    cellControl = VideoCellControl::initWithTableView(theTableView, tabBar, self);
-    cellControl->setPlayVideoDelegate(self);
     tableViewControl = TableViewControl::initWithTableView(theTableView);
     tableViewControl->cellHeight = 82;
     tableViewControl->pageSize = 20;
@@ -84,21 +43,8 @@ void MVViewController::viewDidLoad() {
     tableViewControl->setRefreshDelegate(self);
 }
 
-void MVViewController::viewDidUnload() {
-    MainBaseViewController::viewDidUnload();
-    isScrolled_ = false;
-}
-
 void MVViewController::viewWillAppear(bool animated) {
-    MainBaseViewController::viewWillAppear(animated);
-    if (cellControl && !cellControl->dataAry.empty() && defaults().exists(kPushDataKey)) {
-        showLoadingView();
-        refreshNewestData();
-    } else if (isPull_) {
-        isPull_ = false;  // back from the detail page or the player: nothing to reload
-    } else {
-        queryAreaItems();
-    }
+    AreaTabViewController::viewWillAppear(animated);
     std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
     scheduled_.after(0, [weak] {
         if (auto self = weak.lock())
@@ -106,133 +52,13 @@ void MVViewController::viewWillAppear(bool animated) {
     });
 }
 
-void MVViewController::refreshViewData() { queryAreaItems(); }
-
-// ---- Areas ----
-
-void MVViewController::queryAreaItems() {
-    retryCount_ = 0;
-    queryAreaItemsKeepingRetries();
-}
-
-void MVViewController::queryAreaItemsKeepingRetries() {
-    bool fromStore = false;
-    base::Value stored = defaults().objectForKey(kAreaItemsKey);
-    base::Value archived = stored.isData() ? base::KeyedArchive::unarchive(stored.dataValue()) : base::Value();
-    if (archived.isDict()) {
-        const double age = base::RunLoop::main().wallNow() - archived["time"].dateValue();
-        // A time in the future (a clock set back) makes the list stale, not young.
-        // Stored dates pass through the archive's epoch, so allow a millisecond
-        // of rounding: a list a whole day old is stale.
-        base::Value items = usableAreas(archived.arrayValue("areaItems"));
-        if (age >= 0 && age < kAreaListLifetime - 1e-3 && !items.empty()) {
-            areaItems = items;
-            addTextFlowView(areaItems);
-            fromStore = true;
-        }
-    }
-    if (!DataRequest::isReachable()) {
-        showErrorView(0, std::string(kWeakNetworkText));
-        return;
-    }
-    showLoadingView();
-    if (!fromStore) {
-        dropRequestInFlight();  // the client's one transfer goes to the area list now
-        auto self = std::static_pointer_cast<MVViewController>(shared_from_this());
-        dataRequest->sendWithError(self, ShareConfig::contentBase() + "video/get_mv_areas.json#GET#", base::Value::dict(),
-                                   weakCall(&MVViewController::requestAreaTypeSucess),
-                                   weakCall(&MVViewController::requestAreaTypeError));
-        return;
-    }
+void MVViewController::showAreasFromStore() {
     auto& cache = ShareMemCache::getInstance();
     const std::string current = cache.currentMvArea();
     if (!current.empty() && !cache.mvModuleCacheData(current).isNull())
         showCachedList(current);
     else
         refreshNewestData();
-}
-
-void MVViewController::requestAreaTypeSucess(const base::Value& reply) {
-    if (reply.has("error")) {
-        showErrorView(1, reply.stringValue("display_message"));
-        return;
-    }
-    base::Value areas = usableAreas(reply.arrayValue("success"));
-    areaItems = areas;
-    defaults().setObject(kAreaItemsKey,
-                         base::Value::data(base::KeyedArchive::archive(base::Value::dict(
-                             {{"areaItems", areas}, {"time", base::Value::date(base::RunLoop::main().wallNow())}}))));
-    defaults().synchronize();
-    addTextFlowView(areaItems);
-    refreshNewestData();
-}
-
-void MVViewController::requestAreaTypeError(const std::shared_ptr<net::Request>& failed) {
-    const int code = failed ? failed->errorCode() : 0;
-    if (retryCount_ < 3 && code != TableViewControl::kCancelledCode) {
-        ++retryCount_;
-        queryAreaItemsKeepingRetries();
-        return;
-    }
-    hideLoadingView();
-    retryCount_ = 0;
-    if (code == TableViewControl::kCancelledCode) {
-        if (areaItems.empty()) showErrorView(0, std::string(kWeakNetworkText));
-        return;
-    }
-    if (!areaItems.empty())
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
-}
-
-void MVViewController::addTextFlowView(const base::Value& areas) {
-    if (auto existing = std::dynamic_pointer_cast<KRMTextFlowView>(view()->viewWithTag(kStripTag))) {
-        textFlowView = existing;
-    } else {
-        const double width = Screen::mainScreen().bounds().size.width;
-        auto background = std::make_shared<ImageView>(Image::named("TextFlow_MV.png"));
-        background->setFrame(Rect{0, 0, width, 50});
-        background->setAlpha(0.7);
-        view()->addSubview(background);
-        textFlowView = std::make_shared<KRMTextFlowView>(Rect{0, 0, width, 50});
-        textFlowView->setTag(kStripTag);
-        textFlowView->setTextFlowDelegate(std::static_pointer_cast<MVViewController>(shared_from_this()));
-        view()->addSubview(textFlowView);
-        // A new strip rests on its first word: the next scroll that ends is the user's choice.
-        isScrolled_ = true;
-    }
-    textFlowView->setItems(areas);
-}
-
-int MVViewController::getIndexByText(const std::string& code) const {
-    for (size_t i = 0; i < areaItems.size(); ++i)
-        if (areaItems[i].stringValue("code") == code) return static_cast<int>(i);
-    return -1;
-}
-
-void MVViewController::turnStripBackToShownArea() {
-    // Back to the list on screen; with none yet, to the one on its way.
-    const std::string target = areaKey.empty() ? chosenArea_ : areaKey;
-    if (chosenArea_ != target) chosenArea_.clear();  // no longer wanted on screen
-    const int index = getIndexByText(target);
-    if (index < 0 || !textFlowView) return;  // no known area to return to
-    isScrolled_ = false;
-    textFlowView->scrollToItemAtIndex(index, true);
-}
-
-void MVViewController::textFlowViewDidScrollingBeginText(KRMTextFlowView&, const std::string&, int) { isScroll_ = true; }
-
-void MVViewController::textFlowViewDidScrollingEndText(KRMTextFlowView&, const std::string&, int endIndex) {
-    if (isScrolled_) {
-        isScroll_ = false;
-        base::Value area = areaItems[static_cast<size_t>(endIndex < 0 ? areaItems.size() : endIndex)];
-        std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
-        scheduled_.after(0, [weak, area] {
-            if (auto self = weak.lock()) self->queryQListByIndex(area);
-        });
-    }
-    isScrolled_ = true;
 }
 
 void MVViewController::queryQListByIndex(const base::Value& area) {
@@ -255,12 +81,7 @@ void MVViewController::queryQListByIndex(const base::Value& area) {
         }
         return;
     }
-    if (!tableViewControl->dataAry.empty()) {
-        if (code != areaKey) turnStripBackToShownArea();
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
+    chooseAreaOffline(code);
 }
 
 void MVViewController::showCachedList(const std::string& area) {
@@ -286,7 +107,7 @@ bool MVViewController::requestIdle() const {
 std::string MVViewController::currentArea() const {
     if (!chosenArea_.empty()) return chosenArea_;
     if (!areaKey.empty()) return areaKey;
-    return areaItems.empty() ? std::string() : areaItems[0].stringValue("code");
+    return firstArea();
 }
 
 void MVViewController::refreshNewestData(ListPageRequest::Kind kind) {
@@ -313,16 +134,8 @@ void MVViewController::sendListPage(const ListPageRequest& request) {
     dropRequestInFlight();
     if (request.kind != ListPageRequest::Kind::PullUp) chosenArea_ = request.key;
     inFlight_ = request;
-    std::weak_ptr<MVViewController> weak = std::static_pointer_cast<MVViewController>(shared_from_this());
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::contentBase() + "video/list.json#GET#",
-        base::Value::dict({{"offset", request.offset}, {"area", request.key}}),
-        [weak, request](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSucess(reply, request);
-        },
-        [weak, request](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestError(failed, request);
-        });
+    sendWithContext("video/list.json#GET#", base::Value::dict({{"offset", request.offset}, {"area", request.key}}),
+                    request, &MVViewController::requestSucess, &MVViewController::requestError);
 }
 
 // A request replaced or given up before its reply: no reply will end its pull.
@@ -345,7 +158,7 @@ void MVViewController::reloadHeadRefresh() {
     }
     if (!reachable) {
         hideLoadingView();
-        showNoNetwork();
+        tellNoNetwork();
     }
     std::weak_ptr<TableViewControl> engine = tableViewControl;
     scheduled_.after(1.0, [engine] {
@@ -362,18 +175,11 @@ void MVViewController::reloadFloorRefresh() {
             refreshMoreData();
         return;
     }
-    if (!reachable) showNoNetwork();
+    if (!reachable) tellNoNetwork();
     std::weak_ptr<TableViewControl> engine = tableViewControl;
     scheduled_.after(1.0, [engine] {
         if (auto e = engine.lock()) e->doneLoadingTPullFloorRefreshView(e->floorRefreshHeaderView());
     });
-}
-
-void MVViewController::showNoNetwork() {
-    if (!tableViewControl->dataAry.empty())
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
 }
 
 void MVViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
@@ -452,10 +258,7 @@ void MVViewController::dealWithSuccessData(const base::Value& success, const Lis
 // ---- Rows ----
 
 std::shared_ptr<TableViewCell> MVViewController::customTableView(TableView& table, const IndexPath&) {
-    if (auto reused = std::dynamic_pointer_cast<VideoTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier))) {
-        reused->videoHeadImage->clear();
-        return reused;
-    }
+    if (auto reused = dequeueVideoCell(table)) return reused;
     return ExpandVideoTableViewCell::initWithStyle(TableViewCellStyle::Default, kCellIdentifier);
 }
 
@@ -471,27 +274,11 @@ bool MVViewController::customCellDataAry(base::Value& rows, const base::Value& s
 
 bool MVViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
     if (ip.row < 0 || ip.row >= static_cast<int>(tableViewControl->dataAry.size())) return true;
-    base::Analytics::shared().event("To_MVDetail", "MV");
-    isPull_ = true;
-    auto detail = std::make_shared<DetailMVViewController>("DetailMVViewController");
-    detail->setDetailViewDict(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
-    detail->setHidesBottomBarWhenPushed(true);
-    ShareConfig::getInstance().setSharePopViewController(std::static_pointer_cast<ViewController>(shared_from_this()));
-    detail->backType = 1;
-    if (auto nav = navigationController())
-        CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+    openDetail(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
     return true;
 }
 
-void MVViewController::playVideoCellRow(int row) {
-    if (row < 0 || row >= static_cast<int>(tableViewControl->dataAry.size())) return;
-    base::Analytics::shared().event("Play_Movie", "MV");
-    isPull_ = true;
-    auto player = KRMMoviePlayerViewController::initWithDataDict(tableViewControl->dataAry[static_cast<size_t>(row)], 0);
-    presentModalViewController(player, true);
-}
-
 void MVViewController::toMyMusciView(Button& sender) {
-    if (!areaItems.empty()) ShareMemCache::getInstance().setCurrentMvArea(areaItems[0].stringValue("code"));
+    if (!areaItems.empty()) ShareMemCache::getInstance().setCurrentMvArea(firstArea());
     MainBaseViewController::toMyMusciView(sender);
 }

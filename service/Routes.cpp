@@ -17,6 +17,10 @@ const std::vector<Route>& apiRoutes() {
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},
+        // Chart tab
+        {"qchart/get_qchart_areas.json", Access::Open, &qchartAreas},
+        {"qchart/show.json", Access::Open, &qchartShow},
+        {"qchart/period.json", Access::Open, &qchartPeriod},
         // MV detail page
         {"video/show.json", Access::Open, &videoShow},
         // Artist pages and subscriptions

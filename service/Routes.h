@@ -75,6 +75,10 @@ Reply resetPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);
+// Chart tab (ChartRoutes.cpp)
+Reply qchartAreas(ApiCall&);
+Reply qchartShow(ApiCall&);
+Reply qchartPeriod(ApiCall&);
 // MV detail page (DetailRoutes.cpp)
 Reply videoShow(ApiCall&);
 // Artist pages and subscriptions (ArtistRoutes.cpp)

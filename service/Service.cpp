@@ -193,7 +193,12 @@ long long ApiCall::size() const { return std::clamp(intParam("size", 20), 0LL, 5
 
 struct Service::Impl {
     explicit Impl(Options o)
-        : opt(std::move(o)), catalogue(opt.dataDir), accounts(catalogue), userStore(catalogue), mediaHost(catalogue) {
+        : opt(std::move(o)),
+          catalogue(opt.dataDir),
+          accounts(catalogue),
+          userStore(catalogue),
+          charts(catalogue),
+          mediaHost(catalogue) {
         networkType = opt.networkType;
         for (const auto& r : apiRoutes()) routeIndex[r.path] = &r;
     }
@@ -202,6 +207,7 @@ struct Service::Impl {
     Catalogue catalogue;
     Accounts accounts;
     UserStore userStore;
+    Charts charts;
     MediaHost mediaHost;
     Service* self = nullptr;
 
@@ -554,6 +560,7 @@ const Options& Service::options() const { return impl_->opt; }
 Catalogue& Service::catalogue() { return impl_->catalogue; }
 Accounts& Service::accounts() { return impl_->accounts; }
 UserStore& Service::userStore() { return impl_->userStore; }
+Charts& Service::charts() { return impl_->charts; }
 
 void Service::setNetworkType(const std::string& type) {
     std::lock_guard<std::mutex> lock(impl_->mu);

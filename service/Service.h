@@ -18,6 +18,7 @@
 #include "net/Headers.h"
 #include "service/Accounts.h"
 #include "service/Catalogue.h"
+#include "service/Charts.h"
 #include "service/Fault.h"
 #include "service/Routes.h"
 #include "service/UserStore.h"
@@ -77,6 +78,8 @@ public:
     const Options& options() const;
     Catalogue& catalogue();
     Accounts& accounts();
+    // The weekly charts; tests publish new periods here.
+    Charts& charts();
     // Per-user state of this run (subscriptions, bound device tokens).
     UserStore& userStore();
 

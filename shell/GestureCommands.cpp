@@ -16,6 +16,7 @@
 #include "uikit/Keyboard.h"
 #include "uikit/NavigationController.h"
 #include "uikit/NavigationItem.h"
+#include "uikit/PickerView.h"
 #include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/ScrollView.h"
@@ -172,6 +173,39 @@ bool pull(Shell& sh, bool down) {
     return true;
 }
 
+// Turns a wheel of the picker on top to a row as a finger does: drags of at
+// most two rows (what a wheel shows around its middle) until the row rests there.
+bool pick(Shell& sh, const std::string& arg) {
+    std::string first, rest;
+    splitWord(arg, first, rest);
+    long column = 0, row = 0;
+    if (!parseInt(first, column) || !parseInt(rest, row))
+        return sh.fail("usage: pick COLUMN ROW (both counted from 0)");
+    auto pickers = uikit::ScreenReader::viewsOfType<uikit::PickerView>();
+    if (pickers.empty()) return sh.fail("no picker is on screen");
+    auto picker = pickers.back();
+    const int columns = picker->numberOfComponents();
+    if (column < 0 || column >= columns)
+        return sh.fail("the picker has columns 0 to " + std::to_string(columns - 1));
+    const int c = static_cast<int>(column);
+    const int rows = picker->numberOfRowsInComponent(c);
+    if (rows == 0) return sh.fail("column " + first + " has no rows");
+    if (row < 0 || row >= rows) return sh.fail("column " + first + " has rows 0 to " + std::to_string(rows - 1));
+    auto wheel = picker->wheelView(c);
+    const uikit::Point middle = uikit::Finger::screenCenterOf(wheel);
+    if (uikit::Finger::viewAt(middle) != wheel) return sh.fail("the picker is covered; nothing took the turn");
+    while (picker->selectedRowInComponent(c) != row) {
+        const int at = picker->selectedRowInComponent(c);
+        const int by = std::clamp(static_cast<int>(row) - at, -2, 2);
+        uikit::Finger::drag(middle, {middle.x, middle.y - by * uikit::PickerView::kRowHeight}, 0.25, 10);
+        if (picker->selectedRowInComponent(c) == at) return sh.fail("the wheel did not turn");
+    }
+    sh.out() << "picked:";
+    for (int i = 0; i < columns; ++i) sh.out() << (i ? " | " : " ") << picker->titleForRow(picker->selectedRowInComponent(i), i);
+    sh.out() << "\n";
+    return true;
+}
+
 // A sideways drag with release speed across the middle of the screen, on the
 // scroll view under it: "left" moves the content on to what lies right of it.
 bool swipe(Shell& sh, const std::string& arg) {
@@ -214,6 +248,8 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string&) { return pull(sh, false); }},
         {"swipe", "swipe left|right", "drags quickly sideways across the middle of the screen, until the content rests",
          A::Required, swipe},
+        {"pick", "pick COLUMN ROW", "turns a picker wheel to a row (both from 0) and says what is picked", A::Required,
+         [](Shell& sh, const std::string& a) { return pick(sh, a); }},
         {"type", "type TEXT", "types into the active text field", A::Required,
          [](Shell& sh, const std::string& a) {
              return uikit::Keyboard::type(a) ? true : sh.fail("nothing takes typing (no text field is active)");

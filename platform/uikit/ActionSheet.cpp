@@ -43,8 +43,11 @@ int ActionSheet::firstOtherButtonIndex() const {
 }
 
 void ActionSheet::build() {
-    for (auto& s : std::vector<ViewPtr>(subviews())) s->removeFromSuperview();
+    // Only the sheet's own views are made afresh; the caller's stay.
+    if (titleLabel_) titleLabel_->removeFromSuperview();
+    for (auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();
+    arranged_.clear();
     titleLabel_.reset();
     if (!title_.empty()) {
         titleLabel_ = std::make_shared<Label>();
@@ -77,24 +80,40 @@ void ActionSheet::build() {
 }
 
 // Lays the title and buttons out from the top; answers the height they need.
+// Views the caller moved since the last pass keep their place.
 double ActionSheet::arrange(bool apply) {
     double w = Screen::mainScreen().bounds().width();
+    const bool first = arranged_.empty();
+    std::vector<Rect> placed;
+    auto place = [&](View& v, const Rect& r) {
+        const size_t i = placed.size();
+        const bool moved = !first && i < arranged_.size() && !(v.frame() == arranged_[i]);
+        if (apply && !moved) v.setFrame(r);
+        placed.push_back(apply && !moved ? r : v.frame());
+    };
     double y = 15;
     if (titleLabel_ && titleLabel_->superviewRaw() == this) {
         Size s = titleLabel_->sizeThatFits({w - 40, 0});
-        if (apply) titleLabel_->setFrame({20, y, w - 40, s.height});
+        place(*titleLabel_, {20, y, w - 40, s.height});
         y += s.height + 10;
     }
     for (size_t i = 0; i < buttons_.size(); ++i) {
         if (buttons_[i]->superviewRaw() != this) continue;
         if (static_cast<int>(i) == cancelIndex_ && i + 1 == buttons_.size()) y += kGap;
-        if (apply) buttons_[i]->setFrame({20, y, w - 40, kButtonHeight});
+        place(*buttons_[i], {20, y, w - 40, kButtonHeight});
         y += kButtonHeight + kGap;
     }
+    if (apply) arranged_ = std::move(placed);
     return y + 10;
 }
 
-void ActionSheet::layoutSubviews() { arrange(true); }
+void ActionSheet::layoutSubviews() {
+    arrange(true);
+    // Bounds the caller set keep the sheet on the screen's bottom edge.
+    const double bottom = Screen::mainScreen().bounds().height();
+    const Rect f = frame();
+    if (f.origin.y + f.size.height != bottom) setCenter({center().x, bottom - f.size.height / 2});
+}
 
 void ActionSheet::showInView(const ViewPtr& view) {
     if (visible_) return;

@@ -3,7 +3,14 @@
 // in its own window above everything. Buttons are numbered in the order added;
 // the cancel and destructive indices mark two of them. A tap on a button calls
 // clickedButtonAtIndex, then the sheet dismisses itself with that index. The
-// sheet's subviews are the title label (when there is a title) then the buttons.
+// sheet's own subviews are the title label (when there is a title) then the
+// buttons; showing it makes them afresh and leaves any view of the caller's
+// own (a picker laid into the sheet) in place.
+//
+// The caller may shape the sheet once it is shown: bounds it sets stay (the
+// sheet keeps its bottom edge on the screen's bottom, where it rose from), and
+// a button or the title it moves (in willPresentActionSheet, say) stays where
+// it was put; the sheet's layout pass arranges only the views it placed itself.
 
 #include <memory>
 #include <string>
@@ -80,6 +87,9 @@ private:
     int cancelIndex_ = -1, destructiveIndex_ = -1;
     std::shared_ptr<Label> titleLabel_;
     std::vector<std::shared_ptr<Button>> buttons_;
+    // Where the layout pass last put each of its views (title first, then the
+    // buttons); a view found elsewhere was moved by the caller and is left there.
+    std::vector<Rect> arranged_;
     std::shared_ptr<Window> window_;
     std::weak_ptr<View> shownIn_;
     bool visible_ = false;

@@ -25,6 +25,7 @@
 #include "uikit/NavigationController.h"
 #include "uikit/NavigationItem.h"
 #include "uikit/PageControl.h"
+#include "uikit/PickerView.h"
 #include "uikit/Responder.h"
 #include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"

@@ -4,6 +4,7 @@
 Deterministic: the same run always writes the same files. Run it again after
 changing the word lists or counts, and commit the JSON together with it.
 """
+import datetime
 import json
 import os
 import random
@@ -142,11 +143,6 @@ def main():
             "videoIds": ids,
         })
 
-    periods = []
-    for year in (2012, 2013):
-        for week in range(1, 53 if year == 2012 else 21):
-            periods.append({"year": year, "no": week, "title": "%d年第%d期" % (year, week)})
-
     # Phones lie in the operator's own ranges. bindStatus 3: bound to a site
     # e-mail account; 1: a mobile-only account (no e-mail).
     users = [
@@ -166,12 +162,46 @@ def main():
     write("mvs.json", mvs)
     write("related.json", related)
     write("playlists.json", playlists)
-    write("chart_periods.json", periods)
+    write("chart_periods.json", chart_periods())
     write("users.json", users)
     # What "video/statistics.json" answers: the thresholds still wanted, in
     # ascending order, and the text of the statistics token.
     with open(os.path.join(HERE, "statistics.json"), "w", encoding="utf-8") as f:
         f.write(json.dumps({"doStatistics": [0.1, 0.3, 0.5, 0.7, 0.9], "s": "b3KqW9xZ2m"}) + "\n")
+
+
+# The weekly chart ("Q榜") of each area: the weeks it was published, over the
+# turn of two years. Weeks are numbered from 1 in their year and begin on
+# 1 January + 7 * (no - 1) days; a datecode is year * 100 + no, so that a
+# newer period always has the larger one. The service ranks each period's MVs
+# itself; this file only says which periods exist, oldest first.
+CHART_WEEKS = {
+    # area: (first week of 2012, last week of 2013)
+    "ML": (41, 12),
+    "HT": (47, 8),
+    "US": (37, 10),
+    "KR": (49, 4),
+    "JP": (45, 6),
+}
+
+
+def chart_periods():
+    periods = []
+    for code, _ in AREAS:
+        first, last = CHART_WEEKS[code]
+        weeks = [(2012, n) for n in range(first, 53)] + [(2013, n) for n in range(1, last + 1)]
+        for year, no in weeks:
+            begin = datetime.date(year, 1, 1) + datetime.timedelta(days=7 * (no - 1))
+            end = begin + datetime.timedelta(days=6)
+            periods.append({
+                "area": code,
+                "year": year,
+                "no": no,
+                "dateCode": year * 100 + no,
+                "beginDateText": begin.strftime("%m.%d"),
+                "endDateText": end.strftime("%m.%d"),
+            })
+    return periods
 
 
 # Artist pages: counts from none to more than two pages. The MVs added here

@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "base/Reachability.h"
 #include "base/UserDefaults.h"
+#include "net/Queue.h"
 #include "core/CoreDataObject.h"
 #include "core/DataRequest.h"
 #include "core/FreeTrafficBootstrap.h"
@@ -77,6 +78,9 @@ TEST_F(FreeTrafficLaunchTest, LaunchLearnsTheRouteAndASwitchFoundLaterClearsIt) 
     harness.advance(1.1);
     EXPECT_TRUE(mainViewShown());
 
+    // The home page's first list is in before the cache is filled by hand.
+    ASSERT_TRUE(harness.runUntil([] { return net::Queue::shared().operationCount() == 0; }));
+    harness.drain();
     // Background records the type; back in the foreground the server reports another.
     ShareMemCache::getInstance().setFirstModuleCacheData(Value::array({1}));
     delegate->applicationDidEnterBackground(app());

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/AppDelegate.h"
 #include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
+#include "catalogue/QViewController.h"
 #include "support/Harness.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/NavigationController.h"
@@ -16,41 +19,69 @@ namespace {
 
 class TabReselectTest : public krmtest::HarnessTest {};
 
-TEST_F(TabReselectTest, TheMvTabReloadsItsFirstPageUnderTheLoadingView) {
+TEST_F(TabReselectTest, TheMvAndChartTabsReloadTheirFirstListUnderTheLoadingView) {
+    struct Case {
+        const char* name;
+        size_t tab;
+        std::function<std::shared_ptr<MainBaseViewController>()> make;
+        std::function<bool(MainBaseViewController&)> loaded;
+        const char* path;
+        std::vector<std::pair<const char*, const char*>> fields;
+    };
+    const Case cases[] = {
+        {"MV", 1, [] { return std::make_shared<MVViewController>(); },
+         [](MainBaseViewController& s) {
+             auto& mv = dynamic_cast<MVViewController&>(s);
+             return mv.tableViewControl && mv.tableViewControl->dataAry.size() == 20;
+         },
+         "video/list.json", {{"offset", "0"}, {"area", "ML"}}},
+        {"chart", 2, [] { return std::make_shared<QViewController>(); },
+         [](MainBaseViewController& s) {
+             auto& chart = dynamic_cast<QViewController&>(s);
+             return chart.tableViewControl && chart.tableViewControl->dataAry.size() == 20;
+         },
+         "qchart/show.json", {{"area", "ML"}}},
+    };
     AppDelegate::installCatalogueHooks();
     auto delegate = std::make_shared<AppDelegate>();
-    auto window = std::make_shared<uikit::Window>();
-    auto mv = std::make_shared<MVViewController>();
-    auto mvNav = std::make_shared<uikit::NavigationController>(mv);
-    auto tabs = std::make_shared<uikit::TabBarController>();
-    tabs->setViewControllers({std::make_shared<uikit::NavigationController>(std::make_shared<uikit::ViewController>()), mvNav});
-    tabs->setSelectedIndex(1);
-    window->setRootViewController(tabs);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(harness.runUntil([&] {
-        harness.advance(0.1);
-        return mv->tableViewControl && mv->tableViewControl->dataAry.size() == 20;
-    }));
-    harness.advance(1.5);
-    const size_t sent = harness.service().requestCount("video/list.json");
-    auto hud = mv->loadingView();
-    ASSERT_TRUE(hud);
-    ASSERT_TRUE(hud->isHidden() || hud->alpha() == 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<uikit::Window>();
+        auto screen = c.make();
+        auto screenNav = std::make_shared<uikit::NavigationController>(screen);
+        std::vector<uikit::ViewControllerPtr> stacks;
+        for (size_t i = 0; i < c.tab; ++i)
+            stacks.push_back(std::make_shared<uikit::NavigationController>(std::make_shared<uikit::ViewController>()));
+        stacks.push_back(screenNav);
+        auto tabs = std::make_shared<uikit::TabBarController>();
+        tabs->setViewControllers(stacks);
+        tabs->setSelectedIndex(c.tab);
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.1);
+            return c.loaded(*screen);
+        }));
+        harness.advance(1.5);
+        const size_t sent = harness.service().requestCount(c.path);
+        auto hud = screen->loadingView();
+        ASSERT_TRUE(hud);
+        ASSERT_TRUE(hud->isHidden() || hud->alpha() == 0);
 
-    harness.service().setFault("video/list.json", service::Fault::hold());
-    EXPECT_FALSE(delegate->tabBarControllerShouldSelectViewController(*tabs, *mvNav)) << "the selection stays";
-    EXPECT_TRUE(!hud->isHidden() && hud->alpha() > 0);
-    ASSERT_TRUE(harness.waitForServiceRequests("video/list.json", sent + 1));
-    auto request = harness.service().lastRequest("video/list.json");
-    EXPECT_EQ(request.field("offset"), "0");
-    EXPECT_EQ(request.field("area"), "ML");
-    harness.service().releaseHeld();
-    harness.service().clearFaults();
-    ASSERT_TRUE(harness.runUntil([&] {
-        harness.advance(0.1);
-        return hud->isHidden() || hud->alpha() == 0;
-    }));
-    window->setHidden(true);
+        harness.service().setFault(c.path, service::Fault::hold());
+        EXPECT_FALSE(delegate->tabBarControllerShouldSelectViewController(*tabs, *screenNav)) << "the selection stays";
+        EXPECT_TRUE(!hud->isHidden() && hud->alpha() > 0);
+        ASSERT_TRUE(harness.waitForServiceRequests(c.path, sent + 1));
+        auto request = harness.service().lastRequest(c.path);
+        for (const auto& [key, value] : c.fields) EXPECT_EQ(request.field(key), value) << key;
+        harness.service().releaseHeld();
+        harness.service().clearFaults();
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.1);
+            return hud->isHidden() || hud->alpha() == 0;
+        }));
+        window->setHidden(true);
+    }
 }
 
 TEST_F(TabReselectTest, TheHomeTabReloadsItsPicksUnderTheLoadingView) {

@@ -413,6 +413,8 @@ TEST_F(DetailMVTest, ThePageThatLeftHearsNoResendOrCachedRecord) {
         nav->popViewControllerAnimated(false);
     }
     EXPECT_TRUE(weak.expired());
+    // A send that left before the page did may still be on its way to the stand-in.
+    harness.runUntil([] { return false; }, 0.3);
     const size_t sent = shows();
     harness.advance(2);
     harness.runUntil([] { return false; }, 0.3);

@@ -12,6 +12,7 @@
 #include "catalogue/MVViewController.h"
 #include "core/ShareMemCache.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "AreaTabSteps.h"
 #include "support/Harness.h"
 #include "TabScreenTest.h"
 #include "ui/DealErrorView.h"
@@ -42,20 +43,8 @@ public:
     bool waitListRequests(size_t count) { return harness.waitForServiceRequests("video/list.json", count); }
     size_t listRequests() { return harness.service().requestCount("video/list.json"); }
 
-    // A finger's tap on an area's word in the strip, then the strip's scroll to the middle.
-    void chooseArea(const std::string& name) {
-        std::shared_ptr<View> word;
-        for (auto& v : ScreenReader::viewsWithText(name))
-            if (v->isDescendantOf(screen->textFlowView.get())) word = v;
-        ASSERT_TRUE(word) << name << " is not in the strip";
-        ASSERT_TRUE(Finger::tap(word)) << name;
-        harness.advance(0.5);
-    }
-    // The area code the strip rests on.
-    std::string stripArea() {
-        auto carousel = screen->textFlowView->currentiCarouse();
-        return screen->areaItems[static_cast<size_t>(carousel->currentItemIndex())].stringValue("code");
-    }
+    void chooseArea(const std::string& name) { area_tab::chooseArea(harness, *screen, name); }
+    std::string stripArea() { return area_tab::stripArea(*screen); }
     void pullDown() {
         screen->theTableView->setContentOffset(Point{0, 0});
         Finger::drag({160, 150}, {160, 350}, 0.25, 10);
@@ -65,10 +54,7 @@ public:
         table.setContentOffset(Point{0, table.contentSize().height - table.frame().size.height});
         Finger::drag({160, 400}, {160, 250}, 0.25, 10);
     }
-    bool loadingShown() {
-        auto hud = screen->loadingView();
-        return hud && !hud->isHidden() && hud->alpha() > 0;
-    }
+    bool loadingShown() { return area_tab::loadingShown(*screen); }
     bool pullsIdle() {
         auto& engine = *screen->tableViewControl;
         return !engine.isHeadReloading() && !engine.isFloorReloading() &&

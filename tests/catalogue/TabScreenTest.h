@@ -1,8 +1,10 @@
 #pragma once
 // A fixture for a catalogue tab screen against the stand-in: the screen at the
-// root of one tab of a two-tab bar in a visible window, the other tab a plain
-// screen, so that leaving and re-selecting the tab runs its appearances.
+// root of one tab of a tab bar in a visible window, the other tabs (at least
+// one) plain screens, so that leaving and re-selecting the tab runs its
+// appearances.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,14 +21,15 @@ public:
         harness.service().clearFaults();
         harness.service().releaseHeld();
     }
-    // A new screen in tab `tab` (0 or 1), selected.
+    // A new screen in tab `tab`, selected, in a new window (the last one goes).
     void openInTab(size_t tab) {
+        if (window) window->setHidden(true);
         window = std::make_shared<uikit::Window>(uikit::Rect{0, 0, 320, 480});
         screen = std::make_shared<Screen>();
         nav = std::make_shared<uikit::NavigationController>(screen);
         tabs = std::make_shared<uikit::TabBarController>();
         std::vector<uikit::ViewControllerPtr> roots;
-        for (size_t i = 0; i < 2; ++i)
+        for (size_t i = 0; i < std::max<size_t>(2, tab + 1); ++i)
             roots.push_back(i == tab ? nav : std::make_shared<uikit::NavigationController>(std::make_shared<uikit::ViewController>()));
         tabs->setViewControllers(roots);
         tabs->setSelectedIndex(tab);
