@@ -24,7 +24,6 @@
 #include "playback/KRMPlayMvView.h"
 #include "playback/KRMPlayVideoListView.h"
 #include "playback/NSMutabledict_PlayUrl.h"
-#include "playback/PlayMvListCell.h"
 #include "playback/PlayLoadingView.h"
 #include "playback/PlayModeView.h"
 #include "playback/ShareDownFileObj.h"
@@ -37,7 +36,6 @@
 namespace {
 
 constexpr const char* kHideName = "hidThePlayView";
-constexpr double kStripColumn = 120;  // the width of a strip cell
 constexpr const char* kMonitorName = "monitorPlaybackTime";
 constexpr const char* kCloseThisView = "closeThisView";
 
@@ -254,7 +252,6 @@ void KRMMoviePlayerViewController::connectOverlayActions(KRMPlayMvView& overlay)
     if (auto list = dynamic_cast<KRMPlayVideoListView*>(&overlay)) {
         list->playLastBtn->addTarget(self, &Self::clickPlayLastBtn, up);
         list->playNextBtn->addTarget(self, &Self::clickPlayNextBtn, up);
-        list->videoListBtn->addTarget(self, &Self::clickPlayListBtn, up);
     }
 }
 
@@ -658,7 +655,6 @@ void KRMMoviePlayerViewController::hidThePlayView(bool animated) {
     if (!isCurrentView || !videoView) return;
     videoView->hidenView(animated);
     if (definitionView) definitionView->hideTheView();
-    if (playVideoListView) playVideoListView->flodListBtnAnimation();
 }
 
 void KRMMoviePlayerViewController::showThePlayView(bool animated) {
@@ -1031,46 +1027,8 @@ void KRMMoviePlayerViewController::setpPlayVideoListView() {
     modeView->setCenter({button.x - 48, 192});
     modeView->setAlpha(0);
     view()->bringSubviewToFront(modeView);
-
-    auto& strip = *overlay.columTableView;
-    strip.setDelegate(selfAs<KRMMoviePlayerViewController>());
-    strip.setContentOffset({currentPlay_ * kStripColumn, 0});
-    strip.reloadData();
+    // A 澜单 starts with its strip folded under the lower bar.
     overlay.flodListBtn();
-}
-
-void KRMMoviePlayerViewController::clickPlayListBtn(uikit::Control&) {
-    event("PlayListButton_Click");
-    cancelPendingHide();
-    if (!playVideoListView) return;
-    playVideoListView->rotateListBtn();
-    hideOverlayAfter(5.0);
-}
-
-// ---------------------------------------------------------------------------
-// The strip of 澜单 items
-
-std::optional<int> KRMMoviePlayerViewController::numberOfCellsForSwivelTableView(SwivelTableView&, int) {
-    return static_cast<int>(playListUrlAry.size());
-}
-
-uikit::ViewPtr KRMMoviePlayerViewController::swivelTableViewViewForRect(SwivelTableView&, const uikit::Rect& rect) {
-    return PlayMvListCell::initWithFrame(rect);
-}
-
-void KRMMoviePlayerViewController::swivelTableViewSetDataForView(SwivelTableView&, const uikit::ViewPtr& view,
-                                                                 const uikit::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<PlayMvListCell>(view);
-    if (!cell) return;
-    auto& image = *cell->videoImage;
-    image.clear();
-    cell->currentPlayImageView->setHidden(true);
-    const base::Value item = itemAt(indexPath.row);
-    image.setUrl(item.stringValue("thumbnailPic"));
-    image.showLoadingWheel();
-    if (mvObjManager) mvObjManager->manage(cell->videoImage);
-    cell->currentPlayImageView->setHidden(indexPath.row != currentPlay_);
-    cell->nameLabel->setText(item.stringValue("title"));
 }
 
 // The volume view's route button, in the player's images.

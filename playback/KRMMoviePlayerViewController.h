@@ -24,7 +24,6 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "playback/ModeView.h"
-#include "ui/SwivelTableView.h"
 #include "uikit/ActivityIndicatorView.h"
 #include "uikit/Control.h"
 #include "uikit/Label.h"
@@ -46,9 +45,7 @@ class KRMPlayVideoListView;
 class PlayLoadingView;
 class PlayModeView;
 
-class KRMMoviePlayerViewController : public uikit::ViewController,
-                                     public ModeViewdelegate,
-                                     public SwivelTableViewDelegate {
+class KRMMoviePlayerViewController : public uikit::ViewController, public ModeViewdelegate {
 public:
     static constexpr int kViewTag = 5000;
     // The 13 tips of the loading panel.
@@ -126,17 +123,9 @@ public:
     void clickDefinitionSwtichBtn(uikit::Control& sender);
     void clickPlayLastBtn(uikit::Control& sender);
     void clickPlayNextBtn(uikit::Control& sender);
-    // The 澜单 overlay's list button: folds or unfolds the strip.
-    void clickPlayListBtn(uikit::Control& sender);
     // A row picked in the play-mode picker (a mode) or the definition picker (a definition).
     bool answersTouchView() const override { return true; }
     void touchView(ModeView& view, int index) override;
-
-    // ---- The strip of 澜单 items: a cell per item, the one playing marked ----
-    std::optional<int> numberOfCellsForSwivelTableView(SwivelTableView& strip, int section) override;
-    uikit::ViewPtr swivelTableViewViewForRect(SwivelTableView& strip, const uikit::Rect& rect) override;
-    void swivelTableViewSetDataForView(SwivelTableView& strip, const uikit::ViewPtr& view,
-                                       const uikit::IndexPath& indexPath) override;
 
     // ---- Life cycle ----
     void loadView() override;
