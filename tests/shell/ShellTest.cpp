@@ -290,11 +290,11 @@ TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
         "quit\n",
         "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
-    // The loading panel's lines, the overlay's and the movie's state line.
+    // The overlay's and the movie's state line; the picture covers the loading panel's lines.
     std::string opened = after(r.out, "tap #1000");
-    for (const char* part : {"KRMMoviePlayerViewController", "即将播放MV:", "透明的约定 (Live)", "星光乐队", "02:33",
-                             "movie: 100001.mp4 load=playable", "time=0.1/153.0"})
+    for (const char* part : {"KRMMoviePlayerViewController", "02:33", "movie: 100001.mp4 load=playable", "time=0.1/153.0"})
         EXPECT_NE(opened.find(part), std::string::npos) << part << "\n" << opened;
+    for (const char* part : {"即将播放MV:", "星光乐队"}) EXPECT_EQ(opened.find(part), std::string::npos) << part << "\n" << opened;
     EXPECT_NE(after(r.out, "wait 5").find("time=5.1/153.0"), std::string::npos) << r.out;
     std::string player = after(r.out, "player");
     EXPECT_NE(player.find("http://media.krm.test/mv/100001.mp4"), std::string::npos) << player;
