@@ -20,4 +20,6 @@ void DefinitionModeView::setInvalidImage(int row) {
     const auto r = static_cast<size_t>(row);
     imageViewAry[r]->setImage(invalidImageAry[r]);
     imageViewAry[r]->setExclusiveTouch(true);
+    // A disabled row shows no highlight, even one it had before.
+    if (selectImageViewAry[r]->superview()) selectImageViewAry[r]->removeFromSuperview();
 }

@@ -1029,6 +1029,8 @@ void KRMMoviePlayerViewController::setpPlayVideoListView() {
     modeView->setCenter({button.x - 48, 192});
     modeView->setAlpha(0);
     view()->bringSubviewToFront(modeView);
+    // A 澜单 starts with its strip folded under the lower bar.
+    overlay.flodListBtn();
 }
 
 // The volume view's route button, in the player's images.

@@ -124,6 +124,7 @@ public:
     void clickPlayLastBtn(uikit::Control& sender);
     void clickPlayNextBtn(uikit::Control& sender);
     // A row picked in the play-mode picker (a mode) or the definition picker (a definition).
+    bool answersTouchView() const override { return true; }
     void touchView(ModeView& view, int index) override;
 
     // ---- Life cycle ----

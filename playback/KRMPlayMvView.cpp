@@ -147,29 +147,109 @@ void KRMPlayMvView::awakeFromNib() {
     definitionTypeImageHightAry = images({"SD_Sel", "HD_Sel", "UD_Sel"});
 }
 
-bool KRMPlayMvView::isShow() const { return !headView->isHidden() || !floorView->isHidden(); }
+// ---------------------------------------------------------------------------
+// The bars
 
-void KRMPlayMvView::showView(bool) {
-    if (isShow()) return;
-    headView->setAlpha(1);
-    floorView->setAlpha(1);
-    uikit::Application::sharedApplication().setStatusBarHidden(false, uikit::StatusBarAnimation::Fade);
-    headView->setHidden(false);
-    floorView->setHidden(false);
+bool KRMPlayMvView::isShow() const {
+    if (fading_) return fadingTo_;
+    return !headView->isHidden() || !floorView->isHidden();
 }
 
-void KRMPlayMvView::hidenView(bool) {
-    if (!isShow()) return;
-    headView->setAlpha(0);
-    floorView->setAlpha(0);
-    uikit::Application::sharedApplication().setStatusBarHidden(true, uikit::StatusBarAnimation::Fade);
-    headView->setHidden(true);
-    floorView->setHidden(true);
+void KRMPlayMvView::showView(bool animated) {
+    if (!isShow()) setBars(true, animated);
 }
 
-void KRMPlayMvView::showLoadingView() { loadingView_->show(false); }
-void KRMPlayMvView::hideLoadingView() { loadingView_->hide(false); }
+void KRMPlayMvView::hidenView(bool animated) {
+    if (isShow()) setBars(false, animated);
+}
+
+void KRMPlayMvView::setBars(bool shown, bool animated) {
+    const unsigned call = ++fadeCall_;
+    const double alpha = shown ? 1 : 0;
+    uikit::Application::sharedApplication().setStatusBarHidden(!shown, uikit::StatusBarAnimation::Fade);
+    auto head = headView;
+    auto floor = floorView;
+    auto fade = [head, floor, alpha] {
+        head->setAlpha(alpha);
+        floor->setAlpha(alpha);
+    };
+    if (!animated) {
+        fading_ = false;
+        fade();
+        headView->setHidden(!shown);
+        floorView->setHidden(!shown);
+        return;
+    }
+    fading_ = true;
+    fadingTo_ = shown;
+    // The hidden flags change when the fade ends, unless a later call has taken over.
+    std::weak_ptr<KRMPlayMvView> weak = selfAs<KRMPlayMvView>();
+    uikit::View::animate(shown ? kShowDuration : kHideDuration, fade, [weak, call, shown](bool) {
+        auto self = weak.lock();
+        if (!self || self->fadeCall_ != call) return;
+        self->fading_ = false;
+        self->headView->setHidden(!shown);
+        self->floorView->setHidden(!shown);
+    });
+}
+
+void KRMPlayMvView::showLoadingView() {
+    if (!isLoadingViewShown()) loadingView_->show(true);
+}
+
+void KRMPlayMvView::hideLoadingView() {
+    if (isLoadingViewShown()) loadingView_->hide(true);
+}
+
 bool KRMPlayMvView::isLoadingViewShown() const { return !loadingView_->isHidden() && loadingView_->alpha() > 0; }
+
+// ---------------------------------------------------------------------------
+// Taps on the picture
+
+void KRMPlayMvView::setCallbackOnViewSingleTap(std::weak_ptr<void> target, TapAction action) {
+    onViewSingleTap_ = {std::move(target), std::move(action)};
+    setUserInteractionEnabled(true);
+}
+
+void KRMPlayMvView::setCallbackOnViewDoubleTap(std::weak_ptr<void> target, TapAction action) {
+    onViewDoubleTap_ = {std::move(target), std::move(action)};
+    setUserInteractionEnabled(true);
+}
+
+void KRMPlayMvView::perform(const Callback& callback) {
+    if (!callback.live()) return;
+    auto keep = selfAs<KRMPlayMvView>();
+    auto action = callback.action;  // the action may replace the callback
+    action(*this);
+}
+
+void KRMPlayMvView::singleTap() { perform(onViewSingleTap_); }
+void KRMPlayMvView::doubleTap() { perform(onViewDoubleTap_); }
+
+bool KRMPlayMvView::isInBars(uikit::Point p) const {
+    return headView->frame().contains(p) || floorView->frame().contains(p);
+}
+
+void KRMPlayMvView::touchesEnded(const uikit::Touch& touch) {
+    if (isShow() && isInBars(touch.locationInView(this))) return;
+    toucheView(touch);
+}
+
+void KRMPlayMvView::toucheView(const uikit::Touch& touch) {
+    if (!onViewSingleTap_.live() && !onViewDoubleTap_.live()) return uikit::View::touchesEnded(touch);
+    static const std::string kSingle = "singleTap";
+    switch (touch.tapCount) {
+        case 1:
+            taps_.after(kTapDelay, [this] { singleTap(); }, kSingle);
+            break;
+        case 2:
+            taps_.cancel(kSingle);
+            taps_.after(kTapDelay, [this] { doubleTap(); }, "doubleTap");
+            break;
+        default:
+            break;
+    }
+}
 
 KRMPlayVideoListView::KRMPlayVideoListView(const uikit::Rect& frame) : KRMPlayMvView(frame) {}
 
@@ -191,9 +271,56 @@ void KRMPlayVideoListView::awakeFromNib() {
         table->setAllowsSelection(true);
         table->setSeparatorColor(uikit::Color::clearColor());
     }
+    videoListBtn = KRMMvListBtn::initWithFrame({w - 112, 22, 76, 32});
     auto bar = timerProgress->frame();
     timerProgress->setFrame({bar.origin.x, 155, bar.size.width, 30});
     airplayView->setFrame({w - 178 - (tall ? 20 : 0), 185, 40, 40});
-    floorView->insertSubview(listBackImageView, 0);
-    floorView->insertSubview(columTableView, 1);
+    // Behind the bar's own controls.
+    floorView->insertSubview(videoListBtn, 0);
+    floorView->insertSubview(listBackImageView, 1);
+    floorView->insertSubview(columTableView, 2);
+}
+
+bool KRMPlayVideoListView::isInBars(uikit::Point p) const {
+    if (headView->frame().contains(p)) return true;
+    for (const uikit::View* v : {static_cast<const uikit::View*>(floorImageView.get()),
+                                 static_cast<const uikit::View*>(videoListBtn.get()),
+                                 static_cast<const uikit::View*>(columTableView.get())}) {
+        if (floorView->convertRectTo(v->frame(), this).contains(p)) return true;
+    }
+    return false;
+}
+
+void KRMPlayVideoListView::placeStrip(bool folded, double buttonHeight) {
+    const double w = landscapeWidth();
+    const double alpha = folded ? 0 : 1;
+    columTableView->setFrame({4, folded ? 138.0 : 51.0, w - 8, 98});
+    listBackImageView->setFrame({0, folded ? 138.0 : 46.0, w, 128});
+    videoListBtn->setFrame({w - 112, folded ? 114.0 : 22.0, 76, buttonHeight});
+    columTableView->setAlpha(alpha);
+    listBackImageView->setAlpha(alpha);
+}
+
+void KRMPlayVideoListView::animateStrip(bool fold) {
+    auto self = selfAs<KRMPlayVideoListView>();
+    uikit::View::animate(kFoldDuration, [self, fold] {
+        self->placeStrip(fold, 32);
+        self->videoListBtn->rotateArrowsBtn();
+    });
+}
+
+void KRMPlayVideoListView::rotateListBtn() {
+    const int state = videoListBtn->btnState();
+    if (state == 0 || state == 1) animateStrip(state == 0);
+}
+
+void KRMPlayVideoListView::flodListBtnAnimation() {
+    if (videoListBtn->btnState() == 0) animateStrip(true);
+}
+
+void KRMPlayVideoListView::flodListBtn() {
+    placeStrip(true, 40);
+    // Folding a strip that is folded already leaves the arrow, so that it
+    // still tells the strip's state.
+    if (videoListBtn->btnState() == 0) videoListBtn->rotateArrowsBtn();
 }

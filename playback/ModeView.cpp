@@ -69,3 +69,33 @@ void ModeView::removeOtherView(int row) {
         if (shown && shown->name() == imageHightAry[r]->name()) imageViewAry[r]->setImage(imageAry[r]);
     }
 }
+
+int ModeView::touchIndex(uikit::Point p) const {
+    for (int i = 0; i < rowCount(); ++i)
+        if (selectImageViewAry[static_cast<size_t>(i)]->frame().contains(p)) return i;
+    return -1;
+}
+
+void ModeView::lightRowAt(uikit::Point p) {
+    if (!backGroundView->frame().contains(p)) return;
+    const int row = touchIndex(p);
+    if (row >= 0 && isRowEnabled(row)) setImageView(row);
+}
+
+void ModeView::toucheBeganPoint(uikit::Point p) { lightRowAt(p); }
+void ModeView::toucheMovePoint(uikit::Point p) { lightRowAt(p); }
+
+void ModeView::toucheEndedPoint(uikit::Point p) {
+    int row = touchIndex(p);
+    if (row < 0) row = backIndex;
+    if (!isRowEnabled(row)) return;
+    auto d = delegate();
+    if (!d || !d->answersTouchView()) return;
+    auto keep = selfAs<ModeView>();
+    hideTheView();
+    d->touchView(*this, row);
+}
+
+void ModeView::touchesBegan(const uikit::Touch& t) { toucheBeganPoint(t.locationInView(this)); }
+void ModeView::touchesMoved(const uikit::Touch& t) { toucheMovePoint(t.locationInView(this)); }
+void ModeView::touchesEnded(const uikit::Touch& t) { toucheEndedPoint(t.locationInView(this)); }

@@ -3,6 +3,12 @@
 // highlighted, on a background. A row can be disabled (its image view's
 // exclusive-touch flag is the mark): it is never highlighted. The picker is
 // shown while its alpha is 1. The chosen row goes to the delegate.
+//
+// Press, slide, lift: a finger that comes down on the background lights the
+// row under it, sliding lights the row under the finger (over a gap the last
+// one stays lit), and lifting chooses the row under the finger, or the last
+// lit one when it is over none. A disabled row is never lit nor chosen.
+// Choosing fades the picker out and tells the delegate.
 
 #include <memory>
 #include <vector>
@@ -13,11 +19,13 @@
 
 class ModeView;
 
+// Optional: a delegate that answers touchView is told the choice.
 class ModeViewdelegate {
 public:
     virtual ~ModeViewdelegate() = default;
+    virtual bool answersTouchView() const { return false; }
     // The picker and the chosen row.
-    virtual void touchView(ModeView& view, int index) = 0;
+    virtual void touchView(ModeView& view, int index) { (void)view, (void)index; }
 };
 
 class ModeView : public uikit::View {
@@ -45,6 +53,17 @@ public:
     bool isRowEnabled(int row) const;
     int rowCount() const { return static_cast<int>(imageViewAry.size()); }
 
+    // The first row whose highlight frame (shown or not) holds the point, else -1.
+    int touchIndex(uikit::Point p) const;
+    // A finger at a point of the picker: down (inside the background only),
+    // moving (likewise) and lifting (anywhere).
+    void toucheBeganPoint(uikit::Point p);
+    void toucheMovePoint(uikit::Point p);
+    void toucheEndedPoint(uikit::Point p);
+    void touchesBegan(const uikit::Touch& t) override;
+    void touchesMoved(const uikit::Touch& t) override;
+    void touchesEnded(const uikit::Touch& t) override;
+
     std::shared_ptr<ModeViewdelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<ModeViewdelegate>& d) { delegate_ = d; }
 
@@ -69,5 +88,7 @@ protected:
 
 private:
     void assemble();
+    // Lights the enabled row under a point of the background.
+    void lightRowAt(uikit::Point p);
     std::weak_ptr<ModeViewdelegate> delegate_;
 };

@@ -31,7 +31,8 @@ struct Command {
 using CommandTable = std::vector<Command>;
 
 CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, fault, wait, idle
-CommandTable gestureCommands();  // tap, row, thumb, edit, delete, tab, back, pull, more, swipe, pick, type, return
+CommandTable gestureCommands();  // tap, row, thumb, edit, delete, tab, back, pull, more, swipe, doubletap, press, drag,
+                                 // release, pick, type, return
 CommandTable deviceCommands();   // net, push, badge, token, open, opened, background, foreground, device
 CommandTable socialCommands();   // social networks and WeChat
 CommandTable mediaCommands();    // the movie player and downloads

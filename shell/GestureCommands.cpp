@@ -1,6 +1,8 @@
 // Gestures: what a finger and the keyboard do on the screen.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "core/CachedImageView.h"
@@ -284,6 +286,57 @@ bool swipe(Shell& sh, const std::string& arg) {
     return true;
 }
 
+// "X Y": two finite numbers, a point of the screen.
+bool parsePoint(Shell& sh, const std::string& arg, const char* usage, uikit::Point& out) {
+    std::string first, rest;
+    splitWord(arg, first, rest);
+    auto number = [](const std::string& text, double& v) {
+        if (text.empty()) return false;
+        char* end = nullptr;
+        v = std::strtod(text.c_str(), &end);
+        return end && *end == '\0' && std::isfinite(v);
+    };
+    double x = 0, y = 0;
+    if (!number(first, x) || !number(rest, y)) return sh.fail(std::string("usage: ") + usage + " (X and Y are numbers)");
+    out = {x, y};
+    return true;
+}
+
+// Two taps 0.1 s apart at one point, the second counted as the second of a double tap.
+bool doubleTap(Shell& sh, const std::string& arg) {
+    uikit::Point p;
+    if (!parsePoint(sh, arg, "doubletap X Y", p)) return false;
+    if (uikit::Finger::isDown()) return sh.fail("a finger is held; release it first");
+    if (!uikit::Finger::viewAt(p)) return sh.fail("nothing on screen takes a touch there");
+    uikit::Finger::tap(p, 1);
+    sh.waitSeconds(0.1);
+    uikit::Finger::tap(p, 2);
+    return true;
+}
+
+// A finger held across commands: press, drag (moves it), release.
+bool press(Shell& sh, const std::string& arg) {
+    uikit::Point p;
+    if (!parsePoint(sh, arg, "press X Y", p)) return false;
+    if (uikit::Finger::isDown()) return sh.fail("a finger is held already; release it first");
+    if (!uikit::Finger::press(p)) return sh.fail("nothing on screen takes a touch there");
+    return true;
+}
+
+bool dragHeld(Shell& sh, const std::string& arg) {
+    uikit::Point p;
+    if (!parsePoint(sh, arg, "drag X Y", p)) return false;
+    if (!uikit::Finger::isDown()) return sh.fail("no finger is held; press X Y first");
+    uikit::Finger::moveTo(p);
+    return true;
+}
+
+bool release(Shell& sh) {
+    if (!uikit::Finger::isDown()) return sh.fail("no finger is held; press X Y first");
+    uikit::Finger::release();
+    return true;
+}
+
 }  // namespace
 
 CommandTable gestureCommands() {
@@ -309,6 +362,11 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string&) { return pull(sh, false); }},
         {"swipe", "swipe left|right", "drags quickly sideways across the middle of the screen, until the content rests",
          A::Required, swipe},
+        {"doubletap", "doubletap X Y", "taps twice at a point of the screen, 0.1 s apart (a double tap)", A::Required,
+         doubleTap},
+        {"press", "press X Y", "puts a finger down at a point of the screen and holds it", A::Required, press},
+        {"drag", "drag X Y", "moves the held finger to a point", A::Required, dragHeld},
+        {"release", "release", "lifts the held finger", A::None, [](Shell& sh, const std::string&) { return release(sh); }},
         {"pick", "pick COLUMN ROW", "turns a picker wheel to a row (both from 0) and says what is picked", A::Required,
          [](Shell& sh, const std::string& a) { return pick(sh, a); }},
         {"type", "type TEXT", "types into the active text field", A::Required,

@@ -58,7 +58,10 @@ std::string seconds(double v) {
 // The movie's view: shows the controller's line in dumps.
 class MovieView : public uikit::View {
 public:
-    explicit MovieView(const MoviePlayerController* owner) : owner_(owner) {}
+    // Black where no picture is: the picture covers what lies under it.
+    explicit MovieView(const MoviePlayerController* owner) : owner_(owner) {
+        setBackgroundColor(uikit::Color::blackColor());
+    }
     std::string className() const override { return "MPMovieView"; }
     std::string contentDescription() const override { return owner_ ? owner_->describe() : std::string(); }
     void layoutSubviews() override {

@@ -85,17 +85,26 @@ bool Control::inTrackingArea(const Touch& t) const {
     return bounds().insetBy(-70, -70).contains(p);
 }
 
+bool Control::beginTrackingWithTouch(const Touch&) { return true; }
+bool Control::continueTrackingWithTouch(const Touch&) { return true; }
+void Control::endTrackingWithTouch(const Touch&) {}
+void Control::cancelTrackingWithEvent(const Touch&) {}
+
 void Control::touchesBegan(const Touch& t) {
     if (!enabled_) return Responder::touchesBegan(t);
-    tracking_ = true;
+    auto keep = shared_from_this();
+    touchDown_ = true;
     touchInside_ = true;
+    tracking_ = beginTrackingWithTouch(t);
     setHighlighted(true);
     sendActionsForControlEvents(t.tapCount > 1 ? (ControlEvent::TouchDown | ControlEvent::TouchDownRepeat)
                                                : ControlEvent::TouchDown);
 }
 
 void Control::touchesMoved(const Touch& t) {
-    if (!tracking_) return Responder::touchesMoved(t);
+    if (!touchDown_) return Responder::touchesMoved(t);
+    auto keep = shared_from_this();
+    if (tracking_) tracking_ = continueTrackingWithTouch(t);
     bool inside = inTrackingArea(t);
     bool was = touchInside_;
     touchInside_ = inside;
@@ -107,8 +116,11 @@ void Control::touchesMoved(const Touch& t) {
 }
 
 void Control::touchesEnded(const Touch& t) {
-    if (!tracking_) return Responder::touchesEnded(t);
+    if (!touchDown_) return Responder::touchesEnded(t);
+    auto keep = shared_from_this();
     bool inside = inTrackingArea(t);
+    if (tracking_) endTrackingWithTouch(t);
+    touchDown_ = false;
     tracking_ = false;
     touchInside_ = false;
     setHighlighted(false);
@@ -116,7 +128,10 @@ void Control::touchesEnded(const Touch& t) {
 }
 
 void Control::touchesCancelled(const Touch& t) {
-    if (!tracking_) return Responder::touchesCancelled(t);
+    if (!touchDown_) return Responder::touchesCancelled(t);
+    auto keep = shared_from_this();
+    if (tracking_) cancelTrackingWithEvent(t);
+    touchDown_ = false;
     tracking_ = false;
     touchInside_ = false;
     setHighlighted(false);

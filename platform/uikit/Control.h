@@ -3,6 +3,12 @@
 // event. An action is a callback bound to a weak target: it is not called
 // once the target is gone. A disabled control passes touches on to the next
 // responder (so a tap on a disabled button inside a cell selects the cell).
+//
+// Tracking: the touch handlers keep the touch events (down, drag, up, cancel)
+// and hand the touch to four operations a subclass takes over: begin (its
+// answer says whether tracking goes on), continue (likewise, at each move),
+// end (at the release) and cancel (when the touch is cancelled). Continue,
+// end and cancel come only while tracking goes on.
 
 #include <functional>
 #include <memory>
@@ -60,6 +66,7 @@ public:
     bool isHighlighted() const { return highlighted_; }
     virtual void setHighlighted(bool v);
     ControlStates state() const;
+    // True while a touch is tracked (begin and every continue answered true).
     bool tracking() const { return tracking_; }
     bool touchInside() const { return touchInside_; }
 
@@ -84,7 +91,13 @@ public:
     size_t actionCount(ControlEvents events = ControlEvent::AllEvents) const;
     void sendActionsForControlEvents(ControlEvents events);
 
-    // Touch tracking (a touch is "inside" within 70 points around the bounds).
+    // Tracking of one touch; the defaults track and do nothing else.
+    virtual bool beginTrackingWithTouch(const Touch& t);
+    virtual bool continueTrackingWithTouch(const Touch& t);
+    virtual void endTrackingWithTouch(const Touch& t);
+    virtual void cancelTrackingWithEvent(const Touch& t);
+
+    // Touch handling (a touch is "inside" within 70 points around the bounds).
     void touchesBegan(const Touch& t) override;
     void touchesMoved(const Touch& t) override;
     void touchesEnded(const Touch& t) override;
@@ -107,6 +120,7 @@ private:
     bool enabled_ = true;
     bool selected_ = false;
     bool highlighted_ = false;
+    bool touchDown_ = false;  // the control holds the touch (whether tracking or not)
     bool tracking_ = false;
     bool touchInside_ = false;
     ContentHorizontalAlignment hAlign_ = ContentHorizontalAlignment::Center;

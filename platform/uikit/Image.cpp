@@ -217,6 +217,17 @@ std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeigh
     return img;
 }
 
+std::shared_ptr<Image> Image::imageInRect(const Rect& pixels) const {
+    auto img = std::make_shared<Image>(*this);
+    img->size_ = pixels.standardized().size;
+    img->scale_ = 1;
+    img->leftCap_ = img->topCap_ = 0;
+    img->caps_ = {};
+    img->cut_ = true;
+    img->cutRect_ = pixels;
+    return img;
+}
+
 std::shared_ptr<Image> Image::resizableImage(EdgeInsets caps) const {
     auto img = std::make_shared<Image>(*this);
     img->caps_ = caps;

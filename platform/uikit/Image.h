@@ -40,6 +40,13 @@ public:
     // A copy that stretches between the caps (the right and bottom caps are 1 point).
     std::shared_ptr<Image> stretchableImage(int leftCapWidth, int topCapHeight) const;
     std::shared_ptr<Image> resizableImage(EdgeInsets caps) const;
+    // The part of the bitmap inside a rectangle of pixels (the screen has 2 per
+    // point), as a new image of that many points at scale 1, without caps. It
+    // keeps this image's name and the rectangle it was cut by.
+    std::shared_ptr<Image> imageInRect(const Rect& pixels) const;
+    bool isCut() const { return cut_; }
+    // The rectangle of pixels the image was cut by (empty for a whole image).
+    const Rect& cutRect() const { return cutRect_; }
 
     // Manifest. Read lazily from KRM_RESOURCES_DIR/images.json; tests may load
     // another file or add entries. An entry whose width or height is missing, not
@@ -72,6 +79,8 @@ private:
     EdgeInsets caps_;
     std::string data_;
     bool fromBytes_ = false;
+    bool cut_ = false;
+    Rect cutRect_;
 };
 
 using ImagePtr = std::shared_ptr<Image>;

@@ -15,14 +15,18 @@ namespace {
 bool transparent(const View& v) { return v.hidden() || v.alpha() < 0.01; }
 
 // Walks the views that are not hidden: fn(view, frame in window, depth, on screen).
-void walk(View& v, const Rect& clip, int depth, const std::function<void(View&, const Rect&, int, bool)>& fn) {
+// visible, when given, receives the part of the frame that the clipping
+// ancestors and the window leave.
+void walk(View& v, const Rect& clip, int depth, const std::function<void(View&, const Rect&, int, bool)>& fn,
+          Rect* visible = nullptr) {
     if (transparent(v)) return;
     Rect f = v.frameInWindow();
     bool onScreen = !f.intersection(clip).isEmpty() || (f.isEmpty() && clip.contains(f.origin));
+    if (visible) *visible = f.intersection(clip);
     fn(v, f, depth, onScreen);
     Rect inner = v.clipsToBounds() ? clip.intersection(f) : clip;
     auto subs = v.subviews();
-    for (auto& s : subs) walk(*s, inner, depth + 1, fn);
+    for (auto& s : subs) walk(*s, inner, depth + 1, fn, visible);
 }
 
 // Where a text starts for the reading order: in window coordinates, or, inside
@@ -78,13 +82,33 @@ std::vector<std::string> ScreenReader::screenText() {
     std::vector<std::string> out;
     View::runLayoutPass();
     for (auto& w : Window::visibleWindows()) {
-        std::vector<Entry> entries;
+        // Views drawn later with a solid background cover what lies wholly under
+        // them (a movie's picture over the panel that waited for it).
+        struct Shown {
+            Rect frame;
+            bool covers;
+            std::vector<std::string> texts;
+            Point at;
+        };
+        std::vector<Shown> shown;
+        Rect visible;
         walk(*w, w->bounds(), 0, [&](View& v, const Rect& f, int, bool onScreen) {
             if (!onScreen) return;
-            const Point at = readingOrigin(v, f);
-            for (auto& t : v.visibleTexts())
-                if (!t.empty()) entries.push_back({at.y, at.x, t});
-        });
+            double alpha = 1;
+            for (View* a = &v; a; a = a->superviewRaw()) alpha *= a->alpha();
+            const Color bg = v.backgroundColor();
+            const bool covers = alpha >= 0.99 && (bg.alpha >= 1 || bg.patternImage);
+            shown.push_back({visible.isEmpty() ? Rect{f.origin.x, f.origin.y, 0, 0} : visible, covers, v.visibleTexts(), readingOrigin(v, f)});
+        }, &visible);
+        std::vector<Entry> entries;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const auto& s = shown[i];
+            const bool covered = std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(i) + 1, shown.end(),
+                                             [&](const Shown& o) { return o.covers && o.frame.contains(s.frame); });
+            if (covered) continue;
+            for (auto& t : s.texts)
+                if (!t.empty()) entries.push_back({s.at.y, s.at.x, t});
+        }
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (a.y != b.y) return a.y < b.y;
             return a.x < b.x;

@@ -28,7 +28,9 @@ public:
     static std::string dumpTree(const std::shared_ptr<View>& root);
     // The texts on screen in reading order: per window top to bottom, then left
     // to right (inside a view turned a quarter, as that view stands); windows
-    // lowest first, so alerts and sheets come last.
+    // lowest first, so alerts and sheets come last. A view's texts are left out
+    // while a view drawn after it in the same window covers its visible part
+    // with a solid background at full opacity.
     static std::vector<std::string> screenText();
     // screenText() joined with newlines.
     static std::string screenTextJoined();

@@ -15,11 +15,23 @@ namespace uikit {
 // ---------------------------------------------------------------------------
 // Drawing
 
+void DrawContext::saveState() { saved_.push_back(ctm_); }
+
+void DrawContext::restoreState() {
+    if (saved_.empty()) return;
+    ctm_ = saved_.back();
+    saved_.pop_back();
+}
+
+// The new step applies to what is drawn first, then the steps before it.
+void DrawContext::translate(double dx, double dy) { ctm_ = ctm_.translated(dx, dy); }
+void DrawContext::scale(double sx, double sy) { ctm_ = ctm_.scaled(sx, sy); }
+
 void DrawContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color) {
     DrawOp op;
     op.kind = DrawOp::Text;
     op.text = text;
-    op.rect = rect;
+    op.rect = mapped(rect);
     op.font = font;
     op.color = color;
     ops_.push_back(std::move(op));
@@ -34,7 +46,7 @@ void DrawContext::drawImage(const std::shared_ptr<Image>& image, const Rect& rec
     DrawOp op;
     op.kind = DrawOp::ImageOp;
     op.image = image;
-    op.rect = rect;
+    op.rect = mapped(rect);
     ops_.push_back(std::move(op));
 }
 
@@ -45,7 +57,7 @@ void DrawContext::drawImage(const std::shared_ptr<Image>& image, Point at) {
 void DrawContext::fillRect(const Rect& rect, const Color& color) {
     DrawOp op;
     op.kind = DrawOp::Fill;
-    op.rect = rect;
+    op.rect = mapped(rect);
     op.color = color;
     ops_.push_back(std::move(op));
 }

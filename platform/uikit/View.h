@@ -115,8 +115,15 @@ struct DrawOp {
     Color color;
 };
 
+// The context drawRect draws into. Rectangles are recorded in the view's
+// coordinates, through the current transform (translate, scale), which
+// saveState / restoreState keep and bring back.
 class DrawContext {
 public:
+    void saveState();
+    void restoreState();
+    void translate(double dx, double dy);
+    void scale(double sx, double sy);
     void drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color = Color::blackColor());
     void drawText(const std::string& text, Point at, const Font& font, const Color& color = Color::blackColor());
     void drawImage(const std::shared_ptr<Image>& image, const Rect& rect);
@@ -125,7 +132,10 @@ public:
     const std::vector<DrawOp>& ops() const { return ops_; }
 
 private:
+    Rect mapped(const Rect& r) const { return ctm_.apply(r).standardized(); }
     std::vector<DrawOp> ops_;
+    Transform ctm_;
+    std::vector<Transform> saved_;
 };
 
 class View : public Responder {

@@ -25,6 +25,11 @@ TEST_F(PlayerTest, TheTallScreenLoadsTheNewLayouts) {
         EXPECT_EQ(overlay.timerProgress->frame().origin.x, tall ? 47 : 37);
         EXPECT_EQ(overlay.timerProgress->frame().size.width, tall ? 300 : 220);
         EXPECT_EQ(overlay.listBackImageView->image()->name(), tall ? "NewMvListBackGround" : "MvListBackGround");
+        // A 澜单 starts with its strip folded under the lower bar.
+        ASSERT_TRUE(waitPicture());
+        EXPECT_EQ(overlay.videoListBtn->btnState(), 1);
+        EXPECT_EQ(overlay.columTableView->alpha(), 0);
+        EXPECT_EQ(overlay.videoListBtn->frame().size.height, 40);
         // Every button of the layout shows an image, by which a finger finds it.
         for (const auto& b : {overlay.returnBtn, overlay.playBackBtn, overlay.playFavBtn, overlay.playDownBtn,
                               overlay.playShareBtn, overlay.screenBtn, overlay.repeatBtn, overlay.definitionBtn,

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Device.h"
 #include "sdk/MailComposer.h"
@@ -15,7 +18,9 @@
 #include "shell/Shell.h"
 #include "support/Harness.h"
 #include "uikit/Application.h"
+#include "uikit/Finger.h"
 #include "uikit/View.h"
+#include "uikit/Window.h"
 
 namespace {
 
@@ -159,3 +164,58 @@ TEST_F(CommandTableTest, BadStartOptionsAreRefused) {
 }
 
 }  // namespace
+
+// A view that writes down the touches it gets.
+class TouchLog : public uikit::View {
+public:
+    using uikit::View::View;
+    std::vector<std::string> log;
+    void touchesBegan(const uikit::Touch& t) override { log.push_back("down " + where(t)); }
+    void touchesMoved(const uikit::Touch& t) override { log.push_back("move " + where(t)); }
+    void touchesEnded(const uikit::Touch& t) override {
+        log.push_back("up " + where(t) + " x" + std::to_string(t.tapCount));
+    }
+
+private:
+    static std::string where(const uikit::Touch& t) {
+        return uikit::formatNumber(t.locationInWindow.x) + "," + uikit::formatNumber(t.locationInWindow.y);
+    }
+};
+
+TEST_F(CommandTableTest, AFingerHeldAcrossCommandsAndADoubleTap) {
+    shell::Shell sh({}, out);
+    auto window = std::make_shared<uikit::Window>(uikit::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    auto view = std::make_shared<TouchLog>(uikit::Rect{0, 0, 320, 480});
+    window->addSubview(view);
+    auto fails = [&](const std::string& line, const std::string& says) {
+        out.str("");
+        EXPECT_FALSE(sh.execute(line)) << line;
+        EXPECT_NE(out.str().find("! " + says), std::string::npos) << line << ": " << out.str();
+    };
+    for (const auto& [line, says] : std::vector<std::pair<std::string, std::string>>{
+             {"press", "usage: press X Y"},
+             {"press 10", "usage: press X Y (X and Y are numbers)"},
+             {"press x 20", "usage: press X Y (X and Y are numbers)"},
+             {"press 10 20 30", "usage: press X Y (X and Y are numbers)"},
+             {"press nan 20", "usage: press X Y (X and Y are numbers)"},
+             {"drag 10 20", "no finger is held; press X Y first"},
+             {"release", "no finger is held; press X Y first"},
+             {"doubletap 1,2", "usage: doubletap X Y (X and Y are numbers)"},
+         })
+        fails(line, says);
+    EXPECT_TRUE(view->log.empty());
+    EXPECT_FALSE(uikit::Finger::isDown());
+
+    ASSERT_TRUE(sh.execute("press 10 20.5"));
+    fails("press 30 30", "a finger is held already; release it first");
+    fails("doubletap 30 30", "a finger is held; release it first");
+    ASSERT_TRUE(sh.execute("drag 40 50"));
+    ASSERT_TRUE(sh.execute("release"));
+    const double before = harness.loop().now();
+    ASSERT_TRUE(sh.execute("doubletap 100 200"));
+    EXPECT_NEAR(harness.loop().now() - before, 0.1, 1e-6);
+    EXPECT_EQ(view->log, (std::vector<std::string>{"down 10,20.5", "move 40,50", "up 40,50 x1", "down 100,200",
+                                                   "up 100,200 x1", "down 100,200", "up 100,200 x2"}));
+    window->setHidden(true);
+}

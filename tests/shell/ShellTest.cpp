@@ -305,11 +305,11 @@ TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
         "quit\n",
         "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
-    // The loading panel's lines, the overlay's and the movie's state line.
+    // The overlay's and the movie's state line; the picture covers the loading panel's lines.
     std::string opened = after(r.out, "tap #1000");
-    for (const char* part : {"KRMMoviePlayerViewController", "即将播放MV:", "透明的约定 (Live)", "星光乐队", "02:33",
-                             "movie: 100001.mp4 load=playable", "time=0.1/153.0"})
+    for (const char* part : {"KRMMoviePlayerViewController", "02:33", "movie: 100001.mp4 load=playable", "time=0.1/153.0"})
         EXPECT_NE(opened.find(part), std::string::npos) << part << "\n" << opened;
+    for (const char* part : {"即将播放MV:", "星光乐队"}) EXPECT_EQ(opened.find(part), std::string::npos) << part << "\n" << opened;
     EXPECT_NE(after(r.out, "wait 5").find("time=5.1/153.0"), std::string::npos) << r.out;
     std::string player = after(r.out, "player");
     EXPECT_NE(player.find("http://media.krm.test/mv/100001.mp4"), std::string::npos) << player;
@@ -329,6 +329,39 @@ TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
     closed = after(closed, "wait 1");
     EXPECT_NE(closed.find("MVViewController"), std::string::npos) << closed;
     EXPECT_EQ(closed.find("KRMMoviePlayerViewController"), std::string::npos) << closed;
+}
+
+TEST_F(ShellProgramTest, ThePlayersOverlayShowsItsBarsAndSeekBarAndTakesAHeldFinger) {
+    KrmRun r = krm(
+        "tap guide_last\nwait 1.5\ntab MV\nthumb 1\ntree\nwait 1\ntree\nwait 0.5\ntree\nwait 5\ntree\n"
+        "doubletap 160 240\npress 160 240\ndrag 170 250\nrelease\ndrag 10 10\nquit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The output of the nth tree (from 1).
+    auto tree = [&](int n) {
+        size_t at = 0;
+        for (int i = 0; i < n && at != std::string::npos; ++i) at = r.out.find("> tree\n", at + 1);
+        return at == std::string::npos ? std::string() : after(r.out.substr(at), "tree");
+    };
+    // The bars, the times and the seek bar's drawn parts, which grow as the movie plays.
+    const std::string first = tree(1);
+    for (const char* part : {"KRMPlayMvView", "\"02:33\"", "buffered 0% | track 220\n", "image=thumbImage",
+                             "image=PlayReturn", "MPVolumeView"})
+        EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+    EXPECT_EQ(first.find("缓冲中"), std::string::npos) << first;
+    const std::string second = tree(2);
+    EXPECT_NE(second.find("\"00:00\""), std::string::npos) << second;
+    EXPECT_NE(second.find("| track 220 buffer 220 played 0.3\n"), std::string::npos) << second;
+    const std::string third = tree(3);
+    EXPECT_NE(third.find("| track 220 buffer 220 played 1.7\n"), std::string::npos) << third;
+    // The overlay's timer has hidden the bars.
+    const std::string hidden = tree(4);
+    EXPECT_NE(hidden.find("KRMPlayMvView"), std::string::npos) << hidden;
+    EXPECT_EQ(hidden.find("KRMProgressView"), std::string::npos) << hidden;
+    EXPECT_EQ(hidden.find("MPVolumeView"), std::string::npos) << hidden;
+    for (const char* command : {"doubletap 160 240", "press 160 240", "drag 170 250", "release"})
+        EXPECT_EQ(after(r.out, command).find("! "), std::string::npos) << command << after(r.out, command);
+    EXPECT_NE(after(r.out, "drag 10 10").find("! no finger is held; press X Y first"), std::string::npos) << r.out;
 }
 
 TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone) {

@@ -225,3 +225,57 @@ TEST_F(TouchTest, ADragGoesOnFromAnOffsetSetUnderTheFinger) {
     advance(ScrollView::kSettleDuration + 0.05);
     EXPECT_EQ(sv->contentOffset().x, 600) << "the nearest page from where the finger left it";
 }
+
+namespace {
+// A control that says whether it keeps tracking and writes down what it is told.
+class Tracked : public Control {
+public:
+    Tracked(bool begins, int moves) : Control(Rect{0, 0, 100, 100}), begins_(begins), moves_(moves) {}
+    std::vector<std::string> told;
+    bool beginTrackingWithTouch(const Touch&) override {
+        told.push_back("begin");
+        return begins_;
+    }
+    bool continueTrackingWithTouch(const Touch&) override {
+        told.push_back("continue");
+        return --moves_ > 0;
+    }
+    void endTrackingWithTouch(const Touch&) override { told.push_back("end"); }
+    void cancelTrackingWithEvent(const Touch&) override { told.push_back("cancel"); }
+
+private:
+    bool begins_;
+    int moves_;
+};
+}  // namespace
+
+TEST_F(TouchTest, ASubclassTakesOverTrackingAndTheTouchEventsStay) {
+    struct Case {
+        bool begins;
+        int moves;  // how many continues answer that tracking goes on
+        bool cancel;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases = {
+        {true, 5, false, {"begin", "continue", "continue", "end"}},
+        {true, 1, false, {"begin", "continue"}},
+        {false, 5, false, {"begin"}},
+        {true, 5, true, {"begin", "continue", "continue", "cancel"}},
+    };
+    for (const auto& c : cases) {
+        auto control = std::make_shared<Tracked>(c.begins, c.moves);
+        window->addSubview(control);
+        int ups = 0;
+        control->addAction([&](Control&) { ++ups; }, ControlEvent::TouchUpInside);
+        Finger::press({50, 50});
+        EXPECT_EQ(control->tracking(), c.begins);
+        Finger::moveTo({60, 60});
+        Finger::moveTo({70, 70});
+        if (c.cancel) Finger::cancel();
+        else Finger::release();
+        EXPECT_EQ(control->told, c.told);
+        EXPECT_EQ(ups, c.cancel ? 0 : 1);  // the control's own events whatever the subclass answered
+        EXPECT_FALSE(control->tracking());
+        control->removeFromSuperview();
+    }
+}

@@ -251,3 +251,51 @@ TEST_F(UikitTest, ImagesComeFromTheManifestOrTheirBytes) {
     EXPECT_EQ(Image::fromData("not an image"), nullptr);
     EXPECT_EQ(Image::fromData(""), nullptr);
 }
+
+TEST_F(UikitTest, ScreenTextLeavesOutWhatALaterSolidViewCoversWhole) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto label = std::make_shared<Label>(Rect{10, 100, 100, 20});
+    label->setText("under");
+    window->addSubview(label);
+    struct Case {
+        const char* name;
+        Rect frame;
+        Color background;
+        double alpha;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"solid over all of it", {0, 90, 320, 40}, Color::blackColor(), 1, false},
+        {"solid over part of it", {0, 90, 50, 40}, Color::blackColor(), 1, true},
+        {"clear", {0, 90, 320, 40}, Color::clearColor(), 1, true},
+        {"translucent colour", {0, 90, 320, 40}, Color::withWhite(0, 0.5), 1, true},
+        {"half transparent", {0, 90, 320, 40}, Color::blackColor(), 0.5, true},
+    };
+    for (const auto& c : cases) {
+        auto cover = std::make_shared<View>(c.frame);
+        cover->setBackgroundColor(c.background);
+        cover->setAlpha(c.alpha);
+        window->addSubview(cover);
+        EXPECT_EQ(ScreenReader::screenTextJoined() == "under", c.readable) << c.name;
+        // Beneath the label, nothing covers it.
+        window->sendSubviewToBack(cover);
+        EXPECT_EQ(ScreenReader::screenTextJoined(), "under") << c.name;
+        cover->removeFromSuperview();
+    }
+    // What lies wholly scrolled away in a clipping view covers nothing outside it.
+    auto clip = std::make_shared<View>(Rect{0, 200, 320, 100});
+    clip->setClipsToBounds(true);
+    auto inside = std::make_shared<View>(Rect{0, -150, 320, 200});
+    inside->setBackgroundColor(Color::blackColor());
+    clip->addSubview(inside);
+    window->addSubview(clip);
+    EXPECT_EQ(ScreenReader::screenTextJoined(), "under");
+    // The tree still lists the covered label.
+    auto cover = std::make_shared<View>(Rect{0, 0, 320, 480});
+    cover->setBackgroundColor(Color::blackColor());
+    window->addSubview(cover);
+    EXPECT_EQ(ScreenReader::screenTextJoined(), "");
+    EXPECT_NE(ScreenReader::dumpTree().find("\"under\""), std::string::npos);
+    window->setHidden(true);
+}
