@@ -26,17 +26,6 @@ base::Value requestedArtist(ApiCall& call, Reply* error) {
     return artist;
 }
 
-base::Value artistForUser(ApiCall& call, const base::Value& artist) {
-    auto& store = call.service.userStore();
-    const long long id = artist.longLongValue("id");
-    const long long uid = call.user.longLongValue("id");
-    return base::Value::dict({{"id", id},
-                              {"name", artist.stringValue("name")},
-                              {"videoCount", artist.longLongValue("videoCount")},
-                              {"subCount", store.subscriberCount(id)},
-                              {"smallAvatar", artist.stringValue("smallAvatar")},
-                              {"sub", !call.user.isNull() && store.isSubscribed(uid, id)}});
-}
 
 Reply subscription(ApiCall& call, bool subscribe) {
     Reply error;
@@ -57,6 +46,18 @@ Reply subscription(ApiCall& call, bool subscribe) {
 }
 
 }  // namespace
+
+base::Value artistForUser(ApiCall& call, const base::Value& artist) {
+    auto& store = call.service.userStore();
+    const long long id = artist.longLongValue("id");
+    const long long uid = call.user.longLongValue("id");
+    return base::Value::dict({{"id", id},
+                              {"name", artist.stringValue("name")},
+                              {"videoCount", artist.longLongValue("videoCount")},
+                              {"subCount", store.subscriberCount(id)},
+                              {"smallAvatar", artist.stringValue("smallAvatar")},
+                              {"sub", !call.user.isNull() && store.isSubscribed(uid, id)}});
+}
 
 // {"artist", "videos": the first page, "totalCount"}.
 Reply artistShow(ApiCall& call) {

@@ -30,6 +30,10 @@ const std::vector<Route>& apiRoutes() {
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
         {"artist/subscribe/me.json", Access::User, &artistSubscribeMe},
         {"box/subscribe/me.json", Access::User, &boxSubscribeMe},
+        // Search
+        {"search/top_keyword.json", Access::Open, &searchTopKeyword},
+        {"search/video.json", Access::Open, &searchVideo},
+        {"search/artist.json", Access::App, &searchArtist},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},
         // The player

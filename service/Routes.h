@@ -61,6 +61,10 @@ struct Route {
 
 const std::vector<Route>& apiRoutes();
 
+// An artist as the artist replies carry it: "subCount" from the per-user
+// store and "sub" for the user of the call (false without one). ArtistRoutes.cpp.
+base::Value artistForUser(ApiCall& call, const base::Value& artist);
+
 // ---- Handlers ----
 // Start-up (StartupRoutes.cpp)
 Reply commonResources(ApiCall&);
@@ -88,6 +92,10 @@ Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
 Reply artistSubscribeMe(ApiCall&);
 Reply boxSubscribeMe(ApiCall&);
+// Search (SearchRoutes.cpp)
+Reply searchTopKeyword(ApiCall&);
+Reply searchVideo(ApiCall&);
+Reply searchArtist(ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
 // One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
