@@ -174,7 +174,10 @@ void SearchResultViewController::requestSucess(const base::Value& reply, const L
     pages_->answered();
     hideLoadingView();
     hideErrorView();
-    if (!reply.isDict() || reply.has("error") || !reply["success"].isDict()) {
+    const base::Value success = reply["success"];
+    // A reply with neither list (or lists that are not arrays) is broken, as a server error.
+    const bool broken = !success.isDict() || (!success["videos"].isArray() && !success["artist"].isArray());
+    if (!reply.isDict() || reply.has("error") || broken) {
         // The rows stay; the pull that asked can pull again.
         tableViewControl->doneLoading(request);
         const std::string message = reply.stringValue("display_message");
@@ -185,8 +188,10 @@ void SearchResultViewController::requestSucess(const base::Value& reply, const L
         videoCount_ = 0;
         rowsAreArtists_ = request.key == kArtistKind;
     }
-    tableViewControl->tableViewSucessRequest(reply["success"], request);
+    tableViewControl->tableViewSucessRequest(success, request);
     cellControl->dataAry = tableViewControl->dataAry;
+    // A new search starts at its first row, wherever the last one was scrolled to.
+    if (request.refreshState() == 0) theTableView->setContentOffset(Point{0, 0});
 }
 
 void SearchResultViewController::requestError(const std::shared_ptr<net::Request>& failed,
