@@ -113,8 +113,12 @@ TEST_F(SearchPageTest, KeywordsFillRowsOfFiveSharingTheSpare) {
 TEST_F(SearchPageTest, ATappedKeywordOpensItsResultsAndChangesColourLater) {
     openSearch();
     ASSERT_TRUE(waitFor([&] { return texts().size() == 12; }));
+    harness.advance(0.5);  // touches wait for the panel's fade-in
     auto rain = labels()[0];
     ASSERT_TRUE(Finger::tap(rain));
+    harness.drain();
+    ASSERT_EQ(search->searchInput()->text(), "雨天");
+    ASSERT_TRUE(rain->backgroundColor().patternImage);
     EXPECT_EQ(rain->backgroundColor().patternImage->name(), "SearchLabel_Sel");
     EXPECT_EQ(rain->textColor(), Color::whiteColor());
     EXPECT_EQ(search->searchInput()->text(), "雨天");
@@ -142,7 +146,10 @@ TEST_F(SearchPageTest, OpeningResultsKeepsTheTextAsTypedAndTakesTheChosenKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         openSearch(c.isArtists);
-        if (c.chooseMv) Finger::tap(search->controls.mvButton);
+        ASSERT_TRUE(waitFor([&] { return texts().size() == 12; }));  // the loading view takes touches until then
+        harness.advance(0.5);
+        if (c.chooseMv) ASSERT_TRUE(Finger::tap(search->controls.mvButton));
+        harness.drain();
         search->searchInput()->setText(c.text);
         search->searchResults();
         auto pushed = std::dynamic_pointer_cast<SearchResultViewController>(nav->topViewController());
@@ -176,6 +183,7 @@ TEST_F(SearchPageTest, FourFailedKeywordTransfersShowOneErrorView) {
 TEST_F(SearchPageTest, TheEditingLayoutMovesOnceAndIsLeftByEveryRoad) {
     openSearch();
     ASSERT_TRUE(waitFor([&] { return texts().size() == 12; }));
+    harness.advance(0.5);
     const double top = windowCenterY();
     auto& c = search->controls;
     ASSERT_TRUE(Finger::tap(c.inputBackground));
@@ -186,6 +194,7 @@ TEST_F(SearchPageTest, TheEditingLayoutMovesOnceAndIsLeftByEveryRoad) {
     EXPECT_EQ(c.cancelButton->alpha(), 1);
 
     // Offline, touches on the page keep the layout; online they leave it.
+    harness.advance(0.5);
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     Finger::tap(Point{160, 400});
     EXPECT_EQ(windowCenterY(), top - 44);
@@ -194,10 +203,12 @@ TEST_F(SearchPageTest, TheEditingLayoutMovesOnceAndIsLeftByEveryRoad) {
     EXPECT_EQ(windowCenterY(), top);
     EXPECT_EQ(c.inputBackground->center().x, 160);
     EXPECT_EQ(search->hotSearchView->alpha(), 1);
+    harness.advance(0.5);
 
     // Back while editing: the window first, then the pop.
     ASSERT_TRUE(Finger::tap(c.inputBackground));
     ASSERT_EQ(windowCenterY(), top - 44);
+    harness.advance(0.5);
     ASSERT_TRUE(Finger::tap(search->backButton()));
     harness.advance(1);
     EXPECT_EQ(windowCenterY(), top);
@@ -215,17 +226,27 @@ TEST_F(SearchPageTest, TheEditingLayoutMovesOnceAndIsLeftByEveryRoad) {
 
 TEST_F(SearchPageTest, TheClearButtonFollowsTheFieldAndReturnNeedsText) {
     openSearch();
+    ASSERT_TRUE(waitFor([&] { return texts().size() == 12; }));
+    harness.advance(0.5);
     auto& c = search->controls;
     ASSERT_TRUE(Finger::tap(c.inputBackground));
+    harness.advance(0.5);
+    ASSERT_TRUE(search->searchInput()->isFirstResponder());
     EXPECT_FALSE(Keyboard::returnKeyEnabled());
     Keyboard::type("雨");
     EXPECT_EQ(c.clearButton->alpha(), 1);
     Keyboard::deleteBackward();
     EXPECT_EQ(c.clearButton->alpha(), 0);
     Keyboard::type("雨天");
+    // The cancel button covers the clear button while editing: leave the editing layout first.
+    ASSERT_TRUE(Finger::tap(c.cancelButton));
+    harness.advance(0.5);
     ASSERT_TRUE(Finger::tap(c.clearButton));
+    harness.drain();
     EXPECT_EQ(search->searchInput()->text(), "");
     EXPECT_EQ(c.clearButton->alpha(), 0);
+    ASSERT_TRUE(Finger::tap(c.inputBackground));
+    harness.advance(0.5);
     Keyboard::type("夜航船");
     ASSERT_TRUE(Keyboard::pressReturn());
     auto pushed = std::dynamic_pointer_cast<SearchResultViewController>(nav->topViewController());
