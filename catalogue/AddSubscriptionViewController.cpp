@@ -118,7 +118,7 @@ void AddSubscriptionViewController::refreshViewData() { refreshNewestData(); }
 
 void AddSubscriptionViewController::searchBtnTouchAction() {
     auto search = std::make_shared<SearchViewController>();
-    search->isArtists = true;
+    search->setIsArtists(true);
     if (auto nav = navigationController()) nav->pushViewController(search, true);
 }
 

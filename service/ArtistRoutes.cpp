@@ -28,17 +28,6 @@ base::Value requestedArtist(ApiCall& call, Reply* error) {
     return artist;
 }
 
-base::Value artistForUser(ApiCall& call, const base::Value& artist) {
-    auto& store = call.service.userStore();
-    const long long id = artist.longLongValue("id");
-    const long long uid = call.user.longLongValue("id");
-    return base::Value::dict({{"id", id},
-                              {"name", artist.stringValue("name")},
-                              {"videoCount", artist.longLongValue("videoCount")},
-                              {"subCount", store.subscriberCount(id)},
-                              {"smallAvatar", artist.stringValue("smallAvatar")},
-                              {"sub", !call.user.isNull() && store.isSubscribed(uid, id)}});
-}
 
 Reply subscription(ApiCall& call, bool subscribe) {
     Reply error;
@@ -59,6 +48,18 @@ Reply subscription(ApiCall& call, bool subscribe) {
 }
 
 }  // namespace
+
+base::Value artistForUser(ApiCall& call, const base::Value& artist) {
+    auto& store = call.service.userStore();
+    const long long id = artist.longLongValue("id");
+    const long long uid = call.user.longLongValue("id");
+    return base::Value::dict({{"id", id},
+                              {"name", artist.stringValue("name")},
+                              {"videoCount", artist.longLongValue("videoCount")},
+                              {"subCount", store.subscriberCount(id)},
+                              {"smallAvatar", artist.stringValue("smallAvatar")},
+                              {"sub", !call.user.isNull() && store.isSubscribed(uid, id)}});
+}
 
 // {"artist", "videos": the first page, "totalCount"}.
 Reply artistShow(ApiCall& call) {
@@ -211,7 +212,7 @@ bool passesFilters(const ApiCall& call, const base::Value& artist) {
 // {"artist": one page from "offset" of the artists whose name holds "keyword"
 // and who pass the finder's filters, "totalCount"}.
 Reply searchArtist(ApiCall& call) {
-    const std::string keyword = call.param("keyword");
+    const std::string keyword = searchKeyword(call);
     base::Value artists = base::Value::array();
     for (const auto& artist : call.service.catalogue().artists().items()) {
         if (!keyword.empty() && artist.stringValue("name").find(keyword) == std::string::npos) continue;

@@ -32,6 +32,9 @@ const std::vector<Route>& apiRoutes() {
         {"box/subscribe/me.json", Access::User, &boxSubscribeMe},
         {"artist/subscribe/create_batch.json", Access::User, &artistSubscribeCreateBatch},
         {"suggestions/sug_artist.json", Access::App, &suggestionsArtist},
+        // Search
+        {"search/top_keyword.json", Access::Open, &searchTopKeyword},
+        {"search/video.json", Access::Open, &searchVideo},
         {"search/artist.json", Access::App, &searchArtist},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},

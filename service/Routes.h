@@ -61,6 +61,10 @@ struct Route {
 
 const std::vector<Route>& apiRoutes();
 
+// An artist as the artist replies carry it: "subCount" from the per-user
+// store and "sub" for the user of the call (false without one). ArtistRoutes.cpp.
+base::Value artistForUser(ApiCall& call, const base::Value& artist);
+
 // ---- Handlers ----
 // Start-up (StartupRoutes.cpp)
 Reply commonResources(ApiCall&);
@@ -90,7 +94,12 @@ Reply artistSubscribeMe(ApiCall&);
 Reply boxSubscribeMe(ApiCall&);
 Reply artistSubscribeCreateBatch(ApiCall&);
 Reply suggestionsArtist(ApiCall&);
-Reply searchArtist(ApiCall&);
+// Search (SearchRoutes.cpp)
+Reply searchTopKeyword(ApiCall&);
+Reply searchVideo(ApiCall&);
+Reply searchArtist(ApiCall&);  // ArtistRoutes.cpp, with the finder's filters
+// The keyword of a search call as typed (SearchRoutes.cpp).
+std::string searchKeyword(const ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
 // One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)

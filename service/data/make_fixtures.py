@@ -170,6 +170,7 @@ def main():
 
     add_artist_pages(artists, mvs, users)
     add_subscription_users(mvs, users)
+    search = add_search_fixtures(artists, mvs)
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
     write("artists.json", artists)
@@ -179,6 +180,8 @@ def main():
     write("chart_periods.json", chart_periods())
     write("users.json", users)
     write("suggestions.json", SUGGESTED)
+    with open(os.path.join(HERE, "search.json"), "w", encoding="utf-8") as f:
+        f.write(json.dumps(search, ensure_ascii=False, indent=1) + "\n")
     # What "video/statistics.json" answers: the thresholds still wanted, in
     # ascending order, and the text of the statistics token.
     with open(os.path.join(HERE, "statistics.json"), "w", encoding="utf-8") as f:
@@ -286,6 +289,47 @@ def add_subscription_users(mvs, users):
     ids = [m["id"] for m in own]
     repeat["feed"] = ids[:20] + ids[19:]
     users.append(repeat)
+
+
+# Search: the hot keywords, and MVs and artists for the searches the client
+# must handle. Hits by title or artist name: "周雨天" exactly 19 (her MVs),
+# "夜航船" 20, "星光乐队" more than 40 with a withdrawn record ("id" 0) among
+# its first page, "雨天" 24 (her MVs and five titles), "不存在的歌" none. The
+# new MVs carry the area outside the five regions.
+SEARCH_ARTISTS = [(542, "周雨天", 19, "Female", "Z"), (543, "晴天组合", 5, "Band", "Q")]
+RAIN_TITLES = ["雨天的约定", "雨天的回忆", "雨天的晚风", "雨天 (Live)", "雨天的告白"]
+TOP_KEYWORDS = ["雨天", "星光乐队", "夜航船", "周雨天", "最后的告白 (官方版)",
+                "青柠乐团", "晴天组合", "海风少年", "温柔的心跳", "白日梦组合",
+                "透明的约定", "北纬三十度"]
+
+
+def add_search_fixtures(artists, mvs):
+    rnd = random.Random(20130701)
+    model = next(m for m in mvs if m["artistId"] == 504 and m["status"] == 200 and m.get("url") and m.get("hdUrl"))
+    mid = max(m["id"] for m in mvs) + 1
+    for aid, name, count, kind, initial in SEARCH_ARTISTS:
+        # The artists themselves come from a region the finder knows.
+        artist = {"id": aid, "name": name, "smallAvatar": "%s/artist/%d.png" % (IMG, aid), "area": "HT",
+                  "videoCount": 0, "subCount": rnd.randint(10, 5000), "singerType": kind, "initial": initial}
+        artists.append(artist)
+        for n in range(count):
+            title = RAIN_TITLES[n] if aid == 543 else rnd.choice(ADJ) + rnd.choice(NOUN) + rnd.choice(SUFFIX)
+            mv = json.loads(json.dumps(model).replace("/%d" % model["id"], "/%d" % mid))
+            size = rnd.randint(200, 2000) * 1024
+            mv.update(id=mid, title=title, artistName=name, artistId=aid, area=EXTRA_AREA, videoSize=size,
+                      hdVideoSize=size * 2, description="%s演唱的《%s》" % (name, title.split(" (")[0]),
+                      duration=rnd.randint(150, 330), totalViews=rnd.randint(100, 2000000),
+                      regdate="2013-%02d-%02d" % (rnd.randint(1, 12), rnd.randint(1, 28)))
+            mv.pop("uhdUrl", None)
+            mv.pop("uhdVideoSize", None)
+            mvs.append(mv)
+            artist["videoCount"] += 1
+            mid += 1
+    # A record the search index still holds after the catalogue withdrew it:
+    # it comes back with "id" 0 at this place among the hits of its text.
+    withdrawn = {"id": 0, "title": "星光乐队 幕后花絮", "artistName": "星光乐队", "artistId": 501, "area": EXTRA_AREA,
+                 "thumbnailPic": "%s/mv/0.png" % IMG, "status": 404}
+    return {"topKeywords": TOP_KEYWORDS, "withdrawn": [{"position": 5, "video": withdrawn}]}
 
 
 def write(name, value):

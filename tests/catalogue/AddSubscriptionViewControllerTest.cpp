@@ -271,7 +271,7 @@ TEST_F(AddSubscriptionViewControllerTest, TheSearchButtonOpensTheSearchOnArtists
     harness.advance(0.5);
     auto opened = std::dynamic_pointer_cast<SearchViewController>(nav->topViewController());
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(opened->isArtists);
+    EXPECT_TRUE(opened->isArtists());
     nav->popViewControllerAnimated(false);
     harness.advance(0.5);
 

@@ -167,7 +167,7 @@ TEST_F(FinderRoutesTest, TheArtistSearchFiltersByKindInitialAndArea) {
         EXPECT_EQ(reply.longLongValue("totalCount"), static_cast<long long>(c.found.size()));
     }
     auto all = ask("search/artist.json", {{"singerType", ""}, {"initial", ""}, {"area", ""}});
-    EXPECT_EQ(all.longLongValue("totalCount"), 41);
+    EXPECT_EQ(all.longLongValue("totalCount"), 43);
     EXPECT_EQ(ids(all).size(), 20u);
 }
 

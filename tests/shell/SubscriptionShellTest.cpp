@@ -153,4 +153,34 @@ TEST_F(SubscriptionShellTest, TheRecommendedArtistsAndTheFinder) {
     EXPECT_TRUE(shows(script({"tap Search", "wait 1"}), "---- SearchViewController"));
 }
 
+TEST_F(SubscriptionShellTest, SearchFindsMvsAndArtistsAndSubscribesFromARow) {
+    script({"tap guide_last", "wait 1.5", "tab MV", "wait 1"});
+
+    // 1. The hot keywords; a keyword's MVs; page 2.
+    std::string page = script({"tap Search", "wait 1"});
+    EXPECT_TRUE(shows(page, "---- SearchViewController")) << page;
+    EXPECT_TRUE(shows(page, "热门搜索\n  雨天\n")) << page;
+    page = script({"tap 雨天", "wait 1"});
+    EXPECT_TRUE(shows(page, "---- SearchResultViewController")) << page;
+    EXPECT_TRUE(shows(page, "周雨天")) << page;
+    script({"more", "wait 2"});
+    EXPECT_EQ(service().lastRequest("search/video.json").field("offset"), "20");
+
+    // 2. A new search for artists from the header.
+    page = script({"tap search_artist_item_btn", "tap UITextfield_Clear_Button", "tap SearchInputBackground",
+                   "type 星光", "return", "wait 1"});
+    EXPECT_TRUE(shows(page, "星光乐队\n  45 首MV")) << page;
+
+    // 3. Logged in, the row's button subscribes.
+    script({"login nobody@krm.test subs1234"});
+    page = script({"tap #10000", "wait 0.3"});
+    EXPECT_TRUE(shows(page, "订阅成功")) << page;
+    EXPECT_EQ(service().userStore().subscriptions(1004), std::vector<long long>{501});
+
+    // 4. The row opens the artist page; back twice returns to the MV tab.
+    EXPECT_TRUE(shows(script({"wait 1", "row 1", "wait 1"}), "---- DetailArtistViewController"));
+    script({"back", "wait 1"});
+    EXPECT_TRUE(shows(script({"back", "wait 1"}), "---- MVViewController"));
+}
+
 }  // namespace
