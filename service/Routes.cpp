@@ -28,6 +28,8 @@ const std::vector<Route>& apiRoutes() {
         {"video/list_by_artist.json", Access::App, &videoListByArtist},
         {"artist/subscribe/create.json", Access::User, &artistSubscribeCreate},
         {"artist/subscribe/delete.json", Access::User, &artistSubscribeDelete},
+        // Playlists tab
+        {"playlist/list.json", Access::Open, &playlistList},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},
         // The player

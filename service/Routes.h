@@ -88,7 +88,8 @@ Reply artistSubscribeCreate(ApiCall&);
 Reply artistSubscribeDelete(ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
-// One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+// The 澜单 list and one 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+Reply playlistList(ApiCall&);
 Reply playlistShow(ApiCall&);
 Reply videoStatistics(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
