@@ -2,6 +2,7 @@
 
 #include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
+#include "catalogue/MusicListViewController.h"
 #include "catalogue/QViewController.h"
 #include "playback/AddToPlayList.h"
 #include "ui/VideoCellControl.h"
@@ -137,6 +138,7 @@ void AppDelegate::installCatalogueHooks() {
     setReselectAction(0, reloadsOwnScreen<FirstViewController>([](FirstViewController& home) { home.refreshData(); }));
     setReselectAction(1, reloadsOwnScreen<MVViewController>([](MVViewController& mv) { mv.refreshNewestData(); }));
     setReselectAction(2, reloadsOwnScreen<QViewController>([](QViewController& chart) { chart.refreshNewestData(); }));
+    setReselectAction(3, reloadsOwnScreen<MusicListViewController>([](MusicListViewController& list) { list.refreshNewestData(); }));
 }
 
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}
