@@ -209,11 +209,16 @@ void DetailMVViewController::dealWithSuccessData(const base::Value& record) {
 }
 
 void DetailMVViewController::addDetailVideoDictObject(const std::string& key, const base::Value& record) {
-    const base::Value current = detailViewDict_[key];
+    completeDetailDict(detailViewDict_, key, record);
+}
+
+void DetailMVViewController::completeDetailDict(base::Value& dict, const std::string& key, const base::Value& record) {
+    if (!dict.isDict()) return;
+    const base::Value current = dict[key];
     if (current.isString() && current.stringRef().empty()) return;  // the opener's empty text stays
     const base::Value value = record[key];
     if (!completes(key, value)) return;
-    detailViewDict_.set(key, value);
+    dict.set(key, value);
 }
 
 std::string DetailMVViewController::descriptionText(const base::Value& record) {
