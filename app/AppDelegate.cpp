@@ -108,6 +108,14 @@ AppDelegate::Hooks& AppDelegate::defaultHooks() {
             alert->setSureButtonWithColor("green", [] {});
             alert->show();
         };
+        h.showDetailViewController = [](AppDelegate& d) {
+            d.isShowDetailView = false;
+            d.showDetailViewController(d.detailUrl);
+        };
+        h.showMyMusicView = [](AppDelegate& d) {
+            d.isShowMyMusicView = false;
+            d.showMyMusicView();
+        };
         h.makeCustomTabBar = [] { return std::make_shared<RimCustomTabBar>(); };
         h.makeNavigationBar = [] { return std::make_shared<KRMUINavigationBar>(); };
         h.orderResources = [](AppDelegate& d) { FreeTrafficBootstrap::orderResources(freeTrafficLinks(d)); };
@@ -489,12 +497,9 @@ void AppDelegate::applicationWillTerminate(uikit::Application&) {
 void AppDelegate::resetAppView() {
     if (!window) return;
     auto subviews = window->subviews();
-    if (isWeixin) {
-        if (subviews.empty() || subviews.front()->tag() != kPlayerViewTag) {
-            window->setRootViewController(tabBarController);
-            isWeixin = false;
-        }
-    }
+    // WeChat mode stays set: every later entry without the player brings the tab bar back.
+    if (isWeixin && (subviews.empty() || subviews.front()->tag() != kPlayerViewTag))
+        window->setRootViewController(tabBarController);
     for (const auto& v : window->subviews())
         if (v->tag() == kPlayerViewTag) return;
     if (!tabBarController) return;
