@@ -144,14 +144,18 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
 
 namespace {
 // A full-screen presentation takes the covered view's place among the window's
-// subviews: views the window holds above it (badges, overlays) stay above.
+// subviews: views the window holds above it that belong to no controller
+// (badges, overlays) stay above; other controllers' views stay below.
 void addPresentedView(const std::shared_ptr<Window>& window, const ViewPtr& hostView, const ViewPtr& v) {
     const auto& subs = window->subviews();
     auto it = std::find(subs.begin(), subs.end(), hostView);
-    if (it == subs.end())
+    if (it == subs.end()) {
         window->addSubview(v);
-    else
-        window->insertSubview(v, static_cast<size_t>(it - subs.begin()) + 1);
+        return;
+    }
+    ++it;
+    while (it != subs.end() && (*it)->viewController()) ++it;
+    window->insertSubview(v, static_cast<size_t>(it - subs.begin()));
 }
 }  // namespace
 
