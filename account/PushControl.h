@@ -1,7 +1,9 @@
 #pragma once
 // The push handler. The application delegate hands it each remote notification
-// together with whether the application was active; the handler calls its
-// delegate back to select a tab or open a page.
+// together with whether the application was active; by its "dataType" the
+// handler leaves the data and the badge for the tab it concerns and calls its
+// delegate back to select a tab or open a page ("subscribe" only tells the
+// logged-in user's screens of the new message).
 
 #include <memory>
 #include <string>
@@ -30,8 +32,8 @@ public:
     void setIsActive(bool active) { isActive_ = active; }
     bool isActive() const { return isActive_; }
 
-    // Takes a notification. What it was handed, with the active flag at that
-    // moment, is kept in order (handled()).
+    // Takes a notification (anything but a dictionary is ignored). What it was
+    // handed, with the active flag at that moment, is kept in order (handled()).
     void pushWithDictionary(const base::Value& notification);
     struct Handed {
         base::Value notification;

@@ -2,6 +2,7 @@
 
 #include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
+#include "catalogue/MusicListViewController.h"
 #include "catalogue/QViewController.h"
 #include "playback/AddToPlayList.h"
 #include "ui/VideoCellControl.h"
@@ -107,6 +108,14 @@ AppDelegate::Hooks& AppDelegate::defaultHooks() {
             alert->setSureButtonWithColor("green", [] {});
             alert->show();
         };
+        h.showDetailViewController = [](AppDelegate& d) {
+            d.isShowDetailView = false;
+            d.showDetailViewController(d.detailUrl);
+        };
+        h.showMyMusicView = [](AppDelegate& d) {
+            d.isShowMyMusicView = false;
+            d.showMyMusicView();
+        };
         h.makeCustomTabBar = [] { return std::make_shared<RimCustomTabBar>(); };
         h.makeNavigationBar = [] { return std::make_shared<KRMUINavigationBar>(); };
         h.orderResources = [](AppDelegate& d) { FreeTrafficBootstrap::orderResources(freeTrafficLinks(d)); };
@@ -137,6 +146,7 @@ void AppDelegate::installCatalogueHooks() {
     setReselectAction(0, reloadsOwnScreen<FirstViewController>([](FirstViewController& home) { home.refreshData(); }));
     setReselectAction(1, reloadsOwnScreen<MVViewController>([](MVViewController& mv) { mv.refreshNewestData(); }));
     setReselectAction(2, reloadsOwnScreen<QViewController>([](QViewController& chart) { chart.refreshNewestData(); }));
+    setReselectAction(3, reloadsOwnScreen<MusicListViewController>([](MusicListViewController& list) { list.refreshNewestData(); }));
 }
 
 AppDelegate::AppDelegate() : hooks(defaultHooks()) {}
@@ -487,12 +497,9 @@ void AppDelegate::applicationWillTerminate(uikit::Application&) {
 void AppDelegate::resetAppView() {
     if (!window) return;
     auto subviews = window->subviews();
-    if (isWeixin) {
-        if (subviews.empty() || subviews.front()->tag() != kPlayerViewTag) {
-            window->setRootViewController(tabBarController);
-            isWeixin = false;
-        }
-    }
+    // WeChat mode stays set: every later entry without the player brings the tab bar back.
+    if (isWeixin && (subviews.empty() || subviews.front()->tag() != kPlayerViewTag))
+        window->setRootViewController(tabBarController);
     for (const auto& v : window->subviews())
         if (v->tag() == kPlayerViewTag) return;
     if (!tabBarController) return;

@@ -17,10 +17,14 @@
 #include "account/PushControl.h"
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
+#include "sdk/WeChatClient.h"
 #include "uikit/Application.h"
 #include "uikit/TabBarController.h"
 
 class DataRequest;
+namespace net {
+class Request;
+}
 
 namespace base {
 class Reachability;
@@ -36,6 +40,7 @@ class AppDelegate : public uikit::ApplicationDelegate,
                     public uikit::TabBarControllerDelegate,
                     public GuideDelegate,
                     public PushDelegate,
+                    public sdk::WeChatDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
     // Work of other parts that the launch and the life-cycle handlers call.
@@ -111,6 +116,35 @@ public:
     void resetAppView();
     void closeModelView();
 
+    // ---- Push, URL and WeChat routing (AppDelegateRouting.cpp) ----
+    static constexpr const char* kDeviceTokenKey = "PUSH_DEVICE_TOKEN";
+    static constexpr const char* kUrlPlayerAlert = "未退出播放模式, 请关闭后再查看.";
+    static constexpr const char* kWeixinPlayerAlert = "未退出播放模式, 请关闭后再分享.";
+    void didRegisterForRemoteNotificationsWithDeviceToken(uikit::Application& app, const std::string& tokenBytes) override;
+    void didFailToRegisterForRemoteNotificationsWithError(uikit::Application&, const std::string&) override {}
+    void bindApnsToken();
+    void requestSuccess(const base::Value& reply);
+    void requestError(const std::shared_ptr<net::Request>& failed);
+    void didReceiveRemoteNotification(uikit::Application& app, const base::Value& userInfo) override;
+    void pushMessageInfo(const base::Value& notification, bool activeStatus);
+    // PushDelegate
+    void pushHomePage() override;
+    void pushQchart() override;
+    void pushVideo(const base::Value& data, const std::string& text, bool isActive) override;
+    void pushMVList(const base::Value& data, const std::string& text, bool isActive) override;
+    void hideAllTabBarBadge();
+    bool handleOpenURL(uikit::Application& app, const std::string& url) override;
+    bool openURL(uikit::Application& app, const std::string& url, const std::string& sourceApplication,
+                 const base::Value& annotation) override;
+    // {"videoType", "idx"[, "sourceType"]}; null for a text that does not fit
+    // ".../TYPE:ID" with an optional "sourceType" + one character + SOURCE + "/".
+    static base::Value urlDataWithUrl(const std::string& url);
+    void showDetailViewController(const std::string& url);
+    // sdk::WeChatDelegate
+    void onReq(const sdk::WeChatRequest& request) override;
+    void onRequestAppMessage();
+    void showMyMusicView();
+
     // ---- State (fields of the delegate) ----
     std::shared_ptr<GuideViewController> guideViewController;
     bool isWeixin = false;
@@ -141,6 +175,9 @@ private:
     void showOfflineAlert();
     void hidePlayerOverlayLater();
     bool guideIsOnWindow() const;
+    void selectTab(int index);
+    bool playerOnScreen() const;
+    void askToClosePlayerThen(const char* message, double delay, std::function<void()> then);
 
     base::NotificationCenter::ObserverToken reachabilityObserver_;
     bool welcomeFaded_ = false;

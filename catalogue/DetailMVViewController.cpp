@@ -10,7 +10,7 @@
 #include "net/Request.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "sdk/WeChatClient.h"
-#include "sharing/ShareLoginViewController.h"
+#include "sharing/DetailShare.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/CueAlertView.h"
 #include "ui/CustomNavigation.h"
@@ -33,10 +33,6 @@ constexpr int kActionIndicatorTag = 6000;
 // The caption "MV描述:" stands where these blanks are on the description's first line.
 constexpr const char* kDescriptionIndent = "               ";
 constexpr const char* kShareTextFormat = "我正在使用#汐·澜声坊 免流量客户端# 观看%s 的《%s》,好音乐好应用，推荐给大家！";
-constexpr const char* kWarningTitle = "警告";
-constexpr const char* kNotLinkedText = "您还未设置该分享账号，要现在设置吗?";
-constexpr const char* kNoWeixinText = "您还没有安装微信，要下载安装吗？";
-const char* const kShareButtons[] = {"新浪微博", "QQ空间", "腾讯微博", "人人网"};
 // The keys a record completes in the opener's dictionary, in order.
 const char* const kCompletedKeys[] = {"title",   "thumbnailPic", "artistName",  "url",
                                       "hdUrl",   "videoSize",    "hdVideoSize", "uhdVideoSize"};
@@ -51,13 +47,6 @@ bool isSizeKey(const std::string& key) { return key.find("Size") != std::string:
 bool completes(const std::string& key, const base::Value& value) {
     if (value.isString()) return true;
     return isSizeKey(key) && (value.isInt() || value.isDouble());
-}
-
-void askThenDo(const char* message, std::function<void()> confirmed) {
-    auto alert = CueAlertView::alertWithTitle(std::string(kWarningTitle), std::string(message));
-    alert->setCancelButtonWithBlock({});
-    alert->setSureButtonWithColor("green", std::move(confirmed));
-    alert->show();
 }
 }  // namespace
 
@@ -220,11 +209,16 @@ void DetailMVViewController::dealWithSuccessData(const base::Value& record) {
 }
 
 void DetailMVViewController::addDetailVideoDictObject(const std::string& key, const base::Value& record) {
-    const base::Value current = detailViewDict_[key];
+    completeDetailDict(detailViewDict_, key, record);
+}
+
+void DetailMVViewController::completeDetailDict(base::Value& dict, const std::string& key, const base::Value& record) {
+    if (!dict.isDict()) return;
+    const base::Value current = dict[key];
     if (current.isString() && current.stringRef().empty()) return;  // the opener's empty text stays
     const base::Value value = record[key];
     if (!completes(key, value)) return;
-    detailViewDict_.set(key, value);
+    dict.set(key, value);
 }
 
 std::string DetailMVViewController::descriptionText(const base::Value& record) {
@@ -403,80 +397,44 @@ void DetailMVViewController::bottomButtonTouched(int code) {
 
 void DetailMVViewController::showShareActionSheet() {
     if (mvDetailDict_.isNull()) return;
-    auto sheet = std::make_shared<ActionSheet>(kShareSheetTitle, selfAs<DetailMVViewController>(), "取消", "",
-                                               std::vector<std::string>(std::begin(kShareButtons), std::end(kShareButtons)));
-    sheet->setActionSheetStyle(ActionSheetStyle::BlackTranslucent);
-    sheet->showInView(view());
+    DetailShare::showSheet(kShareSheetTitle, selfAs<DetailMVViewController>(), view());
 }
 
 void DetailMVViewController::clickedButtonAtIndex(ActionSheet& sheet, int index) {
     if (mvDetailDict_.isNull()) return;
-    const std::string title = textOf(mvDetailDict_, "title");
-    const std::string thumbnail = textOf(mvDetailDict_, "thumbnailPic");
-    const std::string link = ShareConfig::webSite() + "video/" + mvDetailDict_.stringValue("id");
+    DetailShare::Values values;
+    values.title = textOf(mvDetailDict_, "title");
+    values.thumbnail = textOf(mvDetailDict_, "thumbnailPic");
+    values.description = textOf(mvDetailDict_, "description");
+    values.link = ShareConfig::webSite() + "video/" + mvDetailDict_.stringValue("id");
     const std::string artist = textOf(mvDetailDict_, "artistName");
-    std::vector<char> buffer(std::char_traits<char>::length(kShareTextFormat) + artist.size() + title.size() + 1);
-    std::snprintf(buffer.data(), buffer.size(), kShareTextFormat, artist.c_str(), title.c_str());
-    const std::string text(buffer.data());
-
-    if (index >= ShareUtil::kSina && index <= ShareUtil::kRenren) {
-        shareUtil = ShareUtil::initWithDelegate(selfAs<DetailMVViewController>(), index);
-        if (!shareUtil->isAuthorize()) {
-            shareNoAuthorize(index);
-        } else if (index == ShareUtil::kSina) {
-            shareUtil->publishWeiBoTextWithImage(text, ImagePtr{}, link);
-        } else if (index == ShareUtil::kQzone) {
-            shareUtil->publishWeiBoTextWithImage(text, title, textOf(mvDetailDict_, "description"), thumbnail, link);
-        } else if (index == ShareUtil::kTencent) {
-            shareUtil->publishWeiBoTextWithImage(text, thumbnail, link);
-        } else {
-            shareUtil->publishWeiBoTextWithImage(text, link, link);
-        }
-    }
+    std::vector<char> buffer(std::char_traits<char>::length(kShareTextFormat) + artist.size() + values.title.size() + 1);
+    std::snprintf(buffer.data(), buffer.size(), kShareTextFormat, artist.c_str(), values.title.c_str());
+    values.text = buffer.data();
+    if (auto share = DetailShare::shareToNetwork(selfAs<DetailMVViewController>(), index, values)) shareUtil = share;
     base::Analytics::shared().event("Share_Type", index == sheet.cancelButtonIndex() ? "" : sheet.buttonTitleAtIndex(index));
 }
 
-void DetailMVViewController::shareNoAuthorize(int type) {
-    std::weak_ptr<DetailMVViewController> weak = selfAs<DetailMVViewController>();
-    askThenDo(kNotLinkedText, [weak, type] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto login = std::make_shared<ShareLoginViewController>();
-        login->setType(type);
-        self->presentModalViewController(login, true);
-    });
-}
+void DetailMVViewController::shareNoAuthorize(int type) { DetailShare::askToLink(selfAs<DetailMVViewController>(), type); }
 
 // ---- WeChat ----
 
-void DetailMVViewController::publishWeixin() {
-    if (mvDetailDict_.isNull()) return;
-    shareUtil = ShareUtil::initWithDelegate(selfAs<DetailMVViewController>(), ShareUtil::kWeixin);
-    if (ShareUtil::weixinPublishStatus() != 2) {
-        askThenDo(kNoWeixinText, [] { Application::sharedApplication().openURL(ShareUtil::getWXAppInstallUrl()); });
-        return;
-    }
-    sendToWeixin(false);
-}
+void DetailMVViewController::publishWeixin() { sendToWeixin(false); }
 
-void DetailMVViewController::publishFromWeixin() {
-    if (mvDetailDict_.isNull()) return;
-    shareUtil = ShareUtil::initWithDelegate(selfAs<DetailMVViewController>(), ShareUtil::kWeixin);
-    sendToWeixin(true);
-}
+void DetailMVViewController::publishFromWeixin() { sendToWeixin(true); }
 
 void DetailMVViewController::sendToWeixin(bool answeringWeixin) {
+    if (mvDetailDict_.isNull()) return;
+    shareUtil = DetailShare::weixinShare(selfAs<DetailMVViewController>(), answeringWeixin);
+    if (!shareUtil) return;
     // A JSON null goes to WeChat as empty text.
     auto value = [this](const char* key) {
         const base::Value v = mvDetailDict_[key];
         return v.isNull() ? std::string() : v.stringValue();
     };
     const std::string link = ShareConfig::apiBasePlain() + "weixin/video?vid=" + value("id");
-    const ImagePtr thumbnail = detailView->videoHeadImage()->image();
-    if (answeringWeixin)
-        shareUtil->publishTextWithVideoFromWeixin(value("title"), value("description"), thumbnail, link);
-    else
-        shareUtil->publishWeixinTextWithVideo(value("title"), value("description"), thumbnail, link);
+    DetailShare::sendToWeixin(*shareUtil, answeringWeixin, value("title"), value("description"),
+                              detailView->videoHeadImage()->image(), link);
 }
 
 // ---- Leaving ----

@@ -85,6 +85,10 @@ public:
     void setDetailMvViewWithData(const base::Value& record);
     // Completes one key of the opener's dictionary from the record.
     void addDetailVideoDictObject(const std::string& key, const base::Value& record);
+    // The rule every detail page completes its opener's dictionary by: the
+    // record's value is stored unless the dictionary holds an empty text for
+    // the key or the record has no usable value for it.
+    static void completeDetailDict(base::Value& dict, const std::string& key, const base::Value& record);
 
     void clickPlayButton();
     void clickUnfoldButton();

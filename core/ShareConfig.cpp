@@ -167,6 +167,7 @@ bool ShareConfig::gatewayLearnedOnCellular() {
 
 std::string ShareConfig::weixinAppId() { return setting("WeixinAppId"); }
 std::string ShareConfig::weixinInstallUrl() { return setting("WeixinInstallUrl"); }
+std::string ShareConfig::urlScheme() { return setting("UrlScheme"); }
 std::string ShareConfig::appStoreId() { return setting("AppStoreId"); }
 
 std::string ShareConfig::appReviewUrl() {

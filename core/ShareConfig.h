@@ -77,6 +77,7 @@ public:
     static std::string defaultGateway();  // built-in gateway address (dotted quad)
     static std::string weixinAppId();
     static std::string weixinInstallUrl();  // the page from which WeChat can be installed
+    static std::string urlScheme();         // the scheme of the URLs that open an MV or a 澜单 here
     // The application's identifier in the store, and the address of its user
     // reviews in the store application ("AppReviewUrl" with "%@" standing for the identifier).
     static std::string appStoreId();

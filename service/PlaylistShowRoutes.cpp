@@ -1,9 +1,23 @@
-// One 澜单 by its id, with its MVs in order.
+// The 澜单 list, page by page, and one 澜单 by its id with its MVs in order.
 
 #include "service/Routes.h"
 #include "service/Service.h"
 
 namespace service {
+
+// A page of the 澜单 in the fixture's order, each as the list shows it.
+Reply playlistList(ApiCall& call) {
+    base::Value rows = base::Value::array();
+    for (const auto& playlist : call.service.catalogue().playlists().items())
+        rows.append(base::Value::dict({{"id", playlist["id"]},
+                                       {"title", playlist["title"]},
+                                       {"thumbnailPic", playlist["thumbnailPic"]},
+                                       {"videoCount", playlist["videoCount"]}}));
+    return Reply::json(base::Value::dict({
+        {"playLists", Catalogue::page(rows, call.offset(), call.size())},
+        {"totalCount", static_cast<long long>(rows.size())},
+    }));
+}
 
 // The fixture's 澜单 without its "videoIds", with "videos" holding the MVs.
 Reply playlistShow(ApiCall& call) {
@@ -19,6 +33,12 @@ Reply playlistShow(ApiCall& call) {
             base::Value mv = catalogue.mv(mvId.longLongValue());
             if (!mv.isNull()) videos.append(mv);
         }
+        // The sizes of the whole 澜单 in each quality, as a download of all of it would take.
+        long long sizes[3] = {0, 0, 0};
+        const char* sizeKeys[3] = {"videoSize", "hdVideoSize", "uhdVideoSize"};
+        for (const auto& mv : videos.items())
+            for (int i = 0; i < 3; ++i) sizes[i] += mv.longLongValue(sizeKeys[i]);
+        for (int i = 0; i < 3; ++i) out.set(sizeKeys[i], sizes[i]);
         out.set("videoCount", static_cast<long long>(videos.size()));
         out.set("videos", videos);
         return Reply::json(out);

@@ -9,7 +9,7 @@ const std::vector<Route>& apiRoutes() {
         {"operators/network.json", Access::Open, &operatorsNetwork},
         {"account/message_notify.json", Access::App, &messageNotify},
         {"tools/device/change_uniqueid.json", Access::Open, &changeUniqueId},
-        {"apns/bind.json", Access::App, &apnsBind},
+        {"apns/bind.json", Access::Open, &apnsBind},  // the client binds before any login, without credentials
         // Account
         {"account/login.json", Access::App, &accountLogin},
         {"product/send_code.json", Access::Open, &sendCode},
@@ -36,6 +36,8 @@ const std::vector<Route>& apiRoutes() {
         {"search/top_keyword.json", Access::Open, &searchTopKeyword},
         {"search/video.json", Access::Open, &searchVideo},
         {"search/artist.json", Access::App, &searchArtist},
+        // Playlists tab
+        {"playlist/list.json", Access::Open, &playlistList},
         // Home page
         {"suggestions/front_page.json", Access::Open, &frontPage},
         // The player

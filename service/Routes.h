@@ -102,7 +102,8 @@ Reply searchArtist(ApiCall&);  // ArtistRoutes.cpp, with the finder's filters
 std::string searchKeyword(const ApiCall&);
 // Home page (HomeRoutes.cpp)
 Reply frontPage(ApiCall&);
-// One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+// The 澜单 list and one 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
+Reply playlistList(ApiCall&);
 Reply playlistShow(ApiCall&);
 Reply videoStatistics(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)

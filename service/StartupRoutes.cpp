@@ -33,7 +33,14 @@ Reply changeUniqueId(ApiCall& call) {
 Reply apnsBind(ApiCall& call) {
     const std::string deviceToken = call.param("device_token");
     if (deviceToken.empty()) return Reply::error(20001, "device_token is missing", "参数错误");
-    call.service.userStore().bindDevice(deviceToken, call.user.longLongValue("id"));
+    // Open to the anonymous bind; a logged-in client's token names the user.
+    const std::string accessToken = call.param("access_token");
+    base::Value user;
+    if (!accessToken.empty()) {
+        user = call.service.accounts().userForToken(accessToken);
+        if (user.isNull()) return Reply::error(20314, "access_token is invalid", "登录已失效,请重新登录");
+    }
+    call.service.userStore().bindDevice(deviceToken, user.longLongValue("id"));
     return Reply::json(base::Value::dict({{"result", true}}));
 }
 

@@ -142,6 +142,23 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
     return r->presenting_.lock();
 }
 
+namespace {
+// A full-screen presentation takes the covered view's place among the window's
+// subviews: views the window holds above it that belong to no controller
+// (badges, overlays) stay above; other controllers' views stay below.
+void addPresentedView(const std::shared_ptr<Window>& window, const ViewPtr& hostView, const ViewPtr& v) {
+    const auto& subs = window->subviews();
+    auto it = std::find(subs.begin(), subs.end(), hostView);
+    if (it == subs.end()) {
+        window->addSubview(v);
+        return;
+    }
+    ++it;
+    while (it != subs.end() && (*it)->viewController()) ++it;
+    window->insertSubview(v, static_cast<size_t>(it - subs.begin()));
+}
+}  // namespace
+
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                            std::function<void()> completion) {
     if (!vc) return;
@@ -183,7 +200,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     }
     if (animated) {
         v->setFrame(target.offsetBy(0, Screen::mainScreen().bounds().height()));
-        window->addSubview(v);
+        addPresentedView(window, hostView, v);
         std::weak_ptr<ViewController> wself = selfAs<ViewController>();
         View::animate(kModalTransitionDuration, [&] { v->setFrame(target); },
                       [wself, host, vc, completion, serial](bool) {
@@ -191,7 +208,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
                       });
     } else {
         v->setFrame(target);
-        window->addSubview(v);
+        addPresentedView(window, hostView, v);
         finishPresentation(host, vc, std::move(completion), serial);
     }
 }

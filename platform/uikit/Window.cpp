@@ -82,6 +82,9 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& vc) {
     if (old) {
         if (visible) old->beginAppearanceTransition(false, false);
         if (old->isViewLoaded() && old->view()->superviewRaw() == this) old->view()->removeFromSuperview();
+        // What the old root presents leaves with it.
+        for (auto p = old->presentedViewController(); p; p = p->presentedViewController())
+            if (p->isViewLoaded() && p->view()->superviewRaw() == this) p->view()->removeFromSuperview();
         root_ = nullptr;
         if (visible) old->endAppearanceTransition();
     }

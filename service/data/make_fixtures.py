@@ -29,6 +29,7 @@ SUGGESTED = [501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 51
 ADJ = ["夏日的", "遥远的", "最后的", "温柔的", "孤单的", "闪亮的", "安静的", "勇敢的", "透明的", "漫长的"]
 NOUN = ["回忆", "约定", "旅行", "星空", "心跳", "晚风", "告白", "雨季", "微笑", "誓言", "城市", "梦想"]
 SUFFIX = ["", "", "", " (Live)", " (官方版)", " (舞蹈版)"]
+EMPTY_PLAYLIST = 9044
 PL_WORDS = ["午后咖啡", "深夜电台", "运动必备", "怀旧金曲", "雨天慢歌", "周末派对", "旅途歌单", "学习专注"]
 FILLER = ["这首歌讲述了一段难忘的故事", "画面清新自然", "旋律温暖动人", "收录于同名专辑之中", "导演用长镜头记录了城市的清晨",
           "副歌部分由乐队全体成员合唱", "拍摄历时三个月", "走过了五座城市", "献给每一个在路上的人", "歌词写于一个下雨的夜晚"]
@@ -149,6 +150,21 @@ def main():
         playlists.append({
             "id": pid,
             "title": PL_WORDS[i % len(PL_WORDS)] + ("" if i < len(PL_WORDS) else " %d" % (i // len(PL_WORDS) + 1)),
+            "thumbnailPic": "%s/playlist/%d.png" % (IMG, pid),
+            "description": "精选%d首MV" % len(ids),
+            "creator": FAMILY[i % len(FAMILY)] + GIVEN[(i + 3) % len(GIVEN)],
+            "videoCount": len(ids),
+            "videoIds": ids,
+        })
+    # Nine more, so the playlists tab has three pages; 9044 holds no MVs. A
+    # random source of their own keeps the first 36 as they were.
+    extra = random.Random(20130701)
+    for i in range(36, 45):
+        pid = 9001 + i
+        ids = [] if pid == EMPTY_PLAYLIST else extra.sample([m["id"] for m in mvs], extra.randint(3, 12))
+        playlists.append({
+            "id": pid,
+            "title": PL_WORDS[i % len(PL_WORDS)] + " %d" % (i // len(PL_WORDS) + 1),
             "thumbnailPic": "%s/playlist/%d.png" % (IMG, pid),
             "description": "精选%d首MV" % len(ids),
             "creator": FAMILY[i % len(FAMILY)] + GIVEN[(i + 3) % len(GIVEN)],

@@ -553,7 +553,11 @@ TEST_F(LaunchTest, LeavingWeChatModeBringsTheTabBarBack) {
     delegate->isWeixin = true;
     delegate->applicationWillEnterForeground(uikit::Application::sharedApplication());
     EXPECT_EQ(delegate->window->rootViewController(), delegate->tabBarController);
-    EXPECT_FALSE(delegate->isWeixin);
+    // WeChat mode stays set: the next WeChat root also goes at the next entry.
+    EXPECT_TRUE(delegate->isWeixin);
+    delegate->window->setRootViewController(std::make_shared<uikit::NavigationController>(page));
+    delegate->applicationDidEnterBackground(uikit::Application::sharedApplication());
+    EXPECT_EQ(delegate->window->rootViewController(), delegate->tabBarController);
 }
 
 TEST_F(LaunchTest, TheApplicationDrivesTheDelegate) {

@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "catalogue/FirstViewController.h"
 #include "catalogue/MVViewController.h"
+#include "catalogue/MusicListViewController.h"
 #include "catalogue/QViewController.h"
 #include "support/Harness.h"
 #include "ui/KRMLoadingHUD.h"
@@ -19,7 +20,7 @@ namespace {
 
 class TabReselectTest : public krmtest::HarnessTest {};
 
-TEST_F(TabReselectTest, TheMvAndChartTabsReloadTheirFirstListUnderTheLoadingView) {
+TEST_F(TabReselectTest, TheMvChartAndPlaylistsTabsReloadTheirFirstListUnderTheLoadingView) {
     struct Case {
         const char* name;
         size_t tab;
@@ -41,6 +42,12 @@ TEST_F(TabReselectTest, TheMvAndChartTabsReloadTheirFirstListUnderTheLoadingView
              return chart.tableViewControl && chart.tableViewControl->dataAry.size() == 20;
          },
          "qchart/show.json", {{"area", "ML"}}},
+        {"playlists", 3, [] { return std::make_shared<MusicListViewController>(); },
+         [](MainBaseViewController& s) {
+             auto& list = dynamic_cast<MusicListViewController&>(s);
+             return list.tableViewControl && list.tableViewControl->dataAry.size() == 20;
+         },
+         "playlist/list.json", {{"offset", "0"}}},
     };
     AppDelegate::installCatalogueHooks();
     auto delegate = std::make_shared<AppDelegate>();

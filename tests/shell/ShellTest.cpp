@@ -185,8 +185,8 @@ TEST_F(ShellProgramTest, PushWeChatAndTheTokenAsAPersonUsesThem) {
     std::string tokenOut = after(r.out, "token");
     ASSERT_TRUE(std::regex_search(tokenOut, token, std::regex("token ([0-9a-f]{64})\n"))) << r.out;
     EXPECT_NE(after(r.out, "wechat").find("WeChat installed no, messaging yes"), std::string::npos) << r.out;
-    // Until the application routes WeChat's URLs it answers NO.
-    EXPECT_NE(after(r.out, "wechat request").find("(the client did not handle the URL)"), std::string::npos) << r.out;
+    // WeChat's request makes the library page, in WeChat mode, the window's root.
+    EXPECT_EQ(after(r.out, "wechat request").find("---- MyMusicViewController  [left: image=return]"), 0u) << r.out;
     EXPECT_NE(r.out.find("(waiting for a tap; badge 3)"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "badge").find("badge 3\n"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "push tap").find("(tapped; the application is active)"), std::string::npos) << r.out;

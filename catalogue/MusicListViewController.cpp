@@ -1,0 +1,289 @@
+#include "catalogue/MusicListViewController.h"
+
+#include <algorithm>
+
+#include "account/BadgeUtil.h"
+#include "base/Analytics.h"
+#include "base/UserDefaults.h"
+#include "catalogue/DetailMusicListViewController.h"
+#include "core/ImageManager.h"
+#include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "net/Request.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/CustomNavigation.h"
+#include "ui/VideoListTableViewCell.h"
+#include "uikit/Image.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+using namespace uikit;
+
+namespace {
+base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
+}  // namespace
+
+// ---- View ----
+
+void MusicListViewController::viewDidLoad() {
+    MainBaseViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<MusicListViewController>(shared_from_this());
+    view()->setFrame(Screen::mainScreen().applicationFrame());
+    navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_QlistGood.png")));
+    videoListObjManager = ImageManager::getInstance().managerObj();
+    dataRequest = std::make_unique<DataRequest>();
+
+    theTableView = std::make_shared<TableView>(view()->bounds());
+    theTableView->setBackgroundColor(Color::clearColor());
+    theTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    view()->addSubview(theTableView);
+    tableViewControl = TableViewControl::initWithTableView(theTableView);
+    tableViewControl->cellHeight = 82;
+    tableViewControl->pageSize = 20;
+    tableViewControl->setTableviewControlDelegate(self);
+    tableViewControl->setRefreshDelegate(self);
+
+    detailMusicList = std::make_shared<DetailMusicListViewController>("DetailMusicListViewController");
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void MusicListViewController::viewWillAppear(bool animated) {
+    MainBaseViewController::viewWillAppear(animated);
+    if (!tableViewControl->dataAry.empty() && defaults().exists(kPushDataKey)) {
+        showLoadingView();
+        refreshNewestData();
+    } else if (isPull) {
+        isPull = false;  // back from the playlist page or the player: nothing to reload
+    } else {
+        dealData();
+    }
+    std::weak_ptr<TableViewControl> engine = tableViewControl;
+    scheduled_.after(0, [engine] {
+        if (auto e = engine.lock()) e->doneLoadingTPullFloorRefreshView(e->floorRefreshHeaderView());
+    });
+}
+
+void MusicListViewController::refreshViewData() { dealData(); }
+
+// ---- Pages ----
+
+void MusicListViewController::dealData() {
+    showLoadingView();
+    if (ShareMemCache::getInstance().musicListModuleCacheData().isNull()) {
+        refreshNewestData();
+        return;
+    }
+    // The cached list wins over a page still on its way.
+    dropRequestInFlight();
+    tableViewControl->refreshState = 0;
+    std::weak_ptr<MusicListViewController> weak = std::static_pointer_cast<MusicListViewController>(shared_from_this());
+    scheduled_.after(kCachedListDelay, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        // Read when shown: a page that arrived meanwhile is part of it.
+        self->dealWithSuccessData(ShareMemCache::getInstance().musicListModuleCacheData(),
+                                  {kListKey, 0, ListPageRequest::Kind::FirstPage});
+    }, "cachedList");
+}
+
+bool MusicListViewController::requestIdle() const {
+    if (inFlight_) return false;
+    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
+}
+
+void MusicListViewController::refreshNewestData(ListPageRequest::Kind kind) {
+    tableViewControl->refreshState = 0;
+    sendListPage({kListKey, 0, kind});
+}
+
+void MusicListViewController::refreshMoreData() {
+    tableViewControl->refreshState = 1;
+    sendListPage({kListKey, static_cast<int>(tableViewControl->dataAry.size()), ListPageRequest::Kind::PullUp});
+}
+
+void MusicListViewController::sendListPage(const ListPageRequest& request) {
+    scheduled_.cancel("cachedList");
+    dropRequestInFlight();
+    inFlight_ = request;
+    std::weak_ptr<MusicListViewController> weak = std::static_pointer_cast<MusicListViewController>(shared_from_this());
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::contentBase() + "playlist/list.json#GET#",
+        base::Value::dict({{"offset", request.offset}}),
+        [weak, request](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSucess(reply, request);
+        },
+        [weak, request](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed, request);
+        });
+}
+
+// A request replaced or given up before its reply: no reply will end its pull.
+void MusicListViewController::dropRequestInFlight() {
+    if (!inFlight_) return;
+    const ListPageRequest dropped = *inFlight_;
+    inFlight_.reset();
+    dataRequest->cacelRequest();
+    tableViewControl->doneLoading(dropped);
+}
+
+void MusicListViewController::endPullLater(bool head) {
+    std::weak_ptr<TableViewControl> engine = tableViewControl;
+    scheduled_.after(1.0, [engine, head] {
+        auto e = engine.lock();
+        if (!e) return;
+        if (head)
+            e->doneLoadingTPullHeadRefreshView(e->headRefreshHeaderView());
+        else
+            e->doneLoadingTPullFloorRefreshView(e->floorRefreshHeaderView());
+    });
+}
+
+void MusicListViewController::reloadHeadRefresh() {
+    const bool reachable = DataRequest::isReachable();
+    if (reachable && requestIdle()) {
+        refreshNewestData(failing_ ? failing_->kind : ListPageRequest::Kind::PullDown);
+        return;
+    }
+    if (!reachable) {
+        hideLoadingView();
+        if (!tableViewControl->dataAry.empty())
+            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        else
+            showErrorView(0, std::string(kWeakNetworkText));
+    }
+    endPullLater(true);
+}
+
+void MusicListViewController::reloadFloorRefresh() {
+    const bool reachable = DataRequest::isReachable();
+    const bool rows = !tableViewControl->dataAry.empty();
+    if (tableViewControl->dataAry.size() < tableViewControl->totalCount) {
+        if (reachable && requestIdle()) {
+            refreshMoreData();
+            return;
+        }
+        if (!reachable && !rows) {
+            showErrorView(0, std::string(kWeakNetworkText));
+            return;
+        }
+        if (!reachable) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    }
+    endPullLater(false);
+}
+
+void MusicListViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
+    inFlight_.reset();
+    hideLoadingView();
+    const base::Value success = reply.dictValue("success");
+    if (reply.has("error") || success.isNull()) {
+        // The pull that asked ends, so the user can pull again.
+        tableViewControl->doneLoadingPullRefreshView();
+        const std::string message = reply.stringValue("display_message");
+        const auto shown = message.empty() ? std::nullopt : std::optional<std::string>(message);
+        if (!tableViewControl->dataAry.empty())
+            AlertErrorObj::alertErrorInfo(shown);
+        else
+            showErrorView(1, shown);
+        return;
+    }
+    dealWithSuccessData(success, request);
+    auto& cache = ShareMemCache::getInstance();
+    if (request.kind == ListPageRequest::Kind::PullUp)
+        cache.addMusicListCacheData(success);
+    else
+        cache.setMusicModuleCacheData(success);
+}
+
+void MusicListViewController::requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request) {
+    inFlight_.reset();
+    failing_ = request;
+    tableViewControl->tableViewErrorRequest(failed, request);
+    failing_.reset();
+}
+
+void MusicListViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
+    hideLoadingView();
+    if (!tableViewControl->dataAry.empty()) {
+        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
+            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    } else {
+        showErrorView(0, std::string(kWeakNetworkText));
+    }
+}
+
+void MusicListViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
+    if (success.isNull()) return;
+    hideLoadingView();
+    hideErrorView();
+    tableViewControl->tableViewSucessRequest(success, request);
+    if (defaults().exists(kPushDataKey)) {
+        defaults().removeObjectForKey(kPushDataKey);
+        defaults().removeObjectForKey(BadgeUtil::kMvListKey);
+        defaults().synchronize();
+    }
+    BadgeUtil::hideTabBarBadge(kBadgeSlot, true);
+}
+
+// ---- Rows ----
+
+bool MusicListViewController::hasRow(int row) const {
+    return row >= 0 && row < static_cast<int>(tableViewControl->dataAry.size());
+}
+
+std::shared_ptr<TableViewCell> MusicListViewController::customTableView(TableView& table, const IndexPath&) {
+    auto cell = std::dynamic_pointer_cast<VideoListTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (cell) {
+        cell->listHeadImageView->clear();
+        return cell;
+    }
+    return VideoListTableViewCell::initWithStyle(TableViewCellStyle::Default, kCellIdentifier);
+}
+
+void MusicListViewController::customCell(const std::shared_ptr<TableViewCell>& tableCell, const IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<VideoListTableViewCell>(tableCell);
+    if (!cell || !hasRow(ip.row)) return;
+    cell->setVideoListTableCellWithData(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+    cell->listHeadImageView->setTag(ip.row);
+    if (videoListObjManager && !cell->listHeadImageView->url().empty()) videoListObjManager->manage(cell->listHeadImageView);
+    std::weak_ptr<MusicListViewController> weak = std::static_pointer_cast<MusicListViewController>(shared_from_this());
+    cell->listHeadImageView->setCallbackOnImageTap([weak](CachedImageView& thumbnail) {
+        if (auto self = weak.lock()) self->clickCellImage(thumbnail);
+    });
+}
+
+bool MusicListViewController::customCellDataAry(base::Value& rows, const base::Value& success) {
+    for (const auto& playlist : success.arrayValue("playLists").items())
+        if (playlist.isDict()) rows.append(playlist);
+    return true;
+}
+
+bool MusicListViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
+    auto nav = navigationController();
+    if (!hasRow(ip.row) || !detailMusicList || !nav) return true;
+    // The one page cannot be pushed while it is already on the stack.
+    const auto& stack = nav->viewControllers();
+    if (std::find(stack.begin(), stack.end(), detailMusicList) != stack.end()) return true;
+    base::Analytics::shared().event("To_ListDetail", "澜单");
+    isPull = true;
+    detailMusicList->setDetailViewDict(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+    detailMusicList->setHidesBottomBarWhenPushed(true);
+    CustomNavigation::pushViewController(*nav, detailMusicList, ViewAnimationTransition::FlipFromLeft);
+    return true;
+}
+
+void MusicListViewController::clickCellImage(CachedImageView& thumbnail) {
+    if (!hasRow(thumbnail.tag())) return;
+    currentCellRow = thumbnail.tag();
+    playCellVideo();
+}
+
+void MusicListViewController::playCellVideo() {
+    if (!hasRow(currentCellRow)) return;
+    isPull = true;
+    auto player = KRMMoviePlayerViewController::initWithDataDict(tableViewControl->dataAry[static_cast<size_t>(currentCellRow)], 1);
+    player->setCurrentPlay(0);
+    presentModalViewController(player, true);
+}
