@@ -96,6 +96,10 @@ Reply frontPage(ApiCall&);
 // One 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
 Reply playlistShow(ApiCall&);
 Reply videoStatistics(ApiCall&);
+// Favourites and the download consent (ItemActionRoutes.cpp)
+Reply videoFavoritesCreate(ApiCall&);
+Reply playlistFavoritesCreate(ApiCall&);
+Reply downloadVideo(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);
