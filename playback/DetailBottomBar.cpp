@@ -70,5 +70,6 @@ int DetailBottomBar::codeForTag(int tag) const {
 }
 
 void DetailBottomBar::buttonTouched(Control& button) {
-    if (auto d = delegate()) d->bottomButtonTouched(codeForTag(button.tag()));
+    auto d = delegate();
+    if (d && d->answersBottomButtonTouched()) d->bottomButtonTouched(codeForTag(button.tag()));
 }

@@ -13,6 +13,8 @@
 class DetailBottomBarDelegate {
 public:
     virtual ~DetailBottomBarDelegate() = default;
+    // A delegate that leaves the taps to others answers false: it is not called.
+    virtual bool answersBottomButtonTouched() const { return true; }
     virtual void bottomButtonTouched(int code) = 0;
 };
 

@@ -10,6 +10,9 @@
 #include "ui/CueAlertView.h"
 #include "ui/KRMUIAlertView.h"
 
+DownLoadMvObj::DownLoadMvObj() : downReq_(std::make_unique<DataRequest>()) {}
+DownLoadMvObj::~DownLoadMvObj() = default;
+
 std::shared_ptr<DownLoadMvObj> DownLoadMvObj::initWithTheViewController(
     const std::shared_ptr<uikit::ViewController>& screen) {
     auto action = std::make_shared<DownLoadMvObj>();
@@ -19,6 +22,23 @@ std::shared_ptr<DownLoadMvObj> DownLoadMvObj::initWithTheViewController(
         action->loadingView_->setLabelText(kIndicatorText);
     }
     return action;
+}
+
+std::shared_ptr<VideoInfo> DownLoadMvObj::storedRecord(std::int64_t videoId, bool* downloaded) {
+    *downloaded = false;
+    CoreDataObject* store = CoreDataObject::getInstance();
+    if (!store) return nullptr;
+    std::shared_ptr<VideoInfo> found;
+    auto records = store->queryResultsByEntityName(
+        VideoInfo::kEntityName, store::Predicate::equal("videoId", store::Field{videoId}), "videoId", false);
+    for (const auto& object : records.value_or(std::vector<CoreDataObject::Object>{})) {
+        found = std::dynamic_pointer_cast<VideoInfo>(object);
+        if (found && found->downVideo()) {
+            *downloaded = true;
+            return found;
+        }
+    }
+    return found;
 }
 
 void DownLoadMvObj::downVideo(const base::Value& dict) {
@@ -46,43 +66,73 @@ void DownLoadMvObj::downVideo(const base::Value& dict) {
         alert->show();
         return;
     }
-    std::shared_ptr<VideoInfo> found;
-    if (auto* store = CoreDataObject::getInstance()) {
-        auto records = store->queryResultsByEntityName(
-            VideoInfo::kEntityName,
-            store::Predicate::equal("videoId", store::Field{*id}),
-            "videoId", false);
-        for (const auto& object : records.value_or(std::vector<CoreDataObject::Object>{})) {
-            found = std::dynamic_pointer_cast<VideoInfo>(object);
-            if (found && found->downVideo()) {
-                AlertErrorObj::alertErrorInfo(std::string(kDownloadedText));
-                return;
-            }
-        }
+    bool downloaded = false;
+    auto found = storedRecord(*id, &downloaded);
+    if (downloaded) {
+        AlertErrorObj::alertErrorInfo(std::string(kDownloadedText));
+        return;
     }
     theDownVideoInfo_ = found;
     downVideoDict_ = dict;
-    auto tip = std::make_shared<KRMUIAlertView>();
-    tip->setType(0);
-    tip->setTitle(kQueuedText);
-    tip->show();
-    downVideo();
+    if (loadingView_) {
+        bringLoadingViewFront();
+        loadingView_->show(true);
+    }
+    std::weak_ptr<DownLoadMvObj> weak = weak_from_this();
+    downReq_->sendWithError(
+        shared_from_this(), ShareConfig::contentBase() + kPermissionPath + "#GET#",
+        base::Value::dict({{"id", static_cast<long long>(*id)}}),
+        [weak](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessDown(reply);
+        },
+        [weak](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorDown(failed);
+        });
 }
 
-void DownLoadMvObj::downVideo() {
+void DownLoadMvObj::requestSuccessDown(const base::Value& reply) {
+    if (loadingView_) loadingView_->hide(true);
+    if (reply.has("error")) {
+        AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
+        return;
+    }
+    switch (writeDownload()) {
+        case Written::Queued:
+            // Also when the download went straight to paused: it is in the queue.
+            KRMUIAlertView::showTip(kQueuedText);
+            break;
+        case Written::AlreadyQueued: AlertErrorObj::alertErrorInfo(std::string(kDownloadedText)); break;
+        case Written::Failed: break;  // the store has logged it
+    }
+}
+
+void DownLoadMvObj::requestErrorDown(const std::shared_ptr<net::Request>&) {
+    if (loadingView_) loadingView_->hide(true);
+    AlertErrorObj::alertErrorInfo(std::string(kFailedText));
+}
+
+void DownLoadMvObj::downVideo() { writeDownload(); }
+
+DownLoadMvObj::Written DownLoadMvObj::writeDownload() {
     CoreDataObject* store = CoreDataObject::getInstance();
-    if (!store || downVideoDict_.isNull()) return;
-    auto video = theDownVideoInfo_;
+    const auto id = ShareDownFileObj::videoIdFrom(downVideoDict_["id"]);
+    if (!store || !id) return Written::Failed;
+    // Looked up afresh: the record found when the MV was checked may have been
+    // deleted since, and the MV may have been queued by another action.
+    bool downloaded = false;
+    auto video = storedRecord(*id, &downloaded);
+    if (downloaded) return Written::AlreadyQueued;
     if (!video) {
         video = store->initManagedObjectByEntityNameAs<VideoInfo>(VideoInfo::kEntityName);
-        if (!video) return;
+        if (!video) return Written::Failed;
         video->setDataForDict(downVideoDict_);
-        if (auto id = ShareDownFileObj::videoIdFrom(downVideoDict_["id"])) video->setVideoId(*id);
+        video->setVideoId(*id);
         store->saveData();
     }
+    theDownVideoInfo_ = video;
     video->setVideoRef(video->videoRef() + 1);
     auto download = store->initManagedObjectByEntityNameAs<DownVideo>(DownVideo::kEntityName);
-    if (!download) return;
+    if (!download) return Written::Failed;
     download->setDownVideo(video);
     download->setDownState(DownVideo::Waiting);
     download->setDownDate(base::RunLoop::main().wallNow());
@@ -93,8 +143,15 @@ void DownLoadMvObj::downVideo() {
         download->setDownState(DownVideo::Paused);
         store->saveData();
     }
+    return Written::Queued;
+}
+
+void DownLoadMvObj::bringLoadingViewFront() {
+    auto screen = viewController_.lock();
+    if (screen && loadingView_) screen->view()->bringSubviewToFront(loadingView_);
 }
 
 void DownLoadMvObj::cancelDown() {
+    downReq_->cacelRequest();
     if (loadingView_) loadingView_->hide(false);
 }

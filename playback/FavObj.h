@@ -1,12 +1,12 @@
 #pragma once
 // The favourite action of a screen, for an MV (kind 0) or a playlist (kind 1).
 // It puts its progress indicator, tagged 6000, on the screen's view: while
-// that indicator shows a text the screen refuses further actions. A
-// favourite needs a network and a login; without a login the login screen
-// opens and the favourite is not carried out afterwards.
-//
-// This holds the checks; sending the favourite to the server comes with the
-// user's favourites.
+// that indicator shows a text the screen refuses further actions, so every
+// reply empties it. A favourite needs a network and a login; without a login
+// the login screen opens and the favourite is not carried out afterwards.
+// After the server has taken it, the item goes to the front of the cached
+// favourites list (when that list was loaded) and the favourites screens are
+// told to reload.
 
 #include <memory>
 
@@ -14,28 +14,52 @@
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/ViewController.h"
 
-class FavObj {
+class DataRequest;
+
+namespace net {
+class Request;
+}
+
+class FavObj : public std::enable_shared_from_this<FavObj> {
 public:
+    enum FavType : unsigned { kMv = 0, kPlaylist = 1 };
     static constexpr int kIndicatorTag = 6000;
     static constexpr const char* kNoNetworkText = "网络无连接,请稍后重试";
+    static constexpr const char* kFailedText = "网络无连接,请稍后重试!";
+    static constexpr const char* kBusyText = "收藏中";
+    static constexpr const char* kDoneText = "您已经收藏成功";
+    static constexpr const char* kMvPath = "video/favorites/create.json";
+    static constexpr const char* kPlaylistPath = "playlist/favorites/create.json";
+    static constexpr const char* kRefreshFavMv = "refreshFavMv";
+    static constexpr const char* kRefreshFavPlayList = "refreshFavPlayList";
 
     static std::shared_ptr<FavObj> initWithTheViewController(const std::shared_ptr<uikit::ViewController>& screen,
                                                              unsigned favType);
+    FavObj();
+    ~FavObj();
 
     unsigned favType() const { return favType_; }
     // The item last accepted for a favourite (null before).
     const base::Value& favDict() const { return favDict_; }
     const std::shared_ptr<KRMLoadingHUD>& loadingView() const { return loadingView_; }
 
-    // Null does nothing.
+    // Null does nothing. An item without a usable "id" sends nothing.
     void favVideo(const base::Value& dict);
-    // The screen stops what it showed (the player closing): the indicator goes
-    // without animation. (No request of this action is sent yet.)
+    // The indicator to the top of the screen's view (the player's controls cover it).
+    void bringLoadingViewFront();
+    // The screen stops what it showed (the player closing): the request in
+    // flight is dropped without a callback and the indicator goes without animation.
     void cancelFav();
 
+    void requestSuccessFav(const base::Value& reply);
+    void requestErrorFav(const std::shared_ptr<net::Request>& failed);
+
 private:
-    unsigned favType_ = 0;
+    void hideLoadingView();
+
+    unsigned favType_ = kMv;
     std::weak_ptr<uikit::ViewController> viewController_;  // not retained
+    std::unique_ptr<DataRequest> favReq_;
     base::Value favDict_;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
 };

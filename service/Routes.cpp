@@ -43,6 +43,10 @@ const std::vector<Route>& apiRoutes() {
         // The player
         {"playlist/show.json", Access::Open, &playlistShow},
         {"video/statistics.json", Access::Open, &videoStatistics},
+        // Item actions
+        {"video/favorites/create.json", Access::User, &videoFavoritesCreate},
+        {"playlist/favorites/create.json", Access::User, &playlistFavoritesCreate},
+        {"download/video.json", Access::Open, &downloadVideo},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

@@ -106,6 +106,10 @@ Reply frontPage(ApiCall&);
 Reply playlistList(ApiCall&);
 Reply playlistShow(ApiCall&);
 Reply videoStatistics(ApiCall&);
+// Favourites and the download consent (ItemActionRoutes.cpp)
+Reply videoFavoritesCreate(ApiCall&);
+Reply playlistFavoritesCreate(ApiCall&);
+Reply downloadVideo(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

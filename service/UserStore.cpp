@@ -14,6 +14,7 @@ UserStore::UserStore(const Catalogue& catalogue) : catalogue_(catalogue) {
 void UserStore::seed() {
     subscriptions_.clear();
     subCountChange_.clear();
+    favourites_.clear();
     devices_.clear();
     unread_.clear();
     for (const auto& user : catalogue_.users().items()) {
@@ -26,6 +27,20 @@ void UserStore::seed() {
         for (const auto& message : user.arrayValue("messages").items())
             counts.emplace_back(message.stringValue("source"), message["count"]);
     }
+}
+
+bool UserStore::addFavourite(long long uid, FavKind kind, long long id) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto& list = favourites_[{uid, kind}];
+    if (std::find(list.begin(), list.end(), id) != list.end()) return false;
+    list.insert(list.begin(), id);
+    return true;
+}
+
+std::vector<long long> UserStore::favourites(long long uid, FavKind kind) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = favourites_.find({uid, kind});
+    return it == favourites_.end() ? std::vector<long long>{} : it->second;
 }
 
 base::Value UserStore::unreadCounts(long long uid) const {

@@ -1,8 +1,8 @@
 #pragma once
 // What the stand-in keeps per user while it runs, so that what one screen
 // changes another reads back over HTTP: each user's artist subscriptions (and
-// so each artist's subscriber count), unread-message counts and the device
-// tokens bound to users. Fixture users start with the "subscriptions" and
+// so each artist's subscriber count), favourite MVs and 澜单, unread-message
+// counts and the device tokens bound to users. Fixture users start with the "subscriptions" and
 // "messages" of users.json. reset() goes back to the fixtures. Thread-safe.
 
 #include <map>
@@ -31,6 +31,14 @@ public:
     // The artist's fixture "subCount" changed by the subscriptions of this run.
     long long subscriberCount(long long artistId) const;
 
+    // ---- Favourites ----
+    enum class FavKind { Mv, Playlist };
+    // Adds an item to the user's favourites; false when it was one already
+    // (it stays where it was, once).
+    bool addFavourite(long long uid, FavKind kind, long long id);
+    // The user's favourites of a kind, newest first.
+    std::vector<long long> favourites(long long uid, FavKind kind) const;
+
     // ---- Unread-message counts ----
     // The user's counts as "account/message_notify.json" answers them:
     // [{"count", "source"}] in the order of the user's fixture "messages".
@@ -55,6 +63,7 @@ private:
     mutable std::mutex mu_;
     std::map<long long, std::vector<long long>> subscriptions_;  // by user
     std::map<long long, long long> subCountChange_;             // by artist
+    std::map<std::pair<long long, FavKind>, std::vector<long long>> favourites_;  // by user and kind, newest first
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
 };

@@ -135,6 +135,13 @@ void KRMUIAlertView::onButtonPress(int index) {
 
 void KRMUIAlertView::hide() { dismissWithClickedButtonIndex(0, true); }
 
+void KRMUIAlertView::showTip(const std::string& title) {
+    auto tip = std::make_shared<KRMUIAlertView>();
+    tip->setType(0);
+    tip->setTitle(title);
+    tip->show();
+}
+
 void KRMUIAlertView::show() {
     uikit::AlertView::show();
     if (type_ >= 2 && type_ <= 4) {

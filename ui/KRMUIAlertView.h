@@ -26,6 +26,9 @@ public:
     KRMUIAlertView();
     explicit KRMUIAlertView(uikit::Point point);
 
+    // Shows a tip toast (type 0) titled with the text.
+    static void showTip(const std::string& title);
+
     void layoutSubviews() override;
     void show() override;
     void hide();

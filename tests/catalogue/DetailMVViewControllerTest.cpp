@@ -422,7 +422,7 @@ TEST_F(DetailMVTest, ThePageThatLeftHearsNoResendOrCachedRecord) {
 }
 
 TEST_F(DetailMVTest, TheBarsActionsGetTheCompletedMvWhileNoActionIsInProgress) {
-    UserAccountInfo::getInstance()->access_token = "token";
+    UserAccountInfo::getInstance()->access_token = harness.service().accounts().issueToken(1001);
     base::Device::current().freeDiskBytes = 2LL << 30;
     harness.service().setFault("video/show.json", service::Fault::hold());
     base::Value mine = base::Value::dict({{"id", kManyLines}});
@@ -445,6 +445,9 @@ TEST_F(DetailMVTest, TheBarsActionsGetTheCompletedMvWhileNoActionIsInProgress) {
     EXPECT_EQ(page->bottomBar->alpha(), 1);
     tapTag(1001);
     tapTag(1002);
+    // The download waits for the favourite's answer and its tip.
+    ASSERT_TRUE(harness.runUntil([&] { return page->favMv->loadingView()->labelText().empty(); }));
+    harness.advance(3);
     tapTag(1003);
     EXPECT_TRUE(page->addToPlayList->dataDict().sameObject(mine));
     EXPECT_EQ(page->addToPlayList->sheetsShown(), 1);
@@ -454,7 +457,9 @@ TEST_F(DetailMVTest, TheBarsActionsGetTheCompletedMvWhileNoActionIsInProgress) {
     EXPECT_EQ(eventLabels("Add_PlayList"), std::vector<std::string>{"MV详情"});
     EXPECT_EQ(eventLabels("Fav_Moive"), std::vector<std::string>{"MV详情"});
     EXPECT_EQ(eventLabels("Cache_Video"), std::vector<std::string>{"MV详情"});
-    harness.advance(1);  // the download's "queued" tip closes itself
+    // The server consents; the download's "queued" tip closes itself.
+    ASSERT_TRUE(screenShows("添加到下载队列成功"));
+    harness.advance(1);
 
     // While an action's indicator shows a text, add, favourite and download wait.
     page->favMv->loadingView()->setLabelText("收藏中");
