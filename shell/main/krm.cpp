@@ -18,6 +18,8 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: krm [--home DIR] [--fresh] [--network wifi|cellular|none] [--api HOST:PORT]\n"
            "           [--push-token HEX|fail|none] [--launch-push JSON] [--script FILE] [--strict]\n"
+           "           [--manual-clock]\n"
+           "  --manual-clock time moves only through `wait` (for scripts that must run alike every time)\n"
            "  --push-token   how the push service answers the registration: a token of 64 hex digits,\n"
            "                 a failure, or no answer (default: a token made from the device identifier)\n"
            "  --launch-push  the client is started by a tap on this remote notification (a JSON object)\n"
