@@ -1,5 +1,5 @@
 #pragma once
-// The downloads screen. Its list arrives with its own issue; for now the screen
+// The downloads screen. Its list is still to come; for now the screen
 // opens, keeps its WeChat mode and goes back.
 
 #include "ui/PushedListScreen.h"

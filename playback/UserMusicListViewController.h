@@ -1,5 +1,5 @@
 #pragma once
-// The user's own playlists. Its list arrives with its own issue; for now the screen
+// The user's own playlists. Its list is still to come; for now the screen
 // opens, keeps its WeChat mode and goes back.
 
 #include "ui/PushedListScreen.h"
