@@ -1324,10 +1324,13 @@ void KRMMoviePlayerViewController::sliderValueChange(uikit::Control&) {
     const double duration = mp->duration();
     if (duration > 0 && std::isfinite(duration)) {
         const double position = videoView->timerProgress->progress() * duration;
+        // What was playable before the seek: a seek beyond it starts a new
+        // range there, so afterwards the playable part ends at the position.
+        const double playable = mp->playableDuration();
         mp->setCurrentPlaybackTime(position);
         videoView->currentTimerLabel->setText(timeText(position, duration));
         cancelPendingHide();
-        if (mp->playableDuration() < position) {
+        if (playable < position) {
             // Beyond the bytes there are: the picture waits, the overlay stays.
             isBufferState = true;
             showThePlayView(true);
