@@ -9,6 +9,7 @@
 #include "core/CoreDataObject.h"
 #include "core/DataRequest.h"
 #include "core/ImageManager.h"
+#include "core/ImageObjectManager.h"
 #include "core/NSString_TimeReversal.h"
 #include "core/NetworkFlowUtil.h"
 #include "core/RecentlyVideo.h"
@@ -26,6 +27,7 @@
 #include "playback/NSMutabledict_PlayUrl.h"
 #include "playback/PlayLoadingView.h"
 #include "playback/PlayModeView.h"
+#include "playback/PlayMvListCell.h"
 #include "playback/ShareDownFileObj.h"
 #include "sdk/WeChatClient.h"
 #include "ui/AlertInputRules.h"
@@ -37,6 +39,11 @@ namespace {
 
 constexpr const char* kHideName = "hidThePlayView";
 constexpr const char* kMonitorName = "monitorPlaybackTime";
+constexpr const char* kPickerHideName = "hideModeView";
+// A strip cell's extent along the strip.
+constexpr double kStripCellWidth = 120;
+constexpr double kScalingDuration = 0.3;
+constexpr double kPickerHideDelay = 1.0;
 constexpr const char* kCloseThisView = "closeThisView";
 
 constexpr const char* kNoNetworkText = "网络无连接,请稍后重试!";
@@ -249,9 +256,22 @@ void KRMMoviePlayerViewController::connectOverlayActions(KRMPlayMvView& overlay)
     overlay.definitionBtn->addTarget(self, &Self::clickDefinitionSwtichBtn, up);
     overlay.repeatBtn->addTarget(self, &Self::clickRepeateBtn, up);
     overlay.screenBtn->addTarget(self, &Self::clickScreenBtn, up);
+    overlay.playFavBtn->addTarget(self, &Self::clickFavMvButton, up);
+    overlay.playDownBtn->addTarget(self, &Self::clickDownMvButton, up);
+    overlay.playShareBtn->addTarget(self, &Self::clickShareMvButton, up);
+    // The overlay lives as long as the player: the set-up of each item finds
+    // these in place rather than adding them again.
+    overlay.timerProgress->addTarget(self, &Self::sliderValueChange, uikit::ControlEvent::ValueChanged);
     if (auto list = dynamic_cast<KRMPlayVideoListView*>(&overlay)) {
         list->playLastBtn->addTarget(self, &Self::clickPlayLastBtn, up);
         list->playNextBtn->addTarget(self, &Self::clickPlayNextBtn, up);
+        list->videoListBtn->addTarget(self, &Self::clickPlayListBtn, up);
+        auto press = std::make_shared<uikit::LongPressGestureRecognizer>();
+        std::weak_ptr<Self> weak = self;
+        press->addTarget(weak, [weak](uikit::GestureRecognizer& g) {
+            if (auto s = weak.lock()) s->longClickRepeateBtn(g);
+        });
+        list->repeatBtn->addGestureRecognizer(press);
     }
 }
 
@@ -597,7 +617,9 @@ void KRMMoviePlayerViewController::clickBackButton(uikit::Control&) {
 void KRMMoviePlayerViewController::quitPlayVideo() {
     scheduled_.cancel(kHideName);
     scheduled_.cancel(kMonitorName);
+    scheduled_.cancel(kPickerHideName);
     setStatusBarHidden(false);
+    hideSharePanel();
     if (modeView && modeView->modeViewIsShow()) modeView->hideTheView();
     if (definitionView && definitionView->modeViewIsShow()) definitionView->hideTheView();
     playedSeconds = 0;
@@ -657,6 +679,9 @@ void KRMMoviePlayerViewController::hidThePlayView(bool animated) {
     if (!isCurrentView || !videoView) return;
     videoView->hidenView(animated);
     if (definitionView) definitionView->hideTheView();
+    hideSharePanel();
+    // The play-mode picker stays: a long press may still be choosing in it.
+    if (playVideoListView) playVideoListView->flodListBtnAnimation();
 }
 
 void KRMMoviePlayerViewController::showThePlayView(bool animated) {
@@ -982,6 +1007,11 @@ void KRMMoviePlayerViewController::setpSwitchLoadView() {
 // The overlay's set-up at an item's first load
 
 void KRMMoviePlayerViewController::setpPlayView(KRMPlayMvView& overlay) {
+    using Self = KRMMoviePlayerViewController;
+    auto self = selfAs<Self>();
+    overlay.setCallbackOnViewSingleTap(self, &Self::clickSinglePlayView);
+    overlay.setCallbackOnViewDoubleTap(self, &Self::clickDoublePlayView);
+    overlay.timerProgress->setTrackDelegate(self);
     auto& board = ShareConfig::getInstance();
     setDefinitionButtonImages(board.movieDefinition);
     overlay.timerProgress->setProgress(0);
@@ -1029,6 +1059,10 @@ void KRMMoviePlayerViewController::setpPlayVideoListView() {
     modeView->setCenter({button.x - 48, 192});
     modeView->setAlpha(0);
     view()->bringSubviewToFront(modeView);
+    auto& strip = *overlay.columTableView;
+    strip.setDelegate(selfAs<KRMMoviePlayerViewController>());
+    strip.reloadData();
+    strip.setContentOffset({currentPlay_ * kStripCellWidth, 0});
     // A 澜单 starts with its strip folded under the lower bar.
     overlay.flodListBtn();
 }
@@ -1043,6 +1077,9 @@ void KRMMoviePlayerViewController::addAirPlayBtn() {
         auto button = std::dynamic_pointer_cast<uikit::Button>(sub);
         if (!button) continue;
         videoView->airPlayBtn = button;
+        button->removeTarget(this, uikit::ControlEvent::TouchUpInside);
+        button->addTarget(selfAs<KRMMoviePlayerViewController>(), &KRMMoviePlayerViewController::touchesAirPlayHandler,
+                          uikit::ControlEvent::TouchUpInside);
         button->setImage(uikit::Image::named("AirPlay.png")->stretchableImage(0, 0));
         button->setImage(uikit::Image::named("AirPlayHight.png")->stretchableImage(0, 0), uikit::ControlState::Highlighted);
         button->setBounds({0, 0, 40, 40});
@@ -1056,6 +1093,7 @@ void KRMMoviePlayerViewController::addAirPlayBtn() {
 
 void KRMMoviePlayerViewController::clickPlayBackBtn(uikit::Control&) {
     event("Play_Button", playLabel());
+    hideSharePanel();
     hideOverlayAfter(5.0);
     // An item the player stopped (a failure) does not start again unobserved.
     if (!mpController || movieStopped_) return;
@@ -1067,17 +1105,22 @@ void KRMMoviePlayerViewController::clickPlayBackBtn(uikit::Control&) {
 
 void KRMMoviePlayerViewController::clickScreenBtn(uikit::Control&) {
     event("Show_Button", playLabel());
+    hideSharePanel();
     hideOverlayAfter(5.0);
     screenScal();
 }
 
 void KRMMoviePlayerViewController::screenScal() {
     if (!mpController || !videoView) return;
-    const bool fill = mpController->scalingMode == media::MovieScalingMode::AspectFill;
-    mpController->scalingMode = fill ? media::MovieScalingMode::AspectFit : media::MovieScalingMode::AspectFill;
-    const std::string image = fill ? "FullScreen" : "Screen";
-    videoView->screenBtn->setImage(uikit::Image::named(image + ".png"));
-    videoView->screenBtn->setImage(uikit::Image::named(image + "Hight.png"), uikit::ControlState::Highlighted);
+    auto mp = mpController;
+    auto button = videoView->screenBtn;
+    uikit::View::animate(kScalingDuration, [mp, button] {
+        const bool fill = mp->scalingMode == media::MovieScalingMode::AspectFill;
+        mp->scalingMode = fill ? media::MovieScalingMode::AspectFit : media::MovieScalingMode::AspectFill;
+        const std::string image = fill ? "FullScreen" : "Screen";
+        button->setImage(uikit::Image::named(image + ".png"));
+        button->setImage(uikit::Image::named(image + "Hight.png"), uikit::ControlState::Highlighted);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1119,4 +1162,244 @@ void KRMMoviePlayerViewController::setpLoadView() {
 void KRMMoviePlayerViewController::clearLaodView() {
     playLoadingView->tipsLabel->setText("");
     playLoadingView->nameLabel->setText("");
+}
+
+// ---------------------------------------------------------------------------
+// Taps on the picture
+
+void KRMMoviePlayerViewController::clickSinglePlayView(KRMPlayMvView& overlay) {
+    if (overlay.isShow()) {
+        hideOverlayAfter(0);
+        return;
+    }
+    showThePlayView(true);
+    hideOverlayAfter(5.0);
+}
+
+void KRMMoviePlayerViewController::clickDoublePlayView(KRMPlayMvView&) {
+    hideSharePanel();
+    hideOverlayAfter(5.0);
+    screenScal();
+}
+
+// ---------------------------------------------------------------------------
+// Favourite, download and share
+
+base::Value KRMMoviePlayerViewController::currentItem() const {
+    return playType_ == 0 ? dataDict_ : itemAt(currentPlay_);
+}
+
+// The action's indicator over the overlay, which came on screen after it.
+static void bringLoadingViewFront(uikit::View& screen, const std::shared_ptr<KRMLoadingHUD>& hud) {
+    if (hud && hud->superview().get() == &screen) screen.bringSubviewToFront(hud);
+}
+
+void KRMMoviePlayerViewController::clickFavMvButton(uikit::Control&) {
+    // The new stream of a definition switch has not come yet.
+    if (isDefinitionSwitch) return;
+    const base::Value item = currentItem();
+    if (!item.isDict()) return;
+    event("Fav_Moive", playLabel());
+    hideSharePanel();
+    hideOverlayAfter(5.0);
+    bringLoadingViewFront(*view(), favMv->loadingView());
+    favMv->favVideo(item);
+}
+
+void KRMMoviePlayerViewController::clickDownMvButton(uikit::Control&) {
+    const base::Value item = currentItem();
+    if (!item.isDict()) return;
+    event("Cache_Video", playLabel());
+    hideSharePanel();
+    hideOverlayAfter(5.0);
+    bringLoadingViewFront(*view(), downLoadMv->loadingView());
+    downLoadMv->downVideo(item);
+}
+
+void KRMMoviePlayerViewController::clickShareMvButton(uikit::Control& sender) {
+    if (isDefinitionSwitch) return;
+    hideOverlayAfter(5.0);
+    if (!sharePanel) {
+        sharePanel = SharePanel::init();
+        sharePanel->setVideoType(playType_ == 1 ? SharePanel::kListType : SharePanel::kVideoType);
+        sharePanel->setDelegate(selfAs<KRMMoviePlayerViewController>());
+        const auto centre = sender.superview() ? sender.superview()->convertPointTo(sender.center(), view().get())
+                                                : sender.center();
+        sharePanel->setCenter({centre.x + 3, centre.y + 14});
+        view()->addSubview(sharePanel);
+    }
+    if (playType_ == 1 && !currentItem().isDict()) return;
+    // A 澜单 shares the 澜单 itself, not the MV playing.
+    sharePanel->setDictionary(dataDict_);
+    if (sharePanel->visiable())
+        sharePanel->hide();
+    else
+        sharePanel->show();
+    view()->bringSubviewToFront(sharePanel);
+}
+
+void KRMMoviePlayerViewController::hideSharePanel() {
+    if (sharePanel && sharePanel->visiable()) sharePanel->hide();
+}
+
+void KRMMoviePlayerViewController::touchesAirPlayHandler(uikit::Control&) { hideSharePanel(); }
+
+// A share is being composed: the movie waits for it.
+void KRMMoviePlayerViewController::shareBeginHandler() {
+    if (mpController && !movieStopped_) mpController->pause();
+}
+
+void KRMMoviePlayerViewController::dismissWithClickedButtonIndex(int) {
+    if (mpController && !movieStopped_ && mpController->playbackState() == media::MoviePlaybackState::Paused)
+        mpController->play();
+}
+
+// ---------------------------------------------------------------------------
+// The list button and the long press on the repeat button
+
+void KRMMoviePlayerViewController::clickPlayListBtn(uikit::Control&) {
+    event("PlayListButton_Click");
+    hideSharePanel();
+    cancelPendingHide();
+    if (playVideoListView) playVideoListView->rotateListBtn();
+    hideOverlayAfter(5.0);
+}
+
+void KRMMoviePlayerViewController::longClickRepeateBtn(uikit::GestureRecognizer& press) {
+    if (!playVideoListView) return;
+    const auto state = press.state();
+    // One press is one event, however long the finger slides.
+    if (state == uikit::GestureState::Began) event("PlayStatusButton_Click");
+    hideSharePanel();
+    auto button = playVideoListView->repeatBtn;
+    const uikit::Point inPicker = modeView ? press.locationInView(modeView.get()) : uikit::Point{};
+    const uikit::Point inButton = press.locationInView(button.get());
+    switch (state) {
+    case uikit::GestureState::Began:
+        if (!modeView) return;
+        cancelPendingHide();
+        modeView->showViewSelectIndex(playVideoState);
+        modeView->toucheBeganPoint(inPicker);
+        break;
+    case uikit::GestureState::Changed:
+        if (modeView && modeView->modeViewIsShow()) modeView->toucheMovePoint(inPicker);
+        break;
+    case uikit::GestureState::Ended:
+        hideOverlayAfter(5.0);
+        if (button->bounds().contains(inButton)) {
+            // Lifted where it began: the picker stays a moment for a tap on a row.
+            scheduled_.after(kPickerHideDelay, [this] {
+                if (modeView) modeView->hideTheView();
+            }, kPickerHideName);
+        } else if (modeView && modeView->modeViewIsShow()) {
+            modeView->toucheEndedPoint(inPicker);
+        }
+        break;
+    case uikit::GestureState::Cancelled:
+        if (modeView) modeView->hideTheView();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The seek bar
+
+void KRMMoviePlayerViewController::beginTrackingWithTouch(const uikit::Touch&) {
+    cancelPendingHide();
+    scheduled_.cancel(kMonitorName);
+}
+
+void KRMMoviePlayerViewController::continueTrackingWithTouch(const uikit::Touch&) {
+    if (!mpController || !videoView) return;
+    const double duration = mpController->duration();
+    if (!(duration > 0)) return;
+    videoView->currentTimerLabel->setText(timeText(videoView->timerProgress->progress() * duration, duration));
+}
+
+void KRMMoviePlayerViewController::sliderValueChange(uikit::Control&) {
+    auto mp = mpController;
+    if (!mp || !videoView || movieStopped_) return;
+    const double duration = mp->duration();
+    if (duration > 0 && std::isfinite(duration)) {
+        const double position = videoView->timerProgress->progress() * duration;
+        // What was playable before the seek: a seek beyond it starts a new
+        // range there, so afterwards the playable part ends at the position.
+        const double playable = mp->playableDuration();
+        mp->setCurrentPlaybackTime(position);
+        videoView->currentTimerLabel->setText(timeText(position, duration));
+        cancelPendingHide();
+        if (playable < position) {
+            // Beyond the bytes there are: the picture waits, the overlay stays.
+            isBufferState = true;
+            showThePlayView(true);
+            videoView->showLoadingView();
+            isSeeked = true;
+            oldProgress = 0;
+        } else {
+            if (isBufferState) {
+                isBufferState = false;
+                videoView->hideLoadingView();
+            }
+            hideOverlayAfter(5.0);
+        }
+    }
+    monitorPlaybackTime();
+}
+
+// ---------------------------------------------------------------------------
+// The strip of a 澜单's items
+
+std::optional<int> KRMMoviePlayerViewController::numberOfCellsForSwivelTableView(SwivelTableView&, int) {
+    return static_cast<int>(playListUrlAry.size());
+}
+
+uikit::ViewPtr KRMMoviePlayerViewController::swivelTableViewViewForRect(SwivelTableView&, const uikit::Rect& rect) {
+    return PlayMvListCell::initWithFrame(rect);
+}
+
+void KRMMoviePlayerViewController::swivelTableViewSetDataForView(SwivelTableView&, const uikit::ViewPtr& view,
+                                                                 const uikit::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<PlayMvListCell>(view);
+    if (!cell) return;
+    cell->videoImage->clear();
+    cell->currentPlayImageView->setHidden(true);
+    const base::Value item = itemAt(indexPath.row);
+    if (!item.isDict()) {
+        cell->nameLabel->setText("");
+        return;
+    }
+    cell->videoImage->setUrl(item.stringValue("thumbnailPic"));
+    cell->videoImage->showLoadingWheel();
+    if (mvObjManager) mvObjManager->manage(cell->videoImage);
+    cell->currentPlayImageView->setHidden(indexPath.row != currentPlay_);
+    cell->nameLabel->setText(item.stringValue("title"));
+}
+
+void KRMMoviePlayerViewController::swivelTableViewSelectedView(SwivelTableView&, const uikit::ViewPtr&,
+                                                               const uikit::IndexPath& indexPath,
+                                                               const uikit::ViewPtr&) {
+    playStripItem(indexPath.row);
+}
+
+// The strip shows the shuffled order in shuffle mode, so the row indexes the
+// list the index runs through.
+void KRMMoviePlayerViewController::playStripItem(int row) {
+    if (!itemAt(row).isDict()) return;
+    hideSharePanel();
+    quitCurrentPlayVideo();
+    currentPlay_ = row;
+    if (playVideoState == 1) createRandomListAry();
+    currentPalyBackTime = 0.1;
+    clearLaodView();
+    readyPalyer();
+}
+
+void KRMMoviePlayerViewController::swivelTableViewBeginScrolledToOffset(SwivelTableView&, uikit::Point) {
+    hideOverlayAfter(5.0);
+}
+
+void KRMMoviePlayerViewController::swivelTableViewEndScrolledToOffset(SwivelTableView&, uikit::Point) {
+    hideOverlayAfter(5.0);
 }

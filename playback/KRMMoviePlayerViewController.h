@@ -23,9 +23,14 @@
 #include "base/NotificationCenter.h"
 #include "base/RunLoop.h"
 #include "base/Value.h"
+#include "playback/KRMProgressView.h"
 #include "playback/ModeView.h"
+#include "sharing/SharePanel.h"
+#include "sharing/ShareUtil.h"
+#include "ui/SwivelTableView.h"
 #include "uikit/ActivityIndicatorView.h"
 #include "uikit/Control.h"
+#include "uikit/GestureRecognizer.h"
 #include "uikit/Label.h"
 #include "uikit/ViewController.h"
 
@@ -45,7 +50,12 @@ class KRMPlayVideoListView;
 class PlayLoadingView;
 class PlayModeView;
 
-class KRMMoviePlayerViewController : public uikit::ViewController, public ModeViewdelegate {
+class KRMMoviePlayerViewController : public uikit::ViewController,
+                                     public ModeViewdelegate,
+                                     public TrackingDelegate,
+                                     public SwivelTableViewDelegate,
+                                     public SharePanelDelegate,
+                                     public ShareDelegate {
 public:
     static constexpr int kViewTag = 5000;
     // The 13 tips of the loading panel.
@@ -96,6 +106,7 @@ public:
     std::shared_ptr<ImageObjectManager> mvObjManager;
     std::shared_ptr<FavObj> favMv;
     std::shared_ptr<DownLoadMvObj> downLoadMv;
+    std::shared_ptr<SharePanel> sharePanel;  // made at the first tap on the share button
 
     // Shared by every player of the process: monitor ticks while playing, and
     // consecutive failed statistics transfers.
@@ -123,6 +134,42 @@ public:
     void clickDefinitionSwtichBtn(uikit::Control& sender);
     void clickPlayLastBtn(uikit::Control& sender);
     void clickPlayNextBtn(uikit::Control& sender);
+    void clickFavMvButton(uikit::Control& sender);
+    void clickDownMvButton(uikit::Control& sender);
+    void clickShareMvButton(uikit::Control& sender);
+    void clickPlayListBtn(uikit::Control& sender);
+    void longClickRepeateBtn(uikit::GestureRecognizer& press);
+    void touchesAirPlayHandler(uikit::Control& sender);
+    // Taps on the picture: a single one shows or hides the overlay, a double one scales.
+    void clickSinglePlayView(KRMPlayMvView& overlay);
+    void clickDoublePlayView(KRMPlayMvView& overlay);
+    // The seek bar released: the movie moves to the fraction.
+    void sliderValueChange(uikit::Control& sender);
+    // The item the favourite, download and share buttons act on (null when the
+    // 澜单 has none at the current index).
+    base::Value currentItem() const;
+
+    // ---- The seek bar's drags ----
+    bool answersBeginTracking() const override { return true; }
+    void beginTrackingWithTouch(const uikit::Touch& touch) override;
+    bool answersContinueTracking() const override { return true; }
+    void continueTrackingWithTouch(const uikit::Touch& touch) override;
+    bool answersCancelTracking() const override { return true; }
+
+    // ---- The strip of a 澜单's items ----
+    std::optional<int> numberOfCellsForSwivelTableView(SwivelTableView& strip, int section) override;
+    uikit::ViewPtr swivelTableViewViewForRect(SwivelTableView& strip, const uikit::Rect& rect) override;
+    void swivelTableViewSetDataForView(SwivelTableView& strip, const uikit::ViewPtr& view,
+                                       const uikit::IndexPath& indexPath) override;
+    void swivelTableViewSelectedView(SwivelTableView& strip, const uikit::ViewPtr& selectedView,
+                                     const uikit::IndexPath& indexPath, const uikit::ViewPtr& deselectedView) override;
+    void swivelTableViewBeginScrolledToOffset(SwivelTableView& strip, uikit::Point offset) override;
+    void swivelTableViewEndScrolledToOffset(SwivelTableView& strip, uikit::Point offset) override;
+
+    // ---- The share panel and the share's prompt ----
+    void shareBeginHandler() override;
+    void dismissWithClickedButtonIndex(int index) override;
+
     // A row picked in the play-mode picker (a mode) or the definition picker (a definition).
     bool answersTouchView() const override { return true; }
     void touchView(ModeView& view, int index) override;
@@ -194,6 +241,8 @@ private:
     void setpLoadView();
     void clearLaodView();
     void screenScal();
+    void hideSharePanel();
+    void playStripItem(int row);
     std::string playLabel() const;  // "MV播放" or "澜单播放"
 
     base::Value dataDict_;

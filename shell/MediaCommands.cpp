@@ -1,19 +1,26 @@
 // The movie player, the AirPlay route, the stand-in's media host, and the
 // downloads with the free space they need.
 
+#include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 
 #include "base/Device.h"
 #include "core/CoreDataObject.h"
+#include "core/ShareConfig.h"
 #include "core/DownVideo.h"
 #include "core/VideoInfo.h"
 #include "media/AirPlayRoute.h"
 #include "media/MoviePlayerController.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "playback/KRMPlayMvView.h"
 #include "service/Service.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
+#include "uikit/Finger.h"
+#include "uikit/Window.h"
 
 namespace shell {
 
@@ -83,6 +90,41 @@ bool scriptMedia(Shell& sh, const std::string& arg) {
     return true;
 }
 
+// A point of a view, on the screen.
+uikit::Point onScreen(const uikit::View& view, uikit::Point p) {
+    p = view.convertPointTo(p, nullptr);
+    if (auto w = view.window()) p = {p.x + w->frame().x(), p.y + w->frame().y()};
+    return p;
+}
+
+// Drags the player's seek-bar thumb to a fraction, as a person would: a tap on
+// the picture first brings the hidden overlay back.
+bool seek(Shell& sh, const std::string& arg) {
+    const std::string text = trim(arg);
+    char* end = nullptr;
+    const double fraction = text.empty() ? NAN : std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(fraction) || fraction < 0 || fraction > 1)
+        return sh.fail("usage: seek FRACTION (a number from 0 to 1)");
+    if (uikit::Finger::isDown()) return sh.fail("a finger is held; release it first");
+    auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(
+        ShareConfig::getInstance().shareMovieController.lock());
+    auto overlay = player ? player->videoView : nullptr;
+    if (!overlay || !player->mpController || overlay->superview() != player->view() || !overlay->window())
+        return sh.fail("no item is playing");
+    if (!overlay->isShow()) {
+        uikit::Finger::tap(uikit::Finger::screenCenterOf(overlay));
+        sh.waitSeconds(KRMPlayMvView::kTapDelay + KRMPlayMvView::kShowDuration + 0.05);
+    }
+    auto bar = overlay->timerProgress;
+    if (!overlay->isShow() || !bar->isVisibleOnScreen())
+        return sh.fail("the seek bar is not on screen");
+    const uikit::Point from = uikit::Finger::screenCenterOf(bar->trackImage);
+    const uikit::Point to = onScreen(*bar, {fraction * bar->bounds().size.width, bar->bounds().size.height / 2});
+    uikit::Finger::drag(from, to);
+    sh.out() << "seek bar at " << static_cast<int>(std::lround(bar->progress() * 100)) << "%\n";
+    return true;
+}
+
 const char* stateName(std::int64_t state) {
     switch (state) {
     case DownVideo::Waiting: return "waiting";
@@ -133,6 +175,8 @@ CommandTable mediaCommands() {
          [](Shell& sh, const std::string&) { return printPlayer(sh); }, false},
         {"airplay", "airplay on|off", "switches the AirPlay route", A::Required,
          [](Shell& sh, const std::string& a) { return switchAirPlay(sh, a); }, false},
+        {"seek", "seek FRACTION", "drags the player's seek bar to a fraction (0 to 1) of the item", A::Required,
+         seek},
         {"media", kMediaUsage, "scripts the media host for a path (rate 0 lifts the limit)", A::Required,
          [](Shell& sh, const std::string& a) { return scriptMedia(sh, a); }, false},
         {"downloads", "downloads", "lists the downloads: MV id, state, bytes on disk, file size, definition", A::None,

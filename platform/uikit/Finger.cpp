@@ -262,9 +262,12 @@ void Finger::cancel() {
     Point p = s.touch.locationInWindow;
     double t = now();
     cancelViewTouch();
-    if (auto lp = s.activeLongPress) lp->setState(GestureState::Cancelled);
+    // A recognized long press learns that it was cancelled through its action.
+    auto lp = s.activeLongPress;
+    if (lp) lp->setState(GestureState::Cancelled);
     clearState();
     if (panning) keepScroll->endDragging(p, t);
+    if (lp) lp->sendActions();
 }
 
 bool Finger::tap(Point screenPoint, int tapCount) {

@@ -394,4 +394,38 @@ TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone
     EXPECT_GE(files, 3u);  // the defaults, the store and the device identifier at least
 }
 
+TEST_F(ShellProgramTest, ThePlayersControlsScaleSeekStepThroughThe澜单AndPickAModeByALongPress) {
+    KrmRun r = krm(
+        "tap guide_last\nwait 1.5\ntab MV\nthumb 1\nwait 3\ntree\n"
+        "doubletap 160 240\nwait 0.5\nplayer\npress 160 240\nrelease\nwait 0.6\ntree\nback\nwait 1\n"
+        "media /mv/100001.mp4 rate 20000\nthumb 1\nwait 1\nseek 0.8\nplayer\nseek 1.5\nseek x\n"
+        "media /mv/100001.mp4 rate 0\nback\nwait 1\nseek 0.5\n"
+        "tab 首页\nswipe left\nwait 1\ntap #401\nwait 3\npress 250 240\nrelease\nwait 0.6\ntap MvListBtn\nwait 0.5\n"
+        "tap 闪亮的梦想 (舞蹈版)\nwait 3\nplayer\npress 250 240\nrelease\nwait 0.6\n"
+        "press 25 60\nwait 1\ndrag 147 237\nrelease\nwait 0.5\ntree\nquit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto nth = [&](const std::string& command, int n) {
+        size_t at = std::string::npos;
+        for (int i = 0; i < n; ++i) at = r.out.find("> " + command + "\n", at == std::string::npos ? 0 : at + 1);
+        return at == std::string::npos ? std::string() : after(r.out.substr(at), command);
+    };
+    // Hidden after the first picture; a double tap fills the screen; a single tap brings the bars back.
+    EXPECT_EQ(nth("tree", 1).find("KRMProgressView"), std::string::npos) << nth("tree", 1);
+    EXPECT_NE(nth("player", 1).find("scaling=aspect-fill"), std::string::npos) << r.out;
+    EXPECT_NE(nth("tree", 2).find("KRMProgressView"), std::string::npos) << nth("tree", 2);
+    // Beyond the bytes that have come: the buffering indicator and the stalled movie.
+    const std::string seeked = after(r.out, "seek 0.8");
+    EXPECT_NE(seeked.find("缓冲中"), std::string::npos) << seeked;
+    EXPECT_NE(nth("player", 2).find("stalled"), std::string::npos) << nth("player", 2);
+    EXPECT_NE(nth("player", 2).find("time=122.4/153.0"), std::string::npos) << nth("player", 2);
+    for (const char* bad : {"seek 1.5", "seek x"})
+        EXPECT_NE(after(r.out, bad).find("! usage: seek FRACTION"), std::string::npos) << bad << r.out;
+    EXPECT_NE(after(r.out, "seek 0.5").find("! no item is playing"), std::string::npos) << r.out;
+    // The 澜单: a strip cell plays its MV; a long press, a slide and a lift pick "repeat list".
+    EXPECT_NE(nth("player", 3).find("100278.mp4"), std::string::npos) << nth("player", 3);
+    const std::string last = nth("tree", 3);
+    EXPECT_NE(last.find("image=ListRepeat"), std::string::npos) << last;
+}
+
 }  // namespace
