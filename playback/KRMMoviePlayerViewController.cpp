@@ -1189,11 +1189,6 @@ base::Value KRMMoviePlayerViewController::currentItem() const {
     return playType_ == 0 ? dataDict_ : itemAt(currentPlay_);
 }
 
-// The action's indicator over the overlay, which came on screen after it.
-static void bringLoadingViewFront(uikit::View& screen, const std::shared_ptr<KRMLoadingHUD>& hud) {
-    if (hud && hud->superview().get() == &screen) screen.bringSubviewToFront(hud);
-}
-
 void KRMMoviePlayerViewController::clickFavMvButton(uikit::Control&) {
     // The new stream of a definition switch has not come yet.
     if (isDefinitionSwitch) return;
@@ -1202,7 +1197,6 @@ void KRMMoviePlayerViewController::clickFavMvButton(uikit::Control&) {
     event("Fav_Moive", playLabel());
     hideSharePanel();
     hideOverlayAfter(5.0);
-    bringLoadingViewFront(*view(), favMv->loadingView());
     favMv->favVideo(item);
 }
 
@@ -1212,7 +1206,6 @@ void KRMMoviePlayerViewController::clickDownMvButton(uikit::Control&) {
     event("Cache_Video", playLabel());
     hideSharePanel();
     hideOverlayAfter(5.0);
-    bringLoadingViewFront(*view(), downLoadMv->loadingView());
     downLoadMv->downVideo(item);
 }
 

@@ -202,7 +202,7 @@ TEST_F(PlayerControlsTest, TheSharePanelOfA澜单SharesThe澜单AndTogglesUnderI
 }
 
 TEST_F(PlayerControlsTest, InShuffleFavouriteAndDownloadTakeTheMarkedMvAndASwitchStopsFavouriteAndShare) {
-    UserAccountInfo::getInstance()->access_token = "token";
+    UserAccountInfo::getInstance()->access_token = harness.service().accounts().issueToken(1001);
     playList({kMv, kOtherMv, kMv + 2, kMv + 3});
     player->touchView(*player->modeView, 1);
     ASSERT_EQ(player->playVideoState, 1);
@@ -224,10 +224,19 @@ TEST_F(PlayerControlsTest, InShuffleFavouriteAndDownloadTakeTheMarkedMvAndASwitc
 
     auto& o = *player->playVideoListView;
     bringOverlay();
+    // Each action asks the server; the tips show its answers.
+    const auto shows = [&](const char* text) {
+        return harness.runUntil([&] {
+            harness.advance(0.05);
+            return uikit::ScreenReader::screenTextJoined().find(text) != std::string::npos;
+        });
+    };
     ASSERT_TRUE(Finger::tap(o.playFavBtn));
     EXPECT_EQ(player->favMv->favDict().longLongValue("id"), marked.longLongValue("id"));
+    EXPECT_TRUE(shows(FavObj::kDoneText));
+    harness.advance(3);  // the tip goes
     ASSERT_TRUE(Finger::tap(o.playDownBtn));
-    EXPECT_NE(uikit::ScreenReader::screenTextJoined().find(DownLoadMvObj::kQueuedText), std::string::npos);
+    EXPECT_TRUE(shows(DownLoadMvObj::kQueuedText));
     EXPECT_EQ(player->downLoadMv->downVideoDict().longLongValue("id"), marked.longLongValue("id"));
     auto* store = CoreDataObject::getInstance();
     auto downloads = store->queryResultsByEntityName(DownVideo::kEntityName, std::nullopt, "downDate", false);
