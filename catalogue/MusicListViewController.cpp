@@ -11,7 +11,6 @@
 #include "core/ShareMemCache.h"
 #include "net/Request.h"
 #include "playback/KRMMoviePlayerViewController.h"
-#include "ui/AlertErrorObj.h"
 #include "ui/CustomNavigation.h"
 #include "ui/VideoListTableViewCell.h"
 #include "uikit/Image.h"
@@ -46,6 +45,7 @@ void MusicListViewController::viewDidLoad() {
     tableViewControl->setTableviewControlDelegate(self);
     tableViewControl->setRefreshDelegate(self);
 
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
     detailMusicList = std::make_shared<DetailMusicListViewController>("DetailMusicListViewController");
     if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
@@ -77,7 +77,7 @@ void MusicListViewController::dealData() {
         return;
     }
     // The cached list wins over a page still on its way.
-    dropRequestInFlight();
+    pages_->drop();
     tableViewControl->refreshState = 0;
     std::weak_ptr<MusicListViewController> weak = std::static_pointer_cast<MusicListViewController>(shared_from_this());
     scheduled_.after(kCachedListDelay, [weak] {
@@ -87,11 +87,6 @@ void MusicListViewController::dealData() {
         self->dealWithSuccessData(ShareMemCache::getInstance().musicListModuleCacheData(),
                                   {kListKey, 0, ListPageRequest::Kind::FirstPage});
     }, "cachedList");
-}
-
-bool MusicListViewController::requestIdle() const {
-    if (inFlight_) return false;
-    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
 }
 
 void MusicListViewController::refreshNewestData(ListPageRequest::Kind kind) {
@@ -106,8 +101,7 @@ void MusicListViewController::refreshMoreData() {
 
 void MusicListViewController::sendListPage(const ListPageRequest& request) {
     scheduled_.cancel("cachedList");
-    dropRequestInFlight();
-    inFlight_ = request;
+    pages_->begin(request);
     std::weak_ptr<MusicListViewController> weak = std::static_pointer_cast<MusicListViewController>(shared_from_this());
     dataRequest->sendWithError(
         shared_from_this(), ShareConfig::contentBase() + "playlist/list.json#GET#",
@@ -120,75 +114,26 @@ void MusicListViewController::sendListPage(const ListPageRequest& request) {
         });
 }
 
-// A request replaced or given up before its reply: no reply will end its pull.
-void MusicListViewController::dropRequestInFlight() {
-    if (!inFlight_) return;
-    const ListPageRequest dropped = *inFlight_;
-    inFlight_.reset();
-    dataRequest->cacelRequest();
-    tableViewControl->doneLoading(dropped);
-}
-
-void MusicListViewController::endPullLater(bool head) {
-    std::weak_ptr<TableViewControl> engine = tableViewControl;
-    scheduled_.after(1.0, [engine, head] {
-        auto e = engine.lock();
-        if (!e) return;
-        if (head)
-            e->doneLoadingTPullHeadRefreshView(e->headRefreshHeaderView());
-        else
-            e->doneLoadingTPullFloorRefreshView(e->floorRefreshHeaderView());
-    });
-}
-
 void MusicListViewController::reloadHeadRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    if (reachable && requestIdle()) {
-        refreshNewestData(failing_ ? failing_->kind : ListPageRequest::Kind::PullDown);
-        return;
-    }
-    if (!reachable) {
-        hideLoadingView();
-        if (!tableViewControl->dataAry.empty())
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-        else
-            showErrorView(0, std::string(kWeakNetworkText));
-    }
-    endPullLater(true);
+    auto self = std::static_pointer_cast<MusicListViewController>(shared_from_this());
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendListPage(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void MusicListViewController::reloadFloorRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    const bool rows = !tableViewControl->dataAry.empty();
-    if (tableViewControl->dataAry.size() < tableViewControl->totalCount) {
-        if (reachable && requestIdle()) {
-            refreshMoreData();
-            return;
-        }
-        if (!reachable && !rows) {
-            showErrorView(0, std::string(kWeakNetworkText));
-            return;
-        }
-        if (!reachable) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    }
-    endPullLater(false);
+    auto self = std::static_pointer_cast<MusicListViewController>(shared_from_this());
+    pages_->pull(ListPageRequest::Kind::PullUp, tableViewControl->dataAry.size() < tableViewControl->totalCount,
+                 [self](const ListPageRequest& r) { self->sendListPage(r); }, [self] { self->refreshMoreData(); });
 }
 
 void MusicListViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
-    inFlight_.reset();
-    hideLoadingView();
     const base::Value success = reply.dictValue("success");
     if (reply.has("error") || success.isNull()) {
         // The pull that asked ends, so the user can pull again.
-        tableViewControl->doneLoadingPullRefreshView();
-        const std::string message = reply.stringValue("display_message");
-        const auto shown = message.empty() ? std::nullopt : std::optional<std::string>(message);
-        if (!tableViewControl->dataAry.empty())
-            AlertErrorObj::alertErrorInfo(shown);
-        else
-            showErrorView(1, shown);
+        pages_->serverError(reply, request);
         return;
     }
+    pages_->answered();
     dealWithSuccessData(success, request);
     auto& cache = ShareMemCache::getInstance();
     if (request.kind == ListPageRequest::Kind::PullUp)
@@ -198,21 +143,10 @@ void MusicListViewController::requestSucess(const base::Value& reply, const List
 }
 
 void MusicListViewController::requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request) {
-    inFlight_.reset();
-    failing_ = request;
-    tableViewControl->tableViewErrorRequest(failed, request);
-    failing_.reset();
+    pages_->failed(failed, request);
 }
 
-void MusicListViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
-    hideLoadingView();
-    if (!tableViewControl->dataAry.empty()) {
-        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
-}
+void MusicListViewController::refreshFail(const std::shared_ptr<net::Request>& failed) { pages_->refreshFail(failed); }
 
 void MusicListViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
     if (success.isNull()) return;

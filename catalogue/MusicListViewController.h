@@ -14,6 +14,7 @@
 #include "base/Value.h"
 #include "core/DataRequest.h"
 #include "core/ImageObjectManager.h"
+#include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/MainBaseViewController.h"
 #include "ui/TableViewControl.h"
@@ -76,13 +77,9 @@ public:
 
 private:
     static constexpr const char* kListKey = "playlists";
-    bool requestIdle() const;
     bool hasRow(int row) const;
     void sendListPage(const ListPageRequest& request);
-    void dropRequestInFlight();
-    void endPullLater(bool head);
 
-    std::optional<ListPageRequest> inFlight_;
-    std::optional<ListPageRequest> failing_;
+    std::unique_ptr<ListPageFlow> pages_;
     base::Scheduled scheduled_;
 };
