@@ -28,7 +28,6 @@ constexpr const char* kWeakNetworkText = "你的网络好像不给力";
 constexpr const char* kCellIdentifier = "BelongMV";
 constexpr const char* kAnalyticsLabel = "艺人详情";
 constexpr double kCachedReplyDelay = 0.1;
-constexpr double kPullEndDelay = 1.0;
 
 const Color kCountGreen = Color::rgb255(112, 144, 31);
 const Color kCaptionGrey = Color::rgb255(117, 117, 117);
@@ -133,6 +132,7 @@ void DetailArtistViewController::viewDidLoad() {
     cellControl = VideoCellControl::initWithTableView(theTableView, view(), self);
     cellControl->setPlayVideoDelegate(self);
     dataRequest = std::make_unique<DataRequest>();
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
 
     if (DataRequest::isReachable())
         dealData();
@@ -241,7 +241,7 @@ void DetailArtistViewController::dealData() {
     base::Value stored = ShareMemCache::getInstance().detailArtistInfoArtistId(artistDict.longLongValue("id"));
     if (!stored.isNull()) {
         // The stored reply wins over a page still on its way.
-        dropRequestInFlight();
+        pages_->drop();
         showLoadingView();
         std::weak_ptr<DetailArtistViewController> weak = selfAs<DetailArtistViewController>();
         const ListPageRequest request{artistKey(), 0, ListPageRequest::Kind::FirstPage};
@@ -272,8 +272,7 @@ void DetailArtistViewController::refreshMoreData() {
 
 void DetailArtistViewController::sendPage(const ListPageRequest& request) {
     scheduled_.cancel("cachedReply");
-    dropRequestInFlight();
-    inFlight_ = request;
+    pages_->begin(request);
     const bool first = request.kind != ListPageRequest::Kind::PullUp;
     base::Value params = base::Value::dict({{"artistId", artistDict.has("id") ? artistDict["id"] : base::Value("")}});
     if (!first) params.set("offset", request.offset);
@@ -288,48 +287,22 @@ void DetailArtistViewController::sendPage(const ListPageRequest& request) {
         });
 }
 
-// A request replaced or given up before its reply: no reply will end its pull.
-void DetailArtistViewController::dropRequestInFlight() {
-    if (!inFlight_) return;
-    const ListPageRequest dropped = *inFlight_;
-    inFlight_.reset();
-    dataRequest->cacelRequest();
-    tableViewControl->doneLoading(dropped);
-}
-
-bool DetailArtistViewController::requestIdle() const {
-    if (inFlight_) return false;
-    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
-}
-
 void DetailArtistViewController::requestSuccess(const base::Value& reply, const ListPageRequest& request) {
-    inFlight_.reset();
     base::Value success = reply.dictValue("success");
     if (reply.has("error") || success.isNull()) {
-        showServerError(reply);
+        // The pull that asked ends too, so the footer takes the next pull; the rows stay.
+        pages_->serverError(reply, request);
         return;
     }
+    pages_->answered();
     if (request.kind != ListPageRequest::Kind::PullUp)
         ShareMemCache::getInstance().setDetailArtistCache(success, artistDict.longLongValue("id"));
     dealWithSuccessData(success, request);
 }
 
-void DetailArtistViewController::showServerError(const base::Value& reply) {
-    hideLoadingView();
-    // The pull that asked ends too, so the footer takes the next pull; the rows stay.
-    tableViewControl->doneLoadingPullRefreshView();
-    if (!tableViewControl->dataAry.empty())
-        AlertErrorObj::alertErrorInfo(messageOf(reply));
-    else
-        showErrorView(1, messageOf(reply));
-}
-
 void DetailArtistViewController::requestError(const std::shared_ptr<net::Request>& failed,
                                               const ListPageRequest& request) {
-    inFlight_.reset();
-    failing_ = request;
-    tableViewControl->tableViewErrorRequest(failed, request);
-    failing_.reset();
+    pages_->failed(failed, request);
 }
 
 void DetailArtistViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
@@ -347,56 +320,19 @@ void DetailArtistViewController::dealWithSuccessData(const base::Value& success,
 }
 
 void DetailArtistViewController::reloadFloorRefresh() {
-    if (DataRequest::isReachable() && requestIdle()) {
-        if (failing_)
-            sendPage(*failing_);  // the list engine's retry
-        else
-            refreshMoreData();
-        return;
-    }
-    if (!DataRequest::isReachable()) showNoNetwork();
-    endPullLater(ListPageRequest::Kind::PullUp);
+    auto self = selfAs<DetailArtistViewController>();
+    pages_->pull(ListPageRequest::Kind::PullUp, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+                 [self] { self->refreshMoreData(); });
 }
 
 // The list engine's resend of a failed first request (the page has no pull-down).
 void DetailArtistViewController::reloadHeadRefresh() {
-    if (DataRequest::isReachable() && requestIdle()) {
-        if (failing_)
-            sendPage(*failing_);
-        else
-            refreshNewestData();
-        return;
-    }
-    if (!DataRequest::isReachable()) {
-        hideLoadingView();
-        showNoNetwork();
-    }
-    endPullLater(ListPageRequest::Kind::PullDown);
+    auto self = selfAs<DetailArtistViewController>();
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+                 [self] { self->refreshNewestData(); });
 }
 
-void DetailArtistViewController::endPullLater(ListPageRequest::Kind kind) {
-    std::weak_ptr<TableViewControl> engine = tableViewControl;
-    scheduled_.after(kPullEndDelay, [engine, kind] {
-        if (auto e = engine.lock()) e->doneLoading({{}, 0, kind});
-    });
-}
-
-void DetailArtistViewController::showNoNetwork() {
-    if (!tableViewControl->dataAry.empty())
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    else
-        showErrorView(0, std::string(kWeakNetworkText));
-}
-
-void DetailArtistViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
-    hideLoadingView();
-    if (!tableViewControl->dataAry.empty()) {
-        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
-}
+void DetailArtistViewController::refreshFail(const std::shared_ptr<net::Request>& failed) { pages_->refreshFail(failed); }
 
 void DetailArtistViewController::refreshViewData() { dealData(); }
 

@@ -25,6 +25,7 @@
 #include "core/DataRequest.h"
 #include "ui/AttributedLabel.h"
 #include "ui/DetailBaseViewController.h"
+#include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/TableViewControl.h"
 #include "ui/VideoCellControl.h"
@@ -125,18 +126,10 @@ private:
     void buildInterfaceFile();
     std::string artistKey() const;
     void sendPage(const ListPageRequest& request);
-    void dropRequestInFlight();
-    bool requestIdle() const;
-    // The pull that cannot be answered now (busy or offline) ends a second later.
-    void endPullLater(ListPageRequest::Kind kind);
-    void showNoNetwork();
-    void showServerError(const base::Value& reply);
 
     bool isFromWeiXin_ = false;
     std::shared_ptr<ArtistSubObj> subObj_;
-    // The page request on the wire, until its reply or failure arrives.
-    std::optional<ListPageRequest> inFlight_;
-    // While the list engine decides on a failed page: its retries send it again.
-    std::optional<ListPageRequest> failing_;
+    // The page requests: the one on the wire, the engine's retries, the pulls.
+    std::unique_ptr<ListPageFlow> pages_;
     base::Scheduled scheduled_;
 };
