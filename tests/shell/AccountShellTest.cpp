@@ -5,39 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 
-#include "core/ShareConfig.h"
-#include "core/ShareMemCache.h"
-#include "core/UserAccountInfo.h"
-#include "shell/Shell.h"
-#include "support/Harness.h"
-#include "uikit/View.h"
+#include "InProcessShell.h"
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;  // the shell starts its own
-    return o;
-}
-
-class AccountShellTest : public ::testing::Test {
+class AccountShellTest : public krmtest::InProcessShellTest {
 protected:
-    AccountShellTest() : harness(noService()) {}
-    void SetUp() override { resetClient(); }
-    void TearDown() override {
-        sh.reset();
-        resetClient();
-    }
-    static void resetClient() {
-        uikit::resetForTests();
-        ShareConfig::resetForTests();
-        UserAccountInfo::resetForTests();
-        ShareMemCache::resetForTests();
-    }
-
     // Runs one line; answers what it printed (the echo included).
     std::string run(const std::string& line) {
         out.str("");
@@ -50,20 +25,10 @@ protected:
         for (const char* l : lines) all += run(l);
         return all;
     }
-
-    krmtest::Harness harness;
-    std::ostringstream out;
-    std::unique_ptr<shell::Shell> sh;
 };
 
 TEST_F(AccountShellTest, LogInResetThePasswordBySmsAndUseTheShortcuts) {
-    shell::Options options;
-    options.home = harness.homePath("krm");
-    options.fresh = true;
-    options.manualClock = true;
-    options.echo = true;
-    sh = std::make_unique<shell::Shell>(options, out);
-    ASSERT_TRUE(sh->start()) << out.str();
+    startShell();
     script({"tap guide_last", "wait 1.5", "tab 更多", "back", "wait 1"});
 
     // The library page's login-gated row opens the login screen; a login lands back on the page.
@@ -112,12 +77,7 @@ TEST_F(AccountShellTest, LogInResetThePasswordBySmsAndUseTheShortcuts) {
 }
 
 TEST_F(AccountShellTest, AnEmptyOutboxAndALogoutWithoutALoginSaySo) {
-    shell::Options options;
-    options.home = harness.homePath("krm");
-    options.fresh = true;
-    options.manualClock = true;
-    sh = std::make_unique<shell::Shell>(options, out);
-    ASSERT_TRUE(sh->start()) << out.str();
+    startShell();
     EXPECT_NE(run("sms").find("(no SMS sent yet)"), std::string::npos);
     EXPECT_NE(run("logout").find("(nobody was logged in)"), std::string::npos);
 }

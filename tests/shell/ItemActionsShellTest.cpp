@@ -4,59 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "core/ShareConfig.h"
-#include "core/ShareMemCache.h"
-#include "core/UserAccountInfo.h"
 #include "service/Service.h"
-#include "shell/Shell.h"
-#include "support/Harness.h"
-#include "uikit/View.h"
+
+#include "InProcessShell.h"
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;  // the shell starts its own
-    return o;
-}
-
-class ItemActionsShellTest : public ::testing::Test {
+class ItemActionsShellTest : public krmtest::InProcessShellTest {
 protected:
-    ItemActionsShellTest() : harness(noService()) {}
-    void SetUp() override { resetClient(); }
-    void TearDown() override {
-        sh.reset();
-        resetClient();
-    }
-    static void resetClient() {
-        uikit::resetForTests();
-        ShareConfig::resetForTests();
-        UserAccountInfo::resetForTests();
-        ShareMemCache::resetForTests();
-    }
     // Runs the lines; answers what they printed (the echoes included).
     std::string script(std::initializer_list<const char*> lines) {
         out.str("");
         for (const char* l : lines) EXPECT_TRUE(sh->execute(l)) << l << "\n" << out.str();
         return out.str();
     }
-
-    krmtest::Harness harness;
-    std::ostringstream out;
-    std::unique_ptr<shell::Shell> sh;
 };
 
 TEST_F(ItemActionsShellTest, FavouriteAfterTheLoginThenDownloadUntilTheSpaceRunsOut) {
-    shell::Options options;
-    options.home = harness.homePath("krm");
-    options.fresh = true;
-    options.manualClock = true;
-    options.echo = true;
-    sh = std::make_unique<shell::Shell>(options, out);
-    ASSERT_TRUE(sh->start()) << out.str();
+    startShell();
     script({"tap guide_last", "wait 1.5", "tab MV", "wait 1"});
     ASSERT_NE(script({"row 1", "wait 1"}).find("DetailMVViewController"), std::string::npos) << out.str();
 

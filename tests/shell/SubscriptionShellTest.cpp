@@ -5,46 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "core/ShareConfig.h"
-#include "core/ShareMemCache.h"
-#include "core/UserAccountInfo.h"
-#include "shell/Shell.h"
-#include "support/Harness.h"
-#include "uikit/View.h"
+#include "InProcessShell.h"
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;  // the shell starts its own
-    return o;
-}
-
-class SubscriptionShellTest : public ::testing::Test {
+class SubscriptionShellTest : public krmtest::InProcessShellTest {
 protected:
-    SubscriptionShellTest() : harness(noService()) {}
     void SetUp() override {
-        reset();
-        shell::Options options;
-        options.home = harness.homePath("krm");
-        options.fresh = true;
-        options.manualClock = true;
-        options.echo = true;
-        sh = std::make_unique<shell::Shell>(options, out);
-        ASSERT_TRUE(sh->start()) << out.str();
-    }
-    void TearDown() override {
-        sh.reset();
-        reset();
-    }
-    static void reset() {
-        uikit::resetForTests();
-        ShareConfig::resetForTests();
-        UserAccountInfo::resetForTests();
-        ShareMemCache::resetForTests();
+        InProcessShellTest::SetUp();
+        startShell();
     }
     // Runs the lines; answers what the last one printed. Each must succeed.
     std::string script(std::initializer_list<const char*> lines) {
@@ -62,10 +33,6 @@ protected:
     }
     static bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
     service::Service& service() { return *sh->service(); }
-
-    krmtest::Harness harness;
-    std::ostringstream out;
-    std::unique_ptr<shell::Shell> sh;
 };
 
 TEST_F(SubscriptionShellTest, FromTheBadgeToTheFeedTheArtistsAndBack) {

@@ -1,0 +1,58 @@
+#pragma once
+// The shell run inside the test process, as a person drives it: its own
+// stand-in service, a fresh home, the manual clock and echoed lines. The
+// client's shared state is reset before and after each test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "core/UserAccountInfo.h"
+#include "shell/Shell.h"
+#include "support/Harness.h"
+#include "uikit/View.h"
+
+namespace krmtest {
+
+class InProcessShellTest : public ::testing::Test {
+protected:
+    InProcessShellTest() : harness(noService()) {}
+    void SetUp() override { resetClient(); }
+    void TearDown() override {
+        sh.reset();
+        resetClient();
+    }
+
+    // Starts the shell on a fresh home of the test's own.
+    void startShell() {
+        shell::Options options;
+        options.home = harness.homePath("krm");
+        options.fresh = true;
+        options.manualClock = true;
+        options.echo = true;
+        sh = std::make_unique<shell::Shell>(options, out);
+        ASSERT_TRUE(sh->start()) << out.str();
+    }
+    Harness harness;
+    std::ostringstream out;
+    std::unique_ptr<shell::Shell> sh;
+
+private:
+    static HarnessOptions noService() {
+        HarnessOptions o;
+        o.startService = false;  // the shell starts its own
+        return o;
+    }
+    static void resetClient() {
+        uikit::resetForTests();
+        ShareConfig::resetForTests();
+        UserAccountInfo::resetForTests();
+        ShareMemCache::resetForTests();
+    }
+};
+
+}  // namespace krmtest
