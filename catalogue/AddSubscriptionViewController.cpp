@@ -2,13 +2,11 @@
 
 #include <utility>
 
-#include "base/Analytics.h"
 #include "catalogue/AddSubscriptionViewCell.h"
 #include "catalogue/DetailArtistViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "core/ShareConfig.h"
 #include "net/Request.h"
-#include "ui/CustomNavigation.h"
 #include "ui/KRMUIButton.h"
 #include "ui/KRMUITipView.h"
 #include "ui/TrendsBackgroundView.h"
@@ -22,7 +20,6 @@ using namespace uikit;
 
 namespace {
 
-constexpr const char* kAnalyticsLabel = "艺人详情";
 
 using Mapping = std::pair<const char*, const char*>;
 // The picker's texts and the request values they stand for.
@@ -280,18 +277,13 @@ void AddSubscriptionViewController::customCell(const std::shared_ptr<TableViewCe
 }
 
 bool AddSubscriptionViewController::customCellDataAry(base::Value& list, const base::Value& success) {
-    for (const auto& artist : success.arrayValue("artist").items())
-        if (artist.isDict()) list.append(artist);
+    ArtistSubscriptionCellController::appendArtists(list, success);
     return true;
 }
 
 bool AddSubscriptionViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return true;
-    base::Analytics::shared().event("To_ArtistDetail", kAnalyticsLabel);
-    auto detail = std::make_shared<DetailArtistViewController>();
-    detail->artistDict = tableViewControl->dataAry[static_cast<size_t>(ip.row)];
-    if (auto nav = navigationController())
-        CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+    DetailArtistViewController::openFromArtistList(*this, tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "catalogue/ArtistManageViewController.h"
 
-#include "base/Analytics.h"
 #include "catalogue/AddSubscriptionViewController.h"
 #include "catalogue/ArtistSubObj.h"
 #include "catalogue/DetailArtistViewController.h"
@@ -9,7 +8,6 @@
 #include "core/ShareMemCache.h"
 #include "net/Request.h"
 #include "ui/AlertErrorObj.h"
-#include "ui/CustomNavigation.h"
 #include "ui/KRMUIButton.h"
 #include "ui/TrendsBackgroundView.h"
 #include "uikit/Image.h"
@@ -20,7 +18,6 @@
 using namespace uikit;
 
 namespace {
-constexpr const char* kAnalyticsLabel = "艺人详情";
 }  // namespace
 
 ArtistManageViewController::ArtistManageViewController()
@@ -335,17 +332,12 @@ void ArtistManageViewController::customCell(const std::shared_ptr<TableViewCell>
 }
 
 bool ArtistManageViewController::customCellDataAry(base::Value& list, const base::Value& success) {
-    for (const auto& artist : success.arrayValue("artist").items())
-        if (artist.isDict()) list.append(artist);
+    ArtistSubscriptionCellController::appendArtists(list, success);
     return true;
 }
 
 bool ArtistManageViewController::didSelectRowAtIndexPath(const IndexPath& ip) {
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return true;
-    base::Analytics::shared().event("To_ArtistDetail", kAnalyticsLabel);
-    auto detail = std::make_shared<DetailArtistViewController>();
-    detail->artistDict = tableViewControl->dataAry[static_cast<size_t>(ip.row)];
-    if (auto nav = navigationController())
-        CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+    DetailArtistViewController::openFromArtistList(*this, tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
     return true;
 }

@@ -47,3 +47,8 @@ void ArtistSubscriptionCellController::setVideoTableCell(ArtistSubscriptionViewC
     showCount(*cell.mvCountLabel, cellData["videoCount"], "首MV");
     showCount(*cell.userCountLabel, cellData["subCount"], "个人订阅");
 }
+
+void ArtistSubscriptionCellController::appendArtists(base::Value& rows, const base::Value& reply) {
+    for (const auto& artist : reply.arrayValue("artist").items())
+        if (artist.isDict()) rows.append(artist);
+}

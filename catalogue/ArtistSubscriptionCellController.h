@@ -20,6 +20,9 @@ public:
     void managerTheCell(const std::shared_ptr<ArtistSubscriptionViewCell>& cell, const base::Value& cellData);
     virtual void setVideoTableCell(ArtistSubscriptionViewCell& cell, const base::Value& cellData);
 
+    // The artist rows of a reply: the dictionaries of its "artist" list.
+    static void appendArtists(base::Value& rows, const base::Value& reply);
+
     // The artist last filled in.
     const base::Value& cellDataDict() const { return cellDataDict_; }
 

@@ -50,6 +50,14 @@ void highlight(AttributedLabel& label, const std::string& part, const Color& col
 DetailArtistViewController::DetailArtistViewController(std::string nibName)
     : DetailBaseViewController(std::move(nibName)) {}
 
+void DetailArtistViewController::openFromArtistList(uikit::ViewController& list, const base::Value& artist) {
+    base::Analytics::shared().event("To_ArtistDetail", "艺人详情");
+    auto detail = std::make_shared<DetailArtistViewController>();
+    detail->artistDict = artist;
+    if (auto nav = list.navigationController())
+        CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+}
+
 void DetailArtistViewController::setIsFromWeiXin(bool v) {
     isFromWeiXin_ = v;
     if (theTableView && isViewLoaded()) theTableView->reloadData();

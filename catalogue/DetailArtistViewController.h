@@ -53,6 +53,9 @@ public:
     // A plain init finds the same interface file by the class's name.
     explicit DetailArtistViewController(std::string nibName = kNibName);
     std::string className() const override { return "DetailArtistViewController"; }
+    // The page of an artist row of the subscribed artists or the finder, flipped
+    // in over the list; the artist is the row's own object.
+    static void openFromArtistList(uikit::ViewController& list, const base::Value& artist);
 
     // ---- Set by the opener before the push ----
     // The opener's own row object, not a copy.
