@@ -49,7 +49,9 @@ public:
         window->makeKeyAndVisible();
         page = std::make_shared<AddSubscriptionViewController>();
         nav->pushViewController(page, false);
-        if (settle) ASSERT_TRUE(settled(1));
+        if (settle) {
+            ASSERT_TRUE(settled(1));
+        }
     }
     bool waitFor(const std::function<bool()>& done) {
         return harness.runUntil([&] {
@@ -78,7 +80,9 @@ public:
     void turn(int component, int row) { page->artistPicker->artistPicker->userSelectRow(row, component); }
     void press(const std::shared_ptr<ActionSheet>& sheet, const std::string& title) {
         for (const auto& b : sheet->buttons())
-            if (b->titleForState(ControlState::Normal) == title) ASSERT_TRUE(Finger::tap(b));
+            if (b->titleForState(ControlState::Normal) == title) {
+                ASSERT_TRUE(Finger::tap(b));
+            }
     }
     // Filter fields of a request: present or not, and the value.
     static std::string filters(const service::LoggedRequest& r) {

@@ -51,7 +51,9 @@ public:
         page = std::make_shared<OrderRecommendViewController>();
         nav = std::make_shared<NavigationController>(page);
         opener->presentModalViewController(nav, false);
-        if (settle) ASSERT_TRUE(settled(1));
+        if (settle) {
+            ASSERT_TRUE(settled(1));
+        }
     }
     bool waitFor(const std::function<bool()>& done) {
         return harness.runUntil([&] {

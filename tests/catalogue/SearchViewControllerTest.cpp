@@ -148,7 +148,9 @@ TEST_F(SearchPageTest, OpeningResultsKeepsTheTextAsTypedAndTakesTheChosenKind) {
         openSearch(c.isArtists);
         ASSERT_TRUE(waitFor([&] { return texts().size() == 12; }));  // the loading view takes touches until then
         harness.advance(0.5);
-        if (c.chooseMv) ASSERT_TRUE(Finger::tap(search->controls.mvButton));
+        if (c.chooseMv) {
+            ASSERT_TRUE(Finger::tap(search->controls.mvButton));
+        }
         harness.drain();
         search->searchInput()->setText(c.text);
         search->searchResults();
