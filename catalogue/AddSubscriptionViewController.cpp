@@ -331,12 +331,5 @@ void AddSubscriptionViewController::subError(const base::Value& error) {
 void AddSubscriptionViewController::showRowTip(const base::Value& artist, int type, const std::string& text) {
     const IndexPath ip = rowOf(artist);
     if (ip.isNone()) return;
-    auto cell = theTableView->cellForRowAtIndexPath(ip);
-    if (!cell) return;
-    const Size size = cell->frame().size;
-    auto tip = std::make_shared<KRMUITipView>(Point{size.width / 2, size.height / 2});
-    tip->setType(type);
-    tip->setTitle(text);
-    cell->addSubview(tip);
-    tip->show();
+    if (auto cell = theTableView->cellForRowAtIndexPath(ip)) KRMUITipView::showCentredIn(*cell, type, text);
 }

@@ -394,21 +394,12 @@ void SearchResultViewController::subSuccess(const base::Value& success) {
 
 void SearchResultViewController::showSuccessTip(const base::Value& success) {
     if (auto cell = subscribedCell())
-        showTip(cell, 0, success.boolValue("subState") ? "取消订阅成功" : "订阅成功");
+        KRMUITipView::showCentredIn(*cell, 0, success.boolValue("subState") ? "取消订阅成功" : "订阅成功");
 }
 
 void SearchResultViewController::subError(const base::Value& error) {
     hideLoadingView();
-    if (auto cell = subscribedCell()) showTip(cell, 1, error.stringValue("display_message"));
-}
-
-void SearchResultViewController::showTip(const std::shared_ptr<TableViewCell>& cell, int type, const std::string& title) {
-    const Size size = cell->frame().size;
-    auto tip = std::make_shared<KRMUITipView>(Point{size.width / 2, size.height / 2});
-    tip->setType(type);
-    tip->setTitle(title);
-    cell->addSubview(tip);
-    tip->show();
+    if (auto cell = subscribedCell()) KRMUITipView::showCentredIn(*cell, 1, error.stringValue("display_message"));
 }
 
 // ---- Header ----

@@ -144,7 +144,6 @@ private:
     bool subscribedRowHolds() const;
     // Its cell, while it holds the artist and is visible.
     std::shared_ptr<uikit::TableViewCell> subscribedCell() const;
-    void showTip(const std::shared_ptr<uikit::TableViewCell>& cell, int type, const std::string& title);
 
     std::optional<std::string> searchText_;
     bool isFromWeixin_ = false;

@@ -57,6 +57,15 @@ void KRMUITipView::addsubviews() {
     setAlpha(0);
 }
 
+void KRMUITipView::showCentredIn(uikit::View& host, int type, const std::string& title) {
+    const uikit::Size size = host.frame().size;
+    auto tip = std::make_shared<KRMUITipView>(uikit::Point{size.width / 2, size.height / 2});
+    tip->setType(type);
+    tip->setTitle(title);
+    host.addSubview(tip);
+    tip->show();
+}
+
 void KRMUITipView::show() {
     auto self = selfAs<KRMUITipView>();
     uikit::View::animate(0.5, 0, uikit::AnimationOption::None, [self] { self->setAlpha(1); }, nullptr);

@@ -18,6 +18,8 @@ public:
     const std::string& title() const { return title_; }
     void show();
     void hide();
+    // A tip of this type and title shown in the middle of a view (a list row).
+    static void showCentredIn(uikit::View& host, int type, const std::string& title);
 
     double hideTimeInterval() const { return hideTimeInterval_; }
     void setHideTimeInterval(double s) { hideTimeInterval_ = s; }
