@@ -374,21 +374,10 @@ void DetailMVViewController::bottomButtonTouched(int code) {
             analytics.event("Cache_Video", kAnalyticsLabel);
             downLoadMv->downVideo(detailViewDict_);
             break;
-        case 3:
-            analytics.event("Share_Video", kAnalyticsLabel);
-            showShareActionSheet();
-            break;
-        case 4:
-            analytics.event("Share_Weixin", kAnalyticsLabel);
-            analytics.event("Weixin_Type", "从澜声坊打开微信分享");
-            publishWeixin();
-            break;
-        case 5:
-            analytics.event("Share_Weixin", kAnalyticsLabel);
-            analytics.event("Weixin_Type", "从微信打开澜声坊分享");
-            publishFromWeixin();
-            break;
         default:
+            DetailShare::barShareButton(
+                code, kAnalyticsLabel, [this] { showShareActionSheet(); }, [this] { publishWeixin(); },
+                [this] { publishFromWeixin(); });
             break;
     }
 }

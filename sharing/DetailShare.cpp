@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/Analytics.h"
 #include "core/CachedImageView.h"
 #include "core/ImageObjectManager.h"
 #include "sharing/ShareLoginViewController.h"
@@ -38,6 +39,30 @@ private:
     std::function<void(const ImagePtr&)> done_;
 };
 }  // namespace
+
+bool DetailShare::barShareButton(int code, const char* analyticsLabel, const std::function<void()>& showSheet,
+                                 const std::function<void()>& publishWeixin,
+                                 const std::function<void()>& publishFromWeixin) {
+    auto& analytics = base::Analytics::shared();
+    switch (code) {
+        case 3:
+            analytics.event("Share_Video", analyticsLabel);
+            showSheet();
+            return true;
+        case 4:
+            analytics.event("Share_Weixin", analyticsLabel);
+            analytics.event("Weixin_Type", "从澜声坊打开微信分享");
+            publishWeixin();
+            return true;
+        case 5:
+            analytics.event("Share_Weixin", analyticsLabel);
+            analytics.event("Weixin_Type", "从微信打开澜声坊分享");
+            publishFromWeixin();
+            return true;
+        default:
+            return false;
+    }
+}
 
 void DetailShare::showSheet(const std::string& title, const std::shared_ptr<ActionSheetDelegate>& delegate,
                             const ViewPtr& view) {

@@ -31,6 +31,12 @@ public:
         std::string link;
     };
 
+    // The share codes of a detail page's bar, with their analytics under the
+    // page's label: 3 the sheet, 4 a WeChat message, 5 the answer to WeChat's
+    // request. False for any other code.
+    static bool barShareButton(int code, const char* analyticsLabel, const std::function<void()>& showSheet,
+                               const std::function<void()>& publishWeixin, const std::function<void()>& publishFromWeixin);
+
     // The sheet of the four networks, titled, over the view.
     static void showSheet(const std::string& title, const std::shared_ptr<uikit::ActionSheetDelegate>& delegate,
                           const uikit::ViewPtr& view);
