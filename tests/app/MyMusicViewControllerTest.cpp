@@ -80,7 +80,7 @@ protected:
         harness.advance(1);
     }
 
-    krmtest::Harness harness{krmtest::HarnessOptions{.startService = false}};
+    krmtest::Harness harness{krmtest::HarnessOptions::withoutService()};
     std::shared_ptr<uikit::Window> window;
     std::shared_ptr<uikit::TabBarController> tabs;
     std::vector<std::shared_ptr<MyMusicViewController>> pages;
@@ -164,7 +164,9 @@ TEST_F(MyMusicViewControllerTest, RowsThatNeedALoginOpenTheLoginScreenWhenLogged
         tapRow(page, row);
         auto top = page->navigationController()->topViewController();
         EXPECT_EQ(top->className(), screens[row - 1]);
-        if (row >= 2) EXPECT_EQ(top->nibName(), screens[row - 1]);
+        if (row >= 2) {
+            EXPECT_EQ(top->nibName(), screens[row - 1]);
+        }
         EXPECT_FALSE(page->presentedViewController());
         page->navigationController()->popViewControllerAnimated(false);
     }

@@ -264,17 +264,22 @@ TEST_F(RoutingTest, ThePushRoutingTable) {
         delegate->pushMessageInfo(push, c.active);
         // Checked at once: the playlists tab, once shown, reloads for the marker and clears it.
         EXPECT_EQ(ud.exists("PUSH_DATA_MVLIST"), c.marker);
-        if (c.marker)
+        if (c.marker) {
             EXPECT_EQ(base::KeyedArchive::unarchive(ud.objectForKey("PUSH_DATA_MVLIST").dataValue()).stringValue(),
                       "PUSH_DATA_MVLIST");
+        }
         harness.advance(1.0);
         auto modal = std::dynamic_pointer_cast<uikit::NavigationController>(presented());
         EXPECT_EQ(modal != nullptr, c.opens != nullptr);
         if (modal && c.opens) {
             auto page = modal->viewControllers().front();
             EXPECT_EQ(page->className(), c.opens);
-            if (auto mv = std::dynamic_pointer_cast<DetailMVViewController>(page)) EXPECT_EQ(mv->backType, 2);
-            if (auto list = std::dynamic_pointer_cast<DetailMusicListViewController>(page)) EXPECT_EQ(list->backType, 2);
+            if (auto mv = std::dynamic_pointer_cast<DetailMVViewController>(page)) {
+                EXPECT_EQ(mv->backType, 2);
+            }
+            if (auto list = std::dynamic_pointer_cast<DetailMusicListViewController>(page)) {
+                EXPECT_EQ(list->backType, 2);
+            }
             EXPECT_FALSE(BadgeUtil::isShown());
         }
         EXPECT_EQ(static_cast<int>(delegate->tabBarController->selectedIndex()), c.tab);

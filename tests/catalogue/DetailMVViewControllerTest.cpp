@@ -97,7 +97,9 @@ protected:
         if (configure) configure(*page);
         ShareConfig::getInstance().setSharePopViewController(list);
         nav->pushViewController(page, false);
-        if (waitRecord) EXPECT_TRUE(shown(page));
+        if (waitRecord) {
+            EXPECT_TRUE(shown(page));
+        }
         return page;
     }
     // Runs the loop until the page shows a record.
@@ -151,7 +153,9 @@ TEST_F(DetailMVTest, TheDescriptionFoldsToAtMostThreeLines) {
         const std::string description = fixture(c.id).stringValue("description");
         const double h = measured(description);
         // The fixtures cover each length.
-        if (c.lines < 4) ASSERT_EQ(h, c.lines * L);
+        if (c.lines < 4) {
+            ASSERT_EQ(h, c.lines * L);
+        }
         else ASSERT_GT(h, 3 * L);
 
         auto page = open(base::Value::dict({{"id", c.id}}));
@@ -507,7 +511,9 @@ TEST_F(DetailMVTest, EachNetworkReceivesTheMvsTextAndLinks) {
     EXPECT_EQ(posts[1].title, record.stringValue("title"));
     EXPECT_EQ(posts[1].description, record.stringValue("description"));
     for (int i : {1, 2}) EXPECT_EQ(posts[i].imageUrl, record.stringValue("thumbnailPic")) << i;
-    for (const auto& post : posts) EXPECT_EQ(post.link, link);
+    for (const auto& post : posts) {
+        EXPECT_EQ(post.link, link);
+    }
     EXPECT_EQ(eventLabels("Share_Type"), (std::vector<std::string>{"新浪微博", "QQ空间", "腾讯微博", "人人网", ""}));
     EXPECT_EQ(eventLabels("Share_Video").size(), 5u);
 }
@@ -691,8 +697,9 @@ TEST_F(DetailMVTest, BackLeavesByTheBackType) {
         harness.advance(1);
         EXPECT_EQ(list->presentedViewController() == nullptr, !weixin) << type << weixin;
         EXPECT_EQ(sdk::WeChatClient::shared().sent().size(), weixin ? 1u : 0u);
-        if (weixin)
+        if (weixin) {
             EXPECT_EQ(sdk::WeChatClient::shared().sent()[0].kind, sdk::WeChatClient::Sent::Kind::ShowMessageResponse);
+        }
         list->dismissModalViewControllerAnimated(false);
         harness.advance(1);
     }

@@ -181,7 +181,9 @@ TEST_F(MVViewControllerTest, HeldPagesEndTheirLoadingAndPullsAndShowOnlyUnderThe
         ASSERT_EQ(screen->tableViewControl->dataAry.size(), c.rows);
         EXPECT_EQ(screen->tableViewControl->dataAry[0].longLongValue("id"),
                   harness.service().catalogue().mvsInArea("ML")[0].longLongValue("id"));
-        for (const char* area : {"ML", "HT", "US"}) EXPECT_TRUE(cacheHoldsOwnPagesInOrder(area));
+        for (const char* area : {"ML", "HT", "US"}) {
+            EXPECT_TRUE(cacheHoldsOwnPagesInOrder(area));
+        }
         EXPECT_EQ(ShareMemCache::getInstance().mvModuleCacheData("ML").arrayValue("videos").size(), c.rows);
         EXPECT_EQ(ShareMemCache::getInstance().currentMvArea(), "ML");
 
@@ -308,7 +310,9 @@ TEST_F(MVViewControllerTest, OfflinePullsSendNothing) {
         }
         harness.advance(0.1);
         EXPECT_NE(ScreenReader::screenTextJoined().find(c.shown), std::string::npos);
-        if (c.rows) EXPECT_FALSE(pullsIdle());
+        if (c.rows) {
+            EXPECT_FALSE(pullsIdle());
+        }
         harness.advance(1.5);
         EXPECT_TRUE(pullsIdle());
         EXPECT_FALSE(loadingShown());

@@ -353,7 +353,9 @@ TEST_F(QViewControllerTest, ANewScreenShowsTheLastChartOrAfterTheLibraryTheFirst
         ASSERT_TRUE(waitLine(kNewestML));
         chooseArea("港台");
         ASSERT_TRUE(waitLine("2013年 8期 (02.19 - 02.25)"));
-        if (c.library) ASSERT_TRUE(Finger::tap(std::shared_ptr<View>(screen->libraryButton())));
+        if (c.library) {
+            ASSERT_TRUE(Finger::tap(std::shared_ptr<View>(screen->libraryButton())));
+        }
         const size_t before = sent(kShow) + sent("qchart/get_qchart_areas.json");
         open();
         harness.drain();
@@ -575,8 +577,12 @@ TEST_F(QViewControllerTest, OddPeriodRepliesAndAnUnreadableStoreHurtNothing) {
         harness.advance(0.5);
         EXPECT_EQ(screen->tempPeriodsArray.size(), c.periods);
         EXPECT_EQ(sheet() != nullptr, c.sheet);
-        if (c.stored.empty()) EXPECT_EQ(storedEntry("KR"), kr);
-        if (c.sheet) EXPECT_EQ(storedEntry("ML").arrayValue("periods").size(), c.periods);
+        if (c.stored.empty()) {
+            EXPECT_EQ(storedEntry("KR"), kr);
+        }
+        if (c.sheet) {
+            EXPECT_EQ(storedEntry("ML").arrayValue("periods").size(), c.periods);
+        }
         if (auto s = sheet()) Finger::tap(ScreenReader::viewWithText("取消"));
         screen->hideErrorView();
         harness.advance(1);

@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override { uikit::resetForTests(); }
 
-    krmtest::Harness harness{krmtest::HarnessOptions{.startService = false}};
+    krmtest::Harness harness{krmtest::HarnessOptions::withoutService()};
     std::shared_ptr<uikit::View> cell;
     std::shared_ptr<CachedImageView> view;
 };

@@ -13,15 +13,9 @@ using namespace uikit;
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;
-    return o;
-}
-
 class EditableListScreensTest : public ::testing::Test {
 protected:
-    EditableListScreensTest() : harness(noService()) {}
+    EditableListScreensTest() : harness(krmtest::HarnessOptions::withoutService()) {}
     krmtest::Harness harness;
 };
 

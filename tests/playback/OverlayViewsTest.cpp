@@ -64,7 +64,7 @@ protected:
     }
     bool barsVisible(const KRMPlayMvView& o) const { return !o.headView->isHidden() && !o.floorView->isHidden(); }
 
-    krmtest::Harness harness{krmtest::HarnessOptions{.startService = false}};
+    krmtest::Harness harness{krmtest::HarnessOptions::withoutService()};
     std::shared_ptr<uikit::Window> window;
     std::shared_ptr<Behind> behind;
     std::shared_ptr<Taps> taps = std::make_shared<Taps>();

@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override { window->setHidden(true); }
 
-    krmtest::Harness harness{krmtest::HarnessOptions{.startService = false}};
+    krmtest::Harness harness{krmtest::HarnessOptions::withoutService()};
     std::shared_ptr<uikit::Window> window;
 };
 

@@ -64,7 +64,7 @@ private:
 
 class SdkTest : public ::testing::Test {
 protected:
-    SdkTest() : harness(options()) {}
+    SdkTest() : harness(krmtest::HarnessOptions::withoutService()) {}
     void SetUp() override {
         uikit::resetForTests();
         push().install();
@@ -72,11 +72,6 @@ protected:
     }
     void TearDown() override { uikit::resetForTests(); }
 
-    static krmtest::HarnessOptions options() {
-        krmtest::HarnessOptions o;
-        o.startService = false;
-        return o;
-    }
     static uikit::Application& app() { return uikit::Application::sharedApplication(); }
     static sdk::PushService& push() { return sdk::PushService::shared(); }
 

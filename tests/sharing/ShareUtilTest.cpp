@@ -25,12 +25,6 @@ using namespace uikit;
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;
-    return o;
-}
-
 class Sharer : public ViewController, public ShareDelegate {
 public:
     std::vector<int> notLinked, closed;
@@ -40,7 +34,7 @@ public:
 
 class ShareUtilTest : public ::testing::Test {
 protected:
-    ShareUtilTest() : harness(noService()) {}
+    ShareUtilTest() : harness(krmtest::HarnessOptions::withoutService()) {}
     void SetUp() override {
         uikit::resetForTests();
         CueBackground::resetSharedInstance();

@@ -24,15 +24,9 @@
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;
-    return o;
-}
-
 class CommandTableTest : public ::testing::Test {
 protected:
-    CommandTableTest() : harness(noService()) {}
+    CommandTableTest() : harness(krmtest::HarnessOptions::withoutService()) {}
     void SetUp() override { uikit::resetForTests(); }
     void TearDown() override { uikit::resetForTests(); }
 

@@ -20,7 +20,7 @@ namespace krmtest {
 
 class InProcessShellTest : public ::testing::Test {
 protected:
-    InProcessShellTest() : harness(noService()) {}
+    InProcessShellTest() : harness(HarnessOptions::withoutService()) {}  // the shell starts its own
     void SetUp() override { resetClient(); }
     void TearDown() override {
         sh.reset();
@@ -42,11 +42,6 @@ protected:
     std::unique_ptr<shell::Shell> sh;
 
 private:
-    static HarnessOptions noService() {
-        HarnessOptions o;
-        o.startService = false;  // the shell starts its own
-        return o;
-    }
     static void resetClient() {
         uikit::resetForTests();
         ShareConfig::resetForTests();

@@ -49,6 +49,13 @@ struct HarnessOptions {
     bool manualClock = true;
     // Settings of the stand-in (ports, certificate files are filled in by the harness).
     service::Options service;
+
+    // No stand-in: the test starts none, or the code under test starts its own.
+    static HarnessOptions withoutService() {
+        HarnessOptions o;
+        o.startService = false;
+        return o;
+    }
 };
 
 class Harness {

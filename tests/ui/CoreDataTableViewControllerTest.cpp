@@ -13,15 +13,9 @@ using krmtest::EditableList;
 
 namespace {
 
-krmtest::HarnessOptions noService() {
-    krmtest::HarnessOptions o;
-    o.startService = false;
-    return o;
-}
-
 class CoreDataTableViewControllerTest : public ::testing::Test {
 protected:
-    CoreDataTableViewControllerTest() : harness(noService()) {}
+    CoreDataTableViewControllerTest() : harness(krmtest::HarnessOptions::withoutService()) {}
     krmtest::Harness harness;
 };
 

@@ -75,7 +75,7 @@ protected:
         return out;
     }
 
-    krmtest::Harness harness{krmtest::HarnessOptions{.startService = false}};
+    krmtest::Harness harness{krmtest::HarnessOptions::withoutService()};
     ScreenHooks hooks;
     std::shared_ptr<uikit::Window> window;
     int badgeHides = 0;
