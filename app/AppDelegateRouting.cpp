@@ -46,7 +46,8 @@ base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(uikit::Application&, const std::string& tokenBytes) {
     const std::string description = base::Value::data(tokenBytes).description();
-    TraceLog::log().logWithFormat("My token is %s", tokenBytes.empty() ? "(null)" : description.c_str());
+    // Tokens stay out of the log, as every other token does: only whether one came.
+    TraceLog::log().logWithFormat("My token is %s", tokenBytes.empty() ? "(null)" : "***");
     if (tokenBytes.empty() || defaults().exists(kDeviceTokenKey)) return;
     std::string text;
     for (char c : description)

@@ -10,6 +10,7 @@
 #include "account/BadgeUtil.h"
 #include "account/PushControl.h"
 #include "app/AppDelegate.h"
+#include "Logging/TraceLog.h"
 #include "app/MyMusicViewController.h"
 #include "base/KeyedArchive.h"
 #include "base/SharedState.h"
@@ -290,8 +291,13 @@ TEST_F(RoutingTest, ThePushRoutingTable) {
 TEST_F(RoutingTest, TheDeviceTokenIsBoundOnceAsText) {
     launch();
     auto& ud = base::UserDefaults::standard();
+    TraceLog::log().setEnabled(true);
     delegate->didRegisterForRemoteNotificationsWithDeviceToken(app(), std::string("\x1a\x2b\x3c\x4d", 4));
     EXPECT_EQ(delegate->token, "1a2b3c4d");
+    // The log says a token came, never which.
+    TraceLog::log().flush();
+    ASSERT_FALSE(TraceLog::log().logEntries().empty());
+    for (const auto& entry : TraceLog::log().logEntries()) EXPECT_EQ(entry.find("1a2b3c4d"), std::string::npos) << entry;
     ASSERT_TRUE(harness.runUntil([&] {
         harness.advance(0.1);
         return ud.exists(AppDelegate::kDeviceTokenKey);
