@@ -33,6 +33,7 @@
 #include "uikit/TableView.h"
 #include "uikit/ViewController.h"
 #include "uikit/Window.h"
+#include "krm_paths.h"
 
 namespace fs = std::filesystem;
 using namespace uikit;

@@ -14,6 +14,7 @@
 
 #include "base/Crypto.h"
 #include "service/Media.h"
+#include "krm_paths.h"
 
 namespace service {
 
@@ -64,6 +65,8 @@ bool acceptsGzip(const httplib::Request& req) {
     return ae.find("gzip") != std::string::npos;
 }
 }  // namespace
+
+std::string defaultDataDir() { return KRM_SERVICE_DATA_DIR; }
 
 // ---- small types ----
 

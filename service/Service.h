@@ -44,12 +44,15 @@ struct LoggedRequest {
     std::string hostName() const;
 };
 
+// The fixture folder of this checkout.
+std::string defaultDataDir();
+
 struct Options {
     std::string bindAddress = "127.0.0.1";
     int port = 0;       // 0 = a free port
     int tlsPort = -1;   // -1 = no HTTPS listener, 0 = a free port
     std::string certFile, keyFile;  // PEM, needed for HTTPS
-    std::string dataDir = KRM_SERVICE_DATA_DIR;
+    std::string dataDir = defaultDataDir();
     std::string networkType = "WIFI";
     // The application's Basic credentials; empty accepts any Basic credentials.
     std::string appKey, appSecret;

@@ -5,6 +5,7 @@
 
 #include "base/Files.h"
 #include "base/Plist.h"
+#include "krm_paths.h"
 
 #ifndef KRM_RESOURCES_DIR
 #define KRM_RESOURCES_DIR "resources"

@@ -7,6 +7,7 @@
 
 #include "base/Value.h"
 #include "uikit/Diagnostics.h"
+#include "krm_paths.h"
 
 #ifndef KRM_RESOURCES_DIR
 #define KRM_RESOURCES_DIR "resources"

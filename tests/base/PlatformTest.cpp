@@ -14,6 +14,7 @@
 #include "base/Regex.h"
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
+#include "krm_paths.h"
 
 using base::Value;
 

@@ -21,6 +21,7 @@
 #include "uikit/NavigationItem.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/Window.h"
+#include "krm_paths.h"
 
 using namespace uikit;
 using base::Value;

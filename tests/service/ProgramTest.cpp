@@ -11,6 +11,7 @@
 
 #include "net/Request.h"
 #include "support/Harness.h"
+#include "krm_paths.h"
 
 extern char** environ;
 

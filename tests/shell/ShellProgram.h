@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "uikit/Image.h"
+#include "krm_paths.h"
 
 namespace krmtest {
 

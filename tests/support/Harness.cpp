@@ -20,6 +20,7 @@
 #include "net/Queue.h"
 #include "sdk/Reset.h"
 #include "uikit/View.h"
+#include "krm_paths.h"
 
 namespace krmtest {
 

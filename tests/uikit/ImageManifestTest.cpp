@@ -9,6 +9,7 @@
 
 #include "UikitFixture.h"
 #include "support/ImageCheck.h"
+#include "krm_paths.h"
 
 using namespace uikit;
 
