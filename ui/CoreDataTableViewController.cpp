@@ -33,8 +33,10 @@ std::shared_ptr<CoreDataTableViewController> CoreDataTableViewController::initWi
 }
 
 CoreDataTableViewController::~CoreDataTableViewController() {
-    // This engine is gone: its controller reports to nobody.
-    if (controller_ && !controller_->delegate()) controller_->setDelegate(nullptr);
+    // This engine is gone: its controller reports to nobody, unless another
+    // engine has taken it over meanwhile. The weak reference to this engine
+    // no longer locks here, so it is recognised by its owner.
+    if (controller_ && controller_->namesDelegate(weak_from_this())) controller_->setDelegate(nullptr);
 }
 
 void CoreDataTableViewController::setFetchedResultsController(
@@ -63,6 +65,7 @@ void CoreDataTableViewController::setRecords(std::vector<std::shared_ptr<store::
 
 void CoreDataTableViewController::holdFetchedRecords(const store::FetchedResultsController& controller) {
     setRecords(controller.fetchedObjects());
+    reheldInBatch_ = true;
 }
 
 void CoreDataTableViewController::tableViewSucessRequest(const base::Value& success) {
@@ -178,11 +181,17 @@ void CoreDataTableViewController::controllerWillChangeContent(store::FetchedResu
     if (ignoresReports()) return;
     sectionsDeleted_ = 0;
     reloadAfterBatch_ = false;
+    // What the table shows when the batch begins: the rows held, when they
+    // are records (rows of a reply are no records of the store).
+    shownBeforeBatch_ = holdsRecords_ ? std::optional(records_) : std::nullopt;
+    reheldInBatch_ = false;
+    deletedInBatch_.clear();
+    insertedInBatch_.clear();
     theTableView()->beginUpdates();
 }
 
 void CoreDataTableViewController::controller(store::FetchedResultsController& controller,
-                                             const std::shared_ptr<store::ManagedObject>&,
+                                             const std::shared_ptr<store::ManagedObject>& object,
                                              std::optional<store::IndexPath> indexPath, store::ChangeType type,
                                              std::optional<store::IndexPath> newIndexPath) {
     if (ignoresReports()) return;
@@ -190,11 +199,17 @@ void CoreDataTableViewController::controller(store::FetchedResultsController& co
     switch (type) {
         case store::ChangeType::Insert:
             holdFetchedRecords(controller);
-            if (newIndexPath) table.insertRowsAtIndexPaths({toTable(*newIndexPath)}, TableViewRowAnimation::Fade);
+            if (newIndexPath) {
+                table.insertRowsAtIndexPaths({toTable(*newIndexPath)}, TableViewRowAnimation::Fade);
+                insertedInBatch_.emplace_back(newIndexPath->row, object);
+            }
             break;
         case store::ChangeType::Delete:
             holdFetchedRecords(controller);
-            if (indexPath) table.deleteRowsAtIndexPaths({toTable(*indexPath)}, TableViewRowAnimation::Fade);
+            if (indexPath) {
+                table.deleteRowsAtIndexPaths({toTable(*indexPath)}, TableViewRowAnimation::Fade);
+                deletedInBatch_.push_back(indexPath->row);
+            }
             break;
         case store::ChangeType::Move:
         case store::ChangeType::Update:
@@ -221,10 +236,39 @@ void CoreDataTableViewController::controller(store::FetchedResultsController& co
     table.deleteSections({static_cast<int>(sectionIndex)}, TableViewRowAnimation::Fade);
 }
 
+bool CoreDataTableViewController::batchShowsTheRowsHeld() const {
+    if (!shownBeforeBatch_) return false;
+    // The table keeps the cells of the rows it neither deleted nor inserted:
+    // replay its deletions (old places) and insertions (new places) on what
+    // it showed, and compare with the rows now held.
+    auto shown = *shownBeforeBatch_;
+    auto deleted = deletedInBatch_;
+    std::sort(deleted.begin(), deleted.end(), std::greater<>());
+    for (auto row : deleted) {
+        if (row < 0 || static_cast<size_t>(row) >= shown.size()) return false;
+        shown.erase(shown.begin() + row);
+    }
+    auto inserted = insertedInBatch_;
+    std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [row, object] : inserted) {
+        if (row < 0 || static_cast<size_t>(row) > shown.size()) return false;
+        shown.insert(shown.begin() + row, object);
+    }
+    return shown == records_;
+}
+
 void CoreDataTableViewController::controllerDidChangeContent(store::FetchedResultsController&) {
     if (ignoresReports()) return;
     auto table = theTableView();
     table->endUpdates();
+    // Moves and updates alone change neither the rows held nor the table. But
+    // where the rows held were taken again from the store, a row that moved
+    // (in this save or an earlier one) sits elsewhere than its cell: the
+    // table is reloaded, so that a tap or a delete acts on the row it shows.
+    if (reheldInBatch_ && !batchShowsTheRowsHeld()) reloadAfterBatch_ = true;
+    shownBeforeBatch_.reset();
+    deletedInBatch_.clear();
+    insertedInBatch_.clear();
     if (reloadAfterBatch_) {
         reloadAfterBatch_ = false;
         table->reloadData();

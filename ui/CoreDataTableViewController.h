@@ -4,7 +4,10 @@
 // is a plain object that a screen owns and binds to its table. It adds:
 //  - rows from a fetched-results controller: with one set, the table's
 //    sections and rows follow it, and its change reports are applied to the
-//    table in one batch of row animations;
+//    table in one batch of row animations. Moves and updates change no row;
+//    but once an insert or a delete takes the rows held again from the store,
+//    a row that moved would sit under another row's cell, so the table is
+//    then reloaded after the batch: the rows shown are the rows held;
 //  - editing: whether rows may be deleted or moved, each edit handed to the
 //    screen through EditTableViewDelegate (the engine changes nothing itself);
 //  - the empty-list hook: every row count goes to the screen
@@ -24,6 +27,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "store/FetchedResultsController.h"
@@ -100,6 +105,7 @@ private:
     bool ignoresReports() const;
     void holdFetchedRecords(const store::FetchedResultsController& controller);
     void showEditState(long count);
+    bool batchShowsTheRowsHeld() const;
 
     std::shared_ptr<store::FetchedResultsController> controller_;
     std::weak_ptr<EditTableViewDelegate> editDelegate_;
@@ -108,4 +114,8 @@ private:
     // Inside one batch of reports.
     int sectionsDeleted_ = 0;
     bool reloadAfterBatch_ = false;
+    std::optional<std::vector<std::shared_ptr<store::ManagedObject>>> shownBeforeBatch_;
+    bool reheldInBatch_ = false;
+    std::vector<std::int64_t> deletedInBatch_;
+    std::vector<std::pair<std::int64_t, std::shared_ptr<store::ManagedObject>>> insertedInBatch_;
 };

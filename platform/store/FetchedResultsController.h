@@ -74,6 +74,12 @@ public:
 
     std::shared_ptr<FetchedResultsControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<FetchedResultsControllerDelegate>& d) { delegate_ = d; }
+    // Whether the delegate is the object this reference names, even while
+    // that object is being destroyed (its weak references no longer lock).
+    template <class T>
+    bool namesDelegate(const std::weak_ptr<T>& object) const {
+        return !delegate_.owner_before(object) && !object.owner_before(delegate_);
+    }
 
     // Results are not kept between runs, so there is nothing to drop; kept
     // for callers that clear a named cache before changing the store.

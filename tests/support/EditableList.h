@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/CoreDataObject.h"
@@ -16,6 +17,7 @@
 #include "uikit/BarButtonItem.h"
 #include "uikit/Button.h"
 #include "uikit/Image.h"
+#include "uikit/Label.h"
 #include "uikit/NavigationItem.h"
 
 namespace krmtest {
@@ -42,6 +44,19 @@ public:
     void tableViewMoveRowAtIndexPath(uikit::TableView&, const uikit::IndexPath& from,
                                      const uikit::IndexPath& to) override {
         moves.emplace_back(from, to);
+    }
+};
+
+// Fills each cell with its row's MV title, read from the rows the engine
+// holds, so that a test can compare the rows shown with the rows held.
+struct TitleCells : TableViewControlDelegate {
+    std::weak_ptr<CoreDataTableViewController> engine;
+    std::shared_ptr<uikit::TableViewCell> customTableView(uikit::TableView&, const uikit::IndexPath&) override {
+        return std::make_shared<uikit::TableViewCell>(uikit::TableViewCellStyle::Default, "");
+    }
+    void customCell(const std::shared_ptr<uikit::TableViewCell>& cell, const uikit::IndexPath& ip) override {
+        if (auto e = engine.lock())
+            cell->textLabel()->setText(e->rowAtIndex(static_cast<size_t>(ip.row)).stringValue("recentlyVideo.videoTitle"));
     }
 };
 
@@ -75,6 +90,30 @@ struct EditableList {
     }
 
     static CoreDataObject& store() { return *CoreDataObject::getInstance(); }
+
+    // Cells that show their row's MV title (see TitleCells).
+    std::shared_ptr<TitleCells> titleCells;
+    void showTitles() {
+        titleCells = std::make_shared<TitleCells>();
+        titleCells->engine = engine;
+        engine->setTableviewControlDelegate(titleCells);
+        table->reloadData();
+    }
+    // The titles on the visible cells, top to bottom, joined by "|".
+    std::string shownTitles() const {
+        std::string out;
+        for (const auto& ip : table->indexPathsForVisibleRows())
+            out += (out.empty() ? "" : "|") + table->cellForRowAtIndexPath(ip)->textLabel()->text();
+        return out;
+    }
+    // The titles of the rows held, as many as are visible.
+    std::string heldTitles() const {
+        std::string out;
+        const auto visible = table->indexPathsForVisibleRows().size();
+        for (size_t i = 0; i < visible; ++i)
+            out += (out.empty() ? "" : "|") + engine->rowAtIndex(i).stringValue("recentlyVideo.videoTitle");
+        return out;
+    }
 
     // A new history entry of an MV (its own MV record), saved in one change.
     std::shared_ptr<RecentlyVideo> play(long long id, double when) {

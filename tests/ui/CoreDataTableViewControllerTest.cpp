@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/EditableList.h"
 #include "support/Harness.h"
 #include "uikit/ViewController.h"
@@ -80,6 +82,78 @@ TEST_F(CoreDataTableViewControllerTest, AMoveOrAnUpdateChangesNoRow) {
     EXPECT_TRUE(list.rowUpdates().empty());
     EXPECT_EQ(held(*list.engine), before) << "the rows stay as they were";
     EXPECT_EQ(list.table->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(CoreDataTableViewControllerTest, TheRowsShownStayTheRowsHeldWhenASaveMovesRowsBesideAnInsertOrADelete) {
+    List list;
+    auto one = list.play(1, 100);
+    auto two = list.play(2, 200);
+    auto three = list.play(3, 300);
+    list.engine->cellHeight = 40;  // every row on screen
+    list.showTitles();
+    ASSERT_EQ(list.shownTitles(), "MV 3|MV 2|MV 1");
+    auto& context = *List::store().context;
+    auto addEntry = [&](long long id, double when) {
+        auto video = context.insert<VideoInfo>(VideoInfo::kEntityName);
+        video->setVideoId(id);
+        video->setVideoTitle("MV " + std::to_string(id));
+        video->setVideoRef(1);
+        auto entry = context.insert<RecentlyVideo>(RecentlyVideo::kEntityName);
+        entry->setRecentlyDate(when);
+        entry->setRecentlyVideo(video);
+        return entry;
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* held;
+    };
+    std::shared_ptr<RecentlyVideo> four;
+    const Step steps[] = {
+        {"one save re-dates an entry and inserts another",
+         [&] {
+             one->setRecentlyDate(500);
+             four = addEntry(4, 400);
+             List::store().saveData();
+         },
+         "MV 1|MV 4|MV 3|MV 2"},
+        {"a move alone changes no row", [&] { two->setRecentlyDate(600); List::store().saveData(); },
+         "MV 1|MV 4|MV 3|MV 2"},
+        {"a later plain insert after that move", [&] { list.play(5, 50); }, "MV 2|MV 1|MV 4|MV 3|MV 5"},
+        {"one save re-dates an entry and deletes another",
+         [&] {
+             three->setRecentlyDate(700);
+             List::store().deleteEntityByObjectAndField(four, "recentlyVideo");
+         },
+         "MV 3|MV 2|MV 1|MV 5"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(list.heldTitles(), step.held);
+        EXPECT_EQ(list.shownTitles(), list.heldTitles()) << "a tap or a delete acts on the row it shows";
+    }
+
+    // Where no row moved, the batch's animations are all the table gets.
+    list.table->clearUpdateLog();
+    list.play(6, 800);
+    EXPECT_EQ(list.shownTitles(), "MV 6|MV 3|MV 2|MV 1|MV 5");
+    ASSERT_EQ(list.table->updateLog().size(), 1u);
+    EXPECT_EQ(list.table->updateLog()[0].kind, TableUpdate::Kind::InsertRows);
+}
+
+TEST_F(CoreDataTableViewControllerTest, AnEngineThatGoesAwayLeavesAControllerItHandedOnReportingToItsNewEngine) {
+    List list;
+    list.play(1, 100);
+    auto successor = CoreDataTableViewController::initWithTableView(list.table, 0);
+    successor->setFetchedResultsController(list.controller);
+    // The old engine still holds the controller, which now reports to the successor.
+    list.engine.reset();
+    EXPECT_EQ(list.controller->delegate(), successor) << "the successor still hears the store";
+
+    successor.reset();
+    EXPECT_EQ(list.controller->delegate(), nullptr);
 }
 
 TEST_F(CoreDataTableViewControllerTest, DeletingTheLastRowWhileEditingShowsTheEditImageDisabledAndTellsTheScreen) {
