@@ -19,7 +19,6 @@
 #include "uikit/NavigationController.h"
 
 namespace {
-constexpr const char* kRefreshMoreView = "refreshMoreView";
 constexpr const char* kPushDeviceToken = "PUSH_DEVICE_TOKEN";
 }  // namespace
 
@@ -172,14 +171,14 @@ void LoginViewController::bindApnsToken() {
 
 void LoginViewController::requestBindApnsSuccess(const base::Value&) {
     retryCount = 0;
-    base::NotificationCenter::defaultCenter().post(kRefreshMoreView);
+    base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
     loginSuccess();
 }
 
 void LoginViewController::requestBindApnsError(const std::shared_ptr<net::Request>&) { loginSuccess(); }
 
 void LoginViewController::loginSuccess() {
-    base::NotificationCenter::defaultCenter().post(kRefreshMoreView);
+    base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
     hideLoadingView();
     toNextView();
 }

@@ -331,7 +331,7 @@ void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
         // Only a request that carried the token can learn that it is gone.
         if (reply.intValue("error_code") == kLogoutCode && reqParam_.has("access_token")) {
             UserAccountInfo::getInstance()->delStoreData();
-            base::NotificationCenter::defaultCenter().post("refreshMoreView");
+            base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
         }
     }
 

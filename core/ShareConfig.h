@@ -79,7 +79,9 @@ public:
     static std::string weixinInstallUrl();  // the page from which WeChat can be installed
     static std::string urlScheme();         // the scheme of the URLs that open an MV or a 澜单 here
     // The application's identifier in the store, and the address of its user
-    // reviews in the store application ("AppReviewUrl" with "%@" standing for the identifier).
+    // reviews in the store application: "AppReviewUrl" (the store host, path
+    // and query) with "%@" standing for the identifier. The More menu and the
+    // home page's rating prompt both open it.
     static std::string appStoreId();
     static std::string appReviewUrl();
     static std::string webSite();           // "http://host/" of the service's web pages (share links)

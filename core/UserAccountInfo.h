@@ -18,6 +18,8 @@ class UserAccountInfo {
 public:
     // Name of the protected entry, and of the user default an earlier version kept it in.
     static constexpr const char* kStoreKey = "NEWACCOUNT_INFO";
+    // Posted (no object) when a login is made or lost, so the More menu shows the name.
+    static constexpr const char* kRefreshMoreViewNotification = "refreshMoreView";
 
     // The login object: read from the protected entry (after moving a copy an
     // earlier version left in the user defaults), or a new logged-out object.

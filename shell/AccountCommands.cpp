@@ -23,8 +23,6 @@ namespace shell {
 
 namespace {
 
-constexpr const char* kRefreshMoreView = "refreshMoreView";
-
 // What one request through a server client came to: a reply, or the failed transfer's error.
 struct Outcome {
     std::optional<base::Value> reply;
@@ -63,9 +61,10 @@ bool login(Shell& sh, const std::string& arg) {
     LoginViewController::storeLogin((*answer.reply)["success"]);
     auto& center = base::NotificationCenter::defaultCenter();
     if (auto bind = LoginViewController::bindParams()) {
-        if (sendAndWait(LoginViewController::bindSpec(), *bind).reply) center.post(kRefreshMoreView);
+        if (sendAndWait(LoginViewController::bindSpec(), *bind).reply)
+            center.post(UserAccountInfo::kRefreshMoreViewNotification);
     }
-    center.post(kRefreshMoreView);
+    center.post(UserAccountInfo::kRefreshMoreViewNotification);
     const base::Value info = UserAccountInfo::getInstance()->userInfo;
     sh.out() << "logged in as " << info.stringValue("nickName") << " (uid " << info.longLongValue("uid") << ", phone "
              << info.stringValue("phone") << ")\n";
@@ -76,7 +75,7 @@ bool logout(Shell& sh) {
     if (!DataRequest::isLogin()) sh.out() << "(nobody was logged in)\n";
     UserAccountInfo::getInstance()->delStoreData();
     ShareMemCache::getInstance().clearCacheData();
-    base::NotificationCenter::defaultCenter().post(kRefreshMoreView);
+    base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
     return true;
 }
 

@@ -268,19 +268,28 @@ bool pick(Shell& sh, const std::string& arg) {
 // A sideways drag with release speed across the middle of the screen, on the
 // scroll view under it: "left" moves the content on to what lies right of it.
 bool swipe(Shell& sh, const std::string& arg) {
-    if (arg != "left" && arg != "right") return sh.fail("usage: swipe left|right");
+    const bool sideways = arg == "left" || arg == "right";
+    if (!sideways && arg != "up" && arg != "down") return sh.fail("usage: swipe left|right|up|down");
     const uikit::Rect screen = uikit::Screen::mainScreen().bounds();
     const uikit::Point middle{screen.size.width / 2, screen.size.height / 2};
     std::shared_ptr<uikit::ScrollView> target;
     for (auto v = uikit::Finger::viewAt(middle); v && !target; v = v->superview()) {
         auto sv = std::dynamic_pointer_cast<uikit::ScrollView>(v);
-        if (sv && sv->scrollEnabled() && sv->canScrollHorizontally()) target = sv;
+        if (sv && sv->scrollEnabled() && (sideways ? sv->canScrollHorizontally() : sv->canScrollVertically())) target = sv;
     }
-    if (!target) return sh.fail("nothing under the middle of the screen scrolls sideways");
+    if (!target)
+        return sh.fail(sideways ? "nothing under the middle of the screen scrolls sideways"
+                                : "nothing under the middle of the screen scrolls up or down");
     // Past half a page, quick: a paging view turns one page whatever the clock.
-    const double half = std::min(target->bounds().size.width, screen.size.width) * 0.3;
-    const double direction = arg == "left" ? -1 : 1;
-    uikit::Finger::drag({middle.x - direction * half, middle.y}, {middle.x + direction * half, middle.y}, 0.2, 10);
+    // The finger moves the way the word says: up brings the content below into view.
+    const double direction = (arg == "left" || arg == "up") ? -1 : 1;
+    if (sideways) {
+        const double half = std::min(target->bounds().size.width, screen.size.width) * 0.3;
+        uikit::Finger::drag({middle.x - direction * half, middle.y}, {middle.x + direction * half, middle.y}, 0.2, 10);
+    } else {
+        const double half = std::min(target->bounds().size.height, screen.size.height) * 0.3;
+        uikit::Finger::drag({middle.x, middle.y - direction * half}, {middle.x, middle.y + direction * half}, 0.2, 10);
+    }
     // The gesture ends when the content rests (on either clock), so the screen shows where it landed.
     for (int frame = 0; frame < 120 && target->isDecelerating(); ++frame) sh.waitSeconds(uikit::ScrollView::kFrame);
     return true;
@@ -360,7 +369,7 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string&) { return pull(sh, true); }},
         {"more", "more", "pulls up at the end of the list (next page)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, false); }},
-        {"swipe", "swipe left|right", "drags quickly sideways across the middle of the screen, until the content rests",
+        {"swipe", "swipe left|right|up|down", "drags quickly across the middle of the screen, until the content rests",
          A::Required, swipe},
         {"doubletap", "doubletap X Y", "taps twice at a point of the screen, 0.1 s apart (a double tap)", A::Required,
          doubleTap},

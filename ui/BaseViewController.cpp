@@ -66,8 +66,10 @@ void BaseViewController::viewWillDisappear(bool animated) {
     base::Analytics::shared().endLogPageView(className());
 }
 
-void BaseViewController::showTabBar(bool show) {
-    auto custom = std::dynamic_pointer_cast<RimCustomTabBar>(tabBarController());
+void BaseViewController::showTabBar(bool show) { showCustomTabBar(*this, show); }
+
+void BaseViewController::showCustomTabBar(const uikit::ViewController& screen, bool show) {
+    auto custom = std::dynamic_pointer_cast<RimCustomTabBar>(screen.tabBarController());
     if (!custom) return;
     if (show)
         custom->showNewTabBar();

@@ -39,6 +39,8 @@ public:
 
     // Shows or hides the custom tab bar's buttons (only with the custom tab bar).
     virtual void showTabBar(bool show);
+    // The same for any screen, also one not built on these bases.
+    static void showCustomTabBar(const uikit::ViewController& screen, bool show);
 
     // Full-page error view: type 0 no network, 1 server failure; nullopt for
     // the type's own text. A second call while it is shown changes nothing.

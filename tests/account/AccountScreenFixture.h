@@ -78,6 +78,18 @@ protected:
         return login;
     }
 
+    // The screen pushed, without animation, over a root in a navigation controller.
+    template <class Screen>
+    std::shared_ptr<Screen> pushOverRoot(std::shared_ptr<Screen> screen) {
+        root = std::make_shared<uikit::ViewController>();
+        nav = std::make_shared<uikit::NavigationController>(root);
+        window->setRootViewController(nav);
+        nav->pushViewController(screen, false);
+        harness.drain();
+        uikit::View::runLayoutPass();
+        return screen;
+    }
+
     // A finger taps the field, the keys are typed, and the view has moved for the keyboard.
     void type(const std::shared_ptr<KRMUITextField>& field, const std::string& text) {
         uikit::Finger::tap(field->textField());

@@ -426,9 +426,10 @@ TEST_F(FirstViewControllerTest, TheRatingPromptComesOnceAtTheFourthRun) {
         const bool accepted = std::string(c.answer) == "Alert_Sure_Green";
         ASSERT_EQ(app.openedURLs().size(), opened + (accepted ? 1 : 0));
         if (accepted) {
-            EXPECT_EQ(app.openedURLs().back(), ShareConfig::appReviewUrl());
-            EXPECT_EQ(ShareConfig::appReviewUrl().rfind("itms-apps://", 0), 0u);
-            EXPECT_NE(ShareConfig::appReviewUrl().find(ShareConfig::appStoreId()), std::string::npos);
+            // The store's user-reviews page, as the More menu's rating row opens it.
+            EXPECT_EQ(app.openedURLs().back(),
+                      "itms-apps://store.krm.test/WebObjects/MZStore.woa/wa/viewContentsUserReviews"
+                      "?type=Purple+Software&id=600100200");
         }
         // Shown again, the list asks nothing more.
         reappear();

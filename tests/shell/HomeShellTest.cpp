@@ -36,7 +36,7 @@ TEST_F(ShellProgramTest, TheHomeTabTurnsSwipesOpensAndReloads) {
         "swipe left\n"
         "tap #202\n"
         "opened\n"
-        "swipe up\n"
+        "swipe across\n"
         "help\n"
         "quit\n",
         "--fresh");
@@ -56,9 +56,9 @@ TEST_F(ShellProgramTest, TheHomeTabTurnsSwipesOpensAndReloads) {
     EXPECT_EQ(count(after(r.out, "requests"), "suggestions/front_page.json  offset=0&size=10"), 2u) << r.out;
     // The third pick, an advertisement, hands its address to the system.
     EXPECT_NE(after(r.out, "opened").find("opened http://ad.krm.test/summer-festival\n"), std::string::npos) << r.out;
-    EXPECT_NE(after(r.out, "swipe up").find("! usage: swipe left|right"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "swipe across").find("! usage: swipe left|right|up|down"), std::string::npos) << r.out;
     const std::string help = after(r.out, "help");
-    EXPECT_NE(help.find("swipe left|right"), std::string::npos) << help;
+    EXPECT_NE(help.find("swipe left|right|up|down"), std::string::npos) << help;
     EXPECT_NE(help.find("opened "), std::string::npos) << help;
 }
 

@@ -53,9 +53,11 @@ protected:
         return r;
     }
 
-    // The output printed after the echo of `command` (up to the next command).
-    static std::string after(const std::string& out, const std::string& command) {
+    // The output printed after the echo of `command` (up to the next command);
+    // nth: after its nth echo, counted from 1.
+    static std::string after(const std::string& out, const std::string& command, int nth = 1) {
         auto p = out.find("> " + command + "\n");
+        for (int i = 1; i < nth && p != std::string::npos; ++i) p = out.find("> " + command + "\n", p + 1);
         if (p == std::string::npos) return {};
         auto start = p + command.size() + 3;
         auto next = out.find("\n> ", start);

@@ -1,0 +1,95 @@
+#include "account/MoreViewController.h"
+
+#include "account/AboutViewController.h"
+#include "account/FreeServcieViewController.h"
+#include "account/HelpViewController.h"
+#include "account/LoginViewController.h"
+#include "base/Analytics.h"
+#include "core/DataRequest.h"
+#include "core/ShareConfig.h"
+#include "core/UserAccountInfo.h"
+#include "ui/TrendsBackgroundView.h"
+#include "uikit/Application.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+MoreViewController::~MoreViewController() = default;
+
+void MoreViewController::viewDidLoad() {
+    MainBaseViewController::viewDidLoad();
+    const uikit::Rect app = uikit::Screen::mainScreen().applicationFrame();
+    view()->setFrame(app);
+    navigationItem()->setTitleView(std::make_shared<uikit::ImageView>(uikit::Image::named("Title_More")));
+    if (auto nav = navigationController()) nav->view()->setBackgroundColor(uikit::Color::clearColor());
+
+    std::weak_ptr<MoreViewController> weakSelf = selfAs<MoreViewController>();
+    moreTableView_ = std::make_shared<MoreUITableView>();
+    moreTableView_->setTableviewControlDelegate(weakSelf);
+
+    // Under the navigation bar and above the tab bar.
+    theTableView_ = std::make_shared<uikit::TableView>(uikit::Rect{0, 0, app.width(), app.height() - 44 - 49},
+                                                       uikit::TableViewStyle::Grouped);
+    theTableView_->setBackgroundView(TrendsBackgroundView::create(theTableView_->bounds()));
+    theTableView_->setBackgroundColor(uikit::Color::clearColor());
+    theTableView_->setSeparatorStyle(uikit::TableViewCellSeparatorStyle::None);
+    theTableView_->setDataSource(moreTableView_);
+    theTableView_->setDelegate(moreTableView_);
+
+    refreshObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        UserAccountInfo::kRefreshMoreViewNotification, [weakSelf](const base::Notification&) {
+            if (auto self = weakSelf.lock()) self->refreshTable();
+        });
+    view()->addSubview(theTableView_);
+    if (auto shadow = shadowView()) view()->bringSubviewToFront(shadow);
+}
+
+void MoreViewController::refreshTable() {
+    if (theTableView_) theTableView_->reloadData();
+}
+
+std::shared_ptr<uikit::ViewController> MoreViewController::screenForRow(MoreRow row) const {
+    switch (row) {
+        case MoreRow::Account: {
+            // Decided at the tap: a login made or lost since the menu showed counts.
+            // The account page for a logged-in user is still to come.
+            if (DataRequest::isLogin()) return nullptr;
+            auto login = std::make_shared<LoginViewController>();
+            login->setBackType(0);
+            return login;
+        }
+        case MoreRow::Traffic: return std::make_shared<FreeServcieViewController>();
+        case MoreRow::ShareSettings: return nullptr;  // the share settings screen is still to come
+        case MoreRow::Rating: return nullptr;         // opens the store, no screen
+        case MoreRow::PushSettings: return nullptr;   // the push settings screen is still to come
+        case MoreRow::Guide: return nullptr;          // the guide that can be closed from the menu is still to come
+        case MoreRow::FeedBack: return nullptr;       // the feedback screen is still to come
+        case MoreRow::Help: return std::make_shared<HelpViewController>();
+        case MoreRow::About: return std::make_shared<AboutViewController>();
+        case MoreRow::None: return nullptr;
+    }
+    return nullptr;
+}
+
+void MoreViewController::didSelectCellWithIndexPath(const uikit::IndexPath& indexPath) {
+    const MoreRow row = MoreUITableView::rowAt(indexPath);
+    if (row == MoreRow::None) return;
+    if (row == MoreRow::Rating) {
+        uikit::Application::sharedApplication().openURL(ShareConfig::appReviewUrl());
+        return;
+    }
+    if (row == MoreRow::PushSettings) base::Analytics::shared().event(kPushSetEvent);
+    if (row == MoreRow::Guide) base::Analytics::shared().event(kGuideEvent);
+
+    auto screen = screenForRow(row);
+    if (!screen) return;
+    if (row == MoreRow::Guide) {
+        presentViewController(screen, true);
+        return;
+    }
+    auto nav = navigationController();
+    if (!nav) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+}
