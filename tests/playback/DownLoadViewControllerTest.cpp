@@ -112,6 +112,9 @@ TEST_F(DownloadsScreenTest, UnfinishedRowsComeFirstNewestQueuedThenFinishedNewes
     download(100002, DownVideo::Waiting, at(10, 5));
     download(100003, DownVideo::Finished, at(8, 0), at(9, 0));
     download(100004, DownVideo::Finished, at(8, 30), at(11, 0));
+    auto orphan = store().initManagedObjectByEntityNameAs<DownVideo>(DownVideo::kEntityName);  // its MV record is gone
+    orphan->setDownDate(at(12, 0));
+    store().saveData();
     const auto title = [&](long long id) { return harness.service().catalogue().mv(id).stringValue("title"); };
     open();
     const std::vector<std::string> order = {title(100002), title(100001), title(100004), title(100003)};

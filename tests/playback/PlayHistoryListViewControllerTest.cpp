@@ -96,13 +96,15 @@ protected:
 TEST_F(PlayHistoryTest, TheHundredNewestEntriesShowNewestFirstAndARowOpensItsDetailPage) {
     for (int i = 1; i <= 120; ++i)
         played(base::Value::dict({{"id", 200000 + i}, {"title", "MV " + std::to_string(i)}}), 1000.0 + i, false);
+    // The newest entry lost its MV record: nothing to show or play.
+    store().context->insert<RecentlyVideo>(RecentlyVideo::kEntityName)->setRecentlyDate(5000);
     store().saveData();
     open();
     const auto shown = titles();
     ASSERT_EQ(shown.size(), 100u);
     EXPECT_EQ(shown.front(), "MV 120");
     EXPECT_EQ(shown.back(), "MV 21");
-    EXPECT_EQ(screen->tableViewControl->totalCount, 120u);
+    EXPECT_EQ(screen->tableViewControl->totalCount, 121u);
     EXPECT_EQ(cell(1)->videoTitleLabel->text(), "MV 119");
 
     Finger::tap(cell(1));
