@@ -95,10 +95,11 @@ CoreDataObject::Controller CoreDataObject::queryResultsControllerByEntityName(
     return makeController(std::move(request), {}, target, true);
 }
 
-CoreDataObject::Controller CoreDataObject::queryResultsByNSDictionary(const base::Value& description,
-                                                                      const Delegate& target) {
+CoreDataObject::Controller CoreDataObject::queryResultsByNSDictionary(
+    const base::Value& description, const Delegate& target, const std::optional<store::Predicate>& searchText) {
     if (!description.isDict()) return nullptr;
     store::FetchRequest request(description.stringValue("entityName"));
+    if (searchText) request.where(*searchText);
     std::string field = description.stringValue("field");
     if (!field.empty()) request.sortBy(field, description.boolValue("ascending"));
     long long limit = description.longLongValue("limit");

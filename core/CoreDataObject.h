@@ -47,9 +47,11 @@ public:
     Controller queryResultsControllerByEntityName(const std::string& entityName,
                                                   const std::optional<store::Predicate>& searchText,
                                                   const std::string& field, bool ascending, const Delegate& target);
-    // From {"entityName", "field", "ascending", "limit", "offSet"} (0 or missing: no limit, no offset);
-    // cache "DATA". Null for a non-dictionary; a failed fetch is logged and the controller returned.
-    Controller queryResultsByNSDictionary(const base::Value& description, const Delegate& target);
+    // From {"entityName", "field", "ascending", "limit", "offSet"} (0 or missing: no limit, no offset),
+    // over the objects that match searchText when one is given; cache "DATA". Null for a
+    // non-dictionary; a failed fetch is logged and the controller returned.
+    Controller queryResultsByNSDictionary(const base::Value& description, const Delegate& target,
+                                          const std::optional<store::Predicate>& searchText = std::nullopt);
     Controller queryResultsByEntityNameOlderByField(const std::string& entityName, const std::string& field,
                                                     bool ascending, const Delegate& target);
     // Number of objects of the entity; -1 when the count fails.

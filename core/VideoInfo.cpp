@@ -20,6 +20,12 @@ void VideoInfo::setDataForDict(const base::Value& dict) { VideoDataStore::setFie
 
 base::Value VideoInfo::videoInfoDict() const { return VideoDataStore::dictFromFields(*this, kKeys); }
 
+bool VideoInfo::hasEmptiedAddress() const {
+    for (const char* field : {"videoUrl", "videoHdUrl", "videoUhdUrl"})
+        if (hasValue(field) && stringValue(field).empty()) return true;
+    return false;
+}
+
 std::shared_ptr<DownVideo> VideoInfo::downVideo() const { return objectAs<DownVideo>("downVideo"); }
 void VideoInfo::setDownVideo(const std::shared_ptr<DownVideo>& d) { setObject("downVideo", d); }
 std::shared_ptr<RecentlyVideo> VideoInfo::recentlyVideo() const { return objectAs<RecentlyVideo>("recentlyVideo"); }

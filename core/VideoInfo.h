@@ -24,6 +24,9 @@ public:
     // A new dictionary with "id", "title", "thumbnailPic", "url", "artistName",
     // "hdUrl", "uhdUrl", "videoSize", "hdVideoSize", "uhdVideoSize"; an empty field leaves its key out.
     base::Value videoInfoDict() const;
+    // Whether a route change emptied one of the three addresses: present but
+    // "". An absent address (never stored) is no sign of that.
+    bool hasEmptiedAddress() const;
 
     std::int64_t videoId() const { return intValue("videoId"); }
     void setVideoId(std::int64_t v) { setValue("videoId", store::Field{v}); }

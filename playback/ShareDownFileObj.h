@@ -85,6 +85,9 @@ public:
     // written to its partial file once this returns.
     void cancelDownload(std::int64_t videoId);
     void cancelAllDownloads();
+    // Drops the partial file and the sizes counted so far: the next start
+    // fetches the whole file anew (also the downloads screen's re-download).
+    void startOver(DownVideo& row, std::int64_t videoId);
 
     // What the download queue reports for each transfer (main run loop).
     void requestStarted(const net::Request::Ptr& request);
@@ -100,8 +103,6 @@ private:
     std::shared_ptr<DownLoadProgress> progressFor(std::int64_t videoId) const;
     // The row of a transfer's "videoId", when the transfer is still the one its MV follows.
     std::shared_ptr<DownVideo> rowOf(const net::Request::Ptr& request) const;
-    // Drops the partial file: the next start fetches the whole file anew.
-    void startOver(DownVideo& row, std::int64_t videoId);
     // Back to waiting and started again from the partial file.
     void restart(const std::shared_ptr<DownVideo>& row);
     void pause(DownVideo& row);

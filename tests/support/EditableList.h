@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/CoreDataObject.h"
@@ -22,8 +23,15 @@
 
 namespace krmtest {
 
+// A screen class that is an edit delegate already (a library screen) is not
+// made one twice: its operations are taken over here.
+struct NoFurtherBase {};
 template <class Base>
-class EditableListScreen : public Base, public EditTableViewDelegate {
+using EditDelegateBase =
+    std::conditional_t<std::is_base_of_v<EditTableViewDelegate, Base>, NoFurtherBase, EditTableViewDelegate>;
+
+template <class Base>
+class EditableListScreen : public Base, public EditDelegateBase<Base> {
 public:
     std::vector<long> counts;
     struct Commit {
