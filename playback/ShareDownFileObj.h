@@ -98,7 +98,7 @@ private:
     ShareDownFileObj();
     void makeFolders();
     std::shared_ptr<DownLoadProgress> progressFor(std::int64_t videoId) const;
-    // The row of a transfer's "videoId", when the transfer is still the one its MV follows.
+    // The row a transfer was started for, when the transfer is still the one its MV follows.
     std::shared_ptr<DownVideo> rowOf(const net::Request::Ptr& request) const;
     // Drops the partial file: the next start fetches the whole file anew.
     void startOver(DownVideo& row, std::int64_t videoId);
