@@ -212,6 +212,9 @@ void KRMMoviePlayerViewController::loadOverlay() {
         playMvView = PublicTool::cellForNibName<KRMPlayMvView>(tall ? KRMPlayMvView::kTallNibName : KRMPlayMvView::kNibName);
         videoView = playMvView;
     }
+    // The layout is made for the whole landscape screen; the overlay lies
+    // over the player's own view, whose bounds leave out the status bar.
+    videoView->setFrame(view()->bounds());
     if (!ShareConfig::isAdvancedDevice()) videoView->definitionBtn->setHidden(true);
     connectOverlayActions(*videoView);
 }

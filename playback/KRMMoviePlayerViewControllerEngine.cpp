@@ -83,14 +83,16 @@ void KRMMoviePlayerViewController::moviePlayerLoadStateChanged() {
         const auto app = uikit::Screen::mainScreen().applicationFrame();
         mp->view()->setFrame({0, -20, app.size.height + 20, app.size.width + 20});
         view()->addSubview(mp->view());
+        // The overlay goes on screen before its set-up, which places the
+        // pickers from where its buttons really are.
         if (playType_ == 1 && playVideoListView) {
-            setpPlayVideoListView();
             view()->addSubview(playVideoListView);
+            setpPlayVideoListView();
             view()->bringSubviewToFront(definitionView);
             view()->bringSubviewToFront(modeView);
         } else if (playMvView) {
-            setpPlayMvView();
             view()->addSubview(playMvView);
+            setpPlayMvView();
             view()->bringSubviewToFront(definitionView);
         }
         showThePlayView(true);

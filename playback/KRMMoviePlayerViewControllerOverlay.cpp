@@ -5,6 +5,7 @@
 
 #include "playback/KRMMoviePlayerViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ImageObjectManager.h"
@@ -32,6 +33,14 @@ constexpr double kPickerHideDelay = 1.0;
 
 constexpr const char* kMvHeading = "即将播放MV:";
 constexpr const char* kPlaylistHeading = "即将播放澜单:";
+
+// The centre nearest the wanted one at which a view of this size lies wholly
+// within the bounds.
+uikit::Point within(const uikit::Rect& bounds, uikit::Size size, uikit::Point wanted) {
+    auto along = [](double v, double low, double high) { return std::max(low, std::min(high, v)); };
+    return {along(wanted.x, bounds.minX() + size.width / 2, bounds.maxX() - size.width / 2),
+            along(wanted.y, bounds.minY() + size.height / 2, bounds.maxY() - size.height / 2)};
+}
 
 }  // namespace
 
@@ -95,7 +104,7 @@ void KRMMoviePlayerViewController::setpPlayView(KRMPlayMvView& overlay) {
         definitionView->setInvalidImage(board.movieDefinition == 1 ? 0 : 1);
     }
     const auto button = overlay.definitionBtn->superview()->convertPointTo(overlay.definitionBtn->center(), view().get());
-    definitionView->setCenter({button.x - 20, 225});
+    definitionView->setCenter(within(view()->bounds(), definitionView->bounds().size, {button.x - 20, 225}));
     definitionView->setAlpha(0);
 }
 
@@ -115,8 +124,10 @@ void KRMMoviePlayerViewController::setpPlayVideoListView() {
         modeView->setDelegate(selfAs<KRMMoviePlayerViewController>());
     }
     if (modeView->superview() != view()) view()->addSubview(modeView);
+    // Forty-eight points left of a button near the left edge would put most
+    // of the picker off screen: it keeps to the screen, as near as it can.
     const auto button = overlay.repeatBtn->superview()->convertPointTo(overlay.repeatBtn->center(), view().get());
-    modeView->setCenter({button.x - 48, 192});
+    modeView->setCenter(within(view()->bounds(), modeView->bounds().size, {button.x - 48, 192}));
     modeView->setAlpha(0);
     view()->bringSubviewToFront(modeView);
     auto& strip = *overlay.columTableView;
@@ -288,7 +299,11 @@ void KRMMoviePlayerViewController::clickShareMvButton(uikit::Control& sender) {
         sharePanel->setDelegate(selfAs<KRMMoviePlayerViewController>());
         const auto centre = sender.superview() ? sender.superview()->convertPointTo(sender.center(), view().get())
                                                 : sender.center();
-        sharePanel->setCenter({centre.x + 3, centre.y + 14});
+        // Under the button, as far as the screen allows: the panel drops down
+        // from its top edge, so the place is that of the panel shown.
+        const uikit::Size shown{SharePanel::kWidth, SharePanel::kShownHeight};
+        const auto at = within(view()->bounds(), shown, {centre.x + 3, centre.y + 14 + shown.height / 2});
+        sharePanel->setCenter({at.x, at.y - shown.height / 2});
         view()->addSubview(sharePanel);
     }
     if (playType_ == 1 && !currentItem().isDict()) return;
