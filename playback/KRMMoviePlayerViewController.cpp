@@ -434,6 +434,8 @@ void KRMMoviePlayerViewController::changePlayMode(int mode) {
         playVideoState = 1;
     }
     refreshPlayNextLastBtn();
+    // The strip shows the list the index now runs through, its mark included.
+    reloadStrip();
     if (playVideoListView) {
         const auto m = static_cast<size_t>(mode);
         playVideoListView->repeatBtn->setImage(playVideoListView->playTypeImageAry[m]);

@@ -130,10 +130,8 @@ void KRMMoviePlayerViewController::setpPlayVideoListView() {
     modeView->setCenter(within(view()->bounds(), modeView->bounds().size, {button.x - 48, 192}));
     modeView->setAlpha(0);
     view()->bringSubviewToFront(modeView);
-    auto& strip = *overlay.columTableView;
-    strip.setDelegate(selfAs<KRMMoviePlayerViewController>());
-    strip.reloadData();
-    strip.setContentOffset({currentPlay_ * kStripCellWidth, 0});
+    overlay.columTableView->setDelegate(selfAs<KRMMoviePlayerViewController>());
+    reloadStrip();
     // A 澜单 starts with its strip folded under the lower bar.
     overlay.flodListBtn();
 }
@@ -459,6 +457,13 @@ void KRMMoviePlayerViewController::swivelTableViewSelectedView(SwivelTableView&,
                                                                const uikit::IndexPath& indexPath,
                                                                const uikit::ViewPtr&) {
     playStripItem(indexPath.row);
+}
+
+void KRMMoviePlayerViewController::reloadStrip() {
+    if (!playVideoListView) return;
+    auto& strip = *playVideoListView->columTableView;
+    strip.reloadData();
+    strip.setContentOffset({currentPlay_ * kStripCellWidth, 0});
 }
 
 // The strip shows the shuffled order in shuffle mode, so the row indexes the

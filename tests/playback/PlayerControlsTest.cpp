@@ -420,6 +420,54 @@ TEST_F(PlayerControlsTest, AStripTapPlaysAnotherItemAndTheCurrentOneNothing) {
     EXPECT_FALSE(shown());
 }
 
+TEST_F(PlayerControlsTest, AChangeOfPlayModeShowsItsOrderInTheStripWithTheMarkOnTheMvPlaying) {
+    for (const char* road : {"the picker", "the repeat button"}) {
+        SCOPED_TRACE(road);
+        // Started at the third item: the shuffle puts it first, away from its place in the play list.
+        playList({kMv, kOtherMv, kMv + 2, kMv + 3, kMv + 4}, 2);
+        auto& o = *player->playVideoListView;
+        const long long playing = player->currentDict.longLongValue("id");
+        auto movie = player->mpController;
+        bringOverlay();
+        if (std::string(road) == "the picker") {
+            ASSERT_TRUE(Finger::press(Finger::screenCenterOf(o.repeatBtn)));
+            harness.advance(0.6);
+            Finger::moveTo(Finger::screenCenterOf(player->modeView->imageViewAry[1]));
+            Finger::release();
+        } else {
+            ASSERT_TRUE(Finger::tap(o.repeatBtn));
+        }
+        ASSERT_EQ(player->playVideoState, 1);
+        ASSERT_TRUE(Finger::tap(o.videoListBtn));
+        harness.advance(0.4);  // the strip's unfolding ends
+        uikit::View::runLayoutPass();
+
+        // Each visible cell shows the shuffled order; the mark is on the MV playing, and only there.
+        std::shared_ptr<PlayMvListCell> marked;
+        int cells = 0;
+        for (int row = 0; row < 5; ++row) {
+            auto cell = stripCell(row);
+            if (!cell) continue;
+            ++cells;
+            const base::Value item = player->randomPlayListAry[static_cast<size_t>(row)];
+            EXPECT_EQ(cell->nameLabel->text(), item.stringValue("title")) << row;
+            EXPECT_EQ(!cell->currentPlayImageView->isHidden(), item.longLongValue("id") == playing) << row;
+            if (!cell->currentPlayImageView->isHidden()) marked = cell;
+        }
+        EXPECT_GE(cells, 3);
+        ASSERT_TRUE(marked);
+        // A tap on the marked cell changes nothing.
+        Finger::tap(Finger::screenCenterOf(marked));
+        harness.drain();
+        EXPECT_EQ(player->mpController, movie);
+        EXPECT_EQ(player->currentDict.longLongValue("id"), playing);
+        EXPECT_EQ(movie->playbackState(), media::MoviePlaybackState::Playing);
+        player->clickBackButton(*o.returnBtn);
+        harness.advance(1);
+        ShareMemCache::resetForTests();
+    }
+}
+
 TEST_F(PlayerControlsTest, ScalingTogglesFitAndFillAndAirPlayLightsItsButton) {
     play(mv(kMv));
     auto& o = *player->videoView;
