@@ -522,9 +522,14 @@ void KRMMoviePlayerViewController::moviePlayBackDidFinish(const base::Notificati
     }
     if (reason == media::MovieFinishReason::PlaybackError) {
         quitPlayVideo();
+        // A definition switch that failed is over: the item stays the item,
+        // its buttons work again, and the saved position waits for the next
+        // pick.
+        const bool switching = isDefinitionSwitch;
+        isDefinitionSwitch = false;
         base::Value error = n.userInfo.dictValue(media::kMoviePlayerErrorKey);
         if (!error.isDict()) return;
-        currentPlay_ = 0;
+        if (!switching) currentPlay_ = 0;
         showAlertText(error.intValue(media::kMoviePlayerErrorCodeKey) == media::MovieError::NetworkFailure
                           ? std::string(kPlaybackNoNetworkText)
                           : error.stringValue(media::kMoviePlayerErrorDescriptionKey));

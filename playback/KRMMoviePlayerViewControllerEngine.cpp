@@ -34,6 +34,10 @@ void KRMMoviePlayerViewController::makeMovieController(const std::string& url) {
     movieStopped_ = false;
     setMoviePlayerUserSettings();
     addMoviePlayNotification();
+    // The new stream of a definition switch starts where the old one was:
+    // nothing before that is fetched, so the traffic counted from there is
+    // the traffic there is.
+    if (isDefinitionSwitch) mpController->setCurrentPlaybackTime(currentPalyBackTime);
     mpController->prepareToPlay();
 }
 
@@ -99,6 +103,11 @@ void KRMMoviePlayerViewController::moviePlayerLoadStateChanged() {
         hideOverlayAfter(2.0);
         setIdleTimerDisabled(true);
         videoView->hideLoadingView();
+        // The new stream of a switch was fetched from its start position on:
+        // what lies before it is not traffic (also when the stream it
+        // replaces never got as far as knowing its duration).
+        if (isDefinitionSwitch && mp->duration() > 0)
+            oldProgress = std::clamp(currentPalyBackTime / mp->duration(), 0.0, 1.0);
         isDefinitionSwitch = false;
         loadingActivity->stopAnimating();
         loadingActivity->setHidden(true);
@@ -299,7 +308,9 @@ void KRMMoviePlayerViewController::switchDefinition(int definition) {
     if (definition == board.movieDefinition || definition < 0 || definition > 1 || !mpController) return;
     setDefinitionButtonImages(definition);
     board.movieDefinition = definition;
-    currentPalyBackTime = mpController->currentPlaybackTime();
+    // A stream that never showed its picture (a switch that failed) has no
+    // position of its own: the one saved for it still holds.
+    if (mpController->view()->superview() == view()) currentPalyBackTime = mpController->currentPlaybackTime();
     definitionView->hideTheView();
     quitPlayVideo();
     setpSwitchLoadView();

@@ -86,7 +86,9 @@ void KRMMoviePlayerViewController::setpPlayView(KRMPlayMvView& overlay) {
     overlay.timerProgress->setProgress(0);
     overlay.currentTimerLabel->setText("");
     overlay.totalTimerLabel->setText("");
-    mpController->setCurrentPlaybackTime(0);
+    // Where playback is about to start (0.1 s, or the position a definition
+    // switch saved): a stream begun there has no bytes before it to go back to.
+    mpController->setCurrentPlaybackTime(currentPalyBackTime);
     addAirPlayBtn();
     overlay.showView(true);
 
