@@ -402,6 +402,8 @@ TEST_F(PlayerControlsTest, AStripTapPlaysAnotherItemAndTheCurrentOneNothing) {
 
     tapStripRow(2);
     ASSERT_TRUE(waitPicture());
+    // Its bytes all in: the clock below runs no faster than they come.
+    ASSERT_TRUE(waitWholeStream());
     EXPECT_NE(player->mpController, playing);
     EXPECT_EQ(player->currentPlay(), 2);
     EXPECT_EQ(player->currentDict.longLongValue("id"), kMv + 2);
@@ -542,11 +544,13 @@ TEST_F(PlayerControlsTest, ALongPressOnTheRepeatButtonPicksAModeOrClosesThePicke
     harness.advance(0.3);
     EXPECT_FALSE(picker.modeViewIsShow());
 
-    // The second's hide dies with the item.
+    // The second's hide dies with the item. The next item's first load sets
+    // the picker up afresh, so the picker is opened once that has come.
     ASSERT_TRUE(Finger::press(button));
     harness.advance(0.6);
     Finger::release();
     player->clickPlayNextBtn(*o.playNextBtn);
+    ASSERT_TRUE(waitPicture());
     picker.showViewSelectIndex(0);
     harness.advance(1.5);
     EXPECT_TRUE(picker.modeViewIsShow());
