@@ -427,54 +427,65 @@ TEST_F(PlayerTest, AFailedSwitchGivesTheItemItsButtonsBackAndKeepsItsPositionFor
     UserAccountInfo::getInstance()->access_token = harness.service().accounts().issueToken(1001);
     cellular();
     harness.service().setFault("video/statistics.json", Fault::emptyBody());
-    harness.service().setFault("/mv/100001_hd.mp4", Fault::html(404));
-    open(mv(kMv), 0);
-    ASSERT_TRUE(waitPicture());
-    ASSERT_TRUE(waitWholeStream());
-    harness.advance(40);
-    const double at = player->mpController->currentPlaybackTime();
-    ASSERT_NEAR(at, 40.1, 1e-6);
+    struct Case {
+        const char* what;
+        Fault fault;
+        const char* text;
+    };
+    for (const Case& c : {Case{"a missing file", Fault::html(404), "视频服务器返回错误(HTTP 404)"},
+                          Case{"a dropped stream", Fault::drop(), "网络无连接,请返回重试!"}}) {
+        SCOPED_TRACE(c.what);
+        harness.service().setFault("/mv/100001_hd.mp4", c.fault);
+        open(mv(kMv), 0);
+        ASSERT_TRUE(waitPicture());
+        ASSERT_TRUE(waitWholeStream());
+        harness.advance(40);
+        const double at = player->mpController->currentPlaybackTime();
+        ASSERT_NEAR(at, 40.1, 1e-6);
 
-    player->showThePlayView(false);  // a tap on the picture brings the bars
-    player->clickDefinitionSwtichBtn(*player->videoView->definitionBtn);
-    player->touchView(*player->definitionView, 1);
-    ASSERT_TRUE(harness.runUntil([&] { return !player->isDefinitionSwitch; }));
-    // The failure in the player's own words, over the picture's place; nothing
-    // is left to run later.
-    EXPECT_TRUE(player->alertLabel->isVisibleOnScreen());
-    EXPECT_EQ(player->alertLabel->text(), "视频服务器返回错误(HTTP 404)");
-    EXPECT_FALSE(player->loadingActivity->isAnimating());
-    EXPECT_FALSE(player->isHidePending());
-    harness.advance(10);
-    EXPECT_TRUE(player->alertLabel->isVisibleOnScreen());
-    EXPECT_TRUE(player->videoView->isShow());
+        player->showThePlayView(false);  // a tap on the picture brings the bars
+        player->clickDefinitionSwtichBtn(*player->videoView->definitionBtn);
+        player->touchView(*player->definitionView, 1);
+        ASSERT_TRUE(harness.runUntil([&] { return !player->isDefinitionSwitch; }));
+        // The failure in the player's own words, over the picture's place;
+        // nothing is left to run later.
+        EXPECT_TRUE(player->alertLabel->isVisibleOnScreen());
+        EXPECT_EQ(player->alertLabel->text(), c.text);
+        EXPECT_FALSE(player->loadingActivity->isAnimating());
+        EXPECT_FALSE(player->isHidePending());
+        harness.advance(10);
+        EXPECT_TRUE(player->alertLabel->isVisibleOnScreen());
+        EXPECT_TRUE(player->videoView->isShow());
 
-    // Favourite and share act on the item again.
-    auto& o = *player->videoView;
-    player->clickFavMvButton(*o.playFavBtn);
-    EXPECT_EQ(player->favMv->favDict().longLongValue("id"), kMv);
-    player->clickShareMvButton(*o.playShareBtn);
-    harness.advance(SharePanel::kShowDuration + 0.1);
-    ASSERT_TRUE(player->sharePanel);
-    EXPECT_TRUE(player->sharePanel->visiable());
+        // Favourite and share act on the item again.
+        auto& o = *player->videoView;
+        player->clickFavMvButton(*o.playFavBtn);
+        EXPECT_EQ(player->favMv->favDict().longLongValue("id"), kMv);
+        player->clickShareMvButton(*o.playShareBtn);
+        harness.advance(SharePanel::kShowDuration + 0.1);
+        ASSERT_TRUE(player->sharePanel);
+        EXPECT_TRUE(player->sharePanel->visiable());
 
-    // Standard again: it resumes where the item was, and counts what it fetches from there.
-    const size_t earlier = harness.service().requests("/mv/100001.mp4").size();
-    const double before = NetworkFlowUtil::getInstance().networkFlow();
-    player->clickDefinitionSwtichBtn(*o.definitionBtn);
-    player->touchView(*player->definitionView, 0);
-    ASSERT_TRUE(waitPicture());
-    EXPECT_TRUE(endsWith(player->mpController->contentURL(), "/mv/100001.mp4"));
-    EXPECT_NEAR(player->mpController->currentPlaybackTime(), at, 1e-6);
-    EXPECT_FALSE(player->alertLabel->isVisibleOnScreen());
-    ASSERT_TRUE(waitWholeStream());
-    harness.advance(1);
-    double fetched = 0;
-    const auto sent = harness.service().requests("/mv/100001.mp4");
-    for (size_t i = earlier; i < sent.size(); ++i) fetched += static_cast<double>(sent[i].bytesSent);
-    EXPECT_LT(fetched, mv(kMv).longLongValue("videoSize") * 0.8);
-    EXPECT_NEAR((NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024, fetched,
-                static_cast<double>(media::MoviePlayerController::kHeaderProbe));
+        // Standard again: it resumes where the item was, and counts what it fetches from there.
+        const size_t earlier = harness.service().requests("/mv/100001.mp4").size();
+        const double before = NetworkFlowUtil::getInstance().networkFlow();
+        player->clickDefinitionSwtichBtn(*o.definitionBtn);
+        player->touchView(*player->definitionView, 0);
+        ASSERT_TRUE(waitPicture());
+        EXPECT_TRUE(endsWith(player->mpController->contentURL(), "/mv/100001.mp4"));
+        EXPECT_NEAR(player->mpController->currentPlaybackTime(), at, 1e-6);
+        EXPECT_FALSE(player->alertLabel->isVisibleOnScreen());
+        ASSERT_TRUE(waitWholeStream());
+        harness.advance(1);
+        double fetched = 0;
+        const auto sent = harness.service().requests("/mv/100001.mp4");
+        for (size_t i = earlier; i < sent.size(); ++i) fetched += static_cast<double>(sent[i].bytesSent);
+        EXPECT_LT(fetched, mv(kMv).longLongValue("videoSize") * 0.8);
+        EXPECT_NEAR((NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024, fetched,
+                    static_cast<double>(media::MoviePlayerController::kHeaderProbe));
+        player->clickBackButton(*o.returnBtn);
+        harness.advance(3);  // the favourite's tip goes
+    }
 }
 
 TEST_F(PlayerTest, ALateSwitchOffWiFiFetchesTheNewStreamFromItsPositionAndCountsWhatCame) {
