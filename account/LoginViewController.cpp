@@ -103,14 +103,20 @@ void LoginViewController::addSubviews() {
         uikit::kKeyboardWillHideNotification, weakCall(&LoginViewController::keyboardWillHide));
 }
 
+// A tap on the button or the return key: a new login, with its own resends.
 void LoginViewController::submitFormToAction() {
+    retryCount = 0;
+    submitForm();
+}
+
+bool LoginViewController::submitForm() {
     mailInput_->textField()->resignFirstResponder();
     pwdInput_->textField()->resignFirstResponder();
     if (DataRequest::NetworkType() != "WIFI" && !DataRequest::isReachable()) {
         auto alert = CueAlertView::alertWithTitle(std::string("提示"), std::string("哎呀,网络无连接,无法操作."));
         alert->addButtonWithColor("green", nullptr);
         alert->show();
-        return;
+        return false;
     }
     const base::Value params = loginParams(mailInput_->textField()->text(), pwdInput_->textField()->text());
     const std::string userName = params.stringValue("username");
@@ -124,13 +130,14 @@ void LoginViewController::submitFormToAction() {
         message = "请输入澄讯手机号!";
     if (!message.empty()) {
         AlertErrorObj::alertErrorInfo(message);
-        return;
+        return false;
     }
     showLoadingView();
     dataRequest_->sendWithError(selfAs<LoginViewController>(), loginSpec(), params,
                                 weakCall(&LoginViewController::requestSuccess),
                                 weakCall(&LoginViewController::requestError));
     loginButton_->setEnabled(false);
+    return true;
 }
 
 void LoginViewController::requestSuccess(const base::Value& reply) {
@@ -154,8 +161,13 @@ void LoginViewController::requestError(const std::shared_ptr<net::Request>&) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         return;
     }
-    submitFormToAction();
     ++retryCount;
+    if (!submitForm()) {
+        // The resend was refused (the network is gone, or the form changed):
+        // nothing is in flight any more, so the screen leaves its sending state.
+        hideLoadingView();
+        retryCount = 0;
+    }
 }
 
 void LoginViewController::bindApnsToken() {

@@ -88,6 +88,10 @@ public:
                                        const std::string& replacement) override;
 
 private:
+    // The form's checks and, when they pass, the request; false when a check
+    // refused it. A resend after a transport failure goes through the same checks.
+    bool submitForm();
+
     template <class F>
     auto weakCall(F member) {
         return AccountForm::weakCall(selfAs<LoginViewController>(), member);

@@ -5,8 +5,9 @@
 // download engine. Its progress indicator, labelled "添加下载队列中", lies on
 // the screen's view.
 //
-// The server's consent ("download/video.json") is not asked yet: an accepted
-// MV is queued at once.
+// An MV that passes the checks is queued only once the server consents
+// ("download/video.json"); a refusal or a failed request says why and queues
+// nothing.
 
 #include <memory>
 

@@ -1,49 +1,40 @@
+// The player's entry, loading and preparation of items, the play list with
+// its play modes, moving between items, closing and the life cycle. The
+// engine (the movie controller, monitoring, statistics, traffic, history and
+// the definition switch) is KRMMoviePlayerViewControllerEngine.cpp; the
+// overlay's controls, the loading panel and the strip are
+// KRMMoviePlayerViewControllerOverlay.cpp.
+
 #include "playback/KRMMoviePlayerViewController.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
-#include "base/Analytics.h"
-#include "base/Random.h"
-#include "core/CoreDataObject.h"
 #include "core/DataRequest.h"
 #include "core/ImageManager.h"
-#include "core/ImageObjectManager.h"
-#include "core/NSString_TimeReversal.h"
-#include "core/NetworkFlowUtil.h"
-#include "core/RecentlyVideo.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
-#include "core/VideoInfo.h"
 #include "media/MoviePlayerController.h"
 #include "net/FormEncoding.h"
-#include "net/Request.h"
 #include "playback/DefinitionModeView.h"
 #include "playback/DownLoadMvObj.h"
 #include "playback/FavObj.h"
+#include "playback/KRMMoviePlayerViewControllerInternal.h"
 #include "playback/KRMPlayMvView.h"
 #include "playback/KRMPlayVideoListView.h"
 #include "playback/NSMutabledict_PlayUrl.h"
 #include "playback/PlayLoadingView.h"
 #include "playback/PlayModeView.h"
-#include "playback/PlayMvListCell.h"
 #include "playback/ShareDownFileObj.h"
 #include "sdk/WeChatClient.h"
 #include "ui/AlertInputRules.h"
 #include "ui/PublicTool.h"
-#include "uikit/Application.h"
 #include "uikit/Screen.h"
+
+using namespace movie_player;
 
 namespace {
 
-constexpr const char* kHideName = "hidThePlayView";
-constexpr const char* kMonitorName = "monitorPlaybackTime";
-constexpr const char* kPickerHideName = "hideModeView";
-// A strip cell's extent along the strip.
-constexpr double kStripCellWidth = 120;
-constexpr double kScalingDuration = 0.3;
-constexpr double kPickerHideDelay = 1.0;
 constexpr const char* kCloseThisView = "closeThisView";
 
 constexpr const char* kNoNetworkText = "网络无连接,请稍后重试!";
@@ -52,9 +43,6 @@ constexpr const char* kInvalidAddressText = "你所播放的视频地址无效!"
 constexpr const char* kGoneText = "对不起，您所访问的视频已不存在!";
 constexpr const char* kBlockedText = "对不起，您所在的区域因版权问题无法播放该视频!";
 constexpr const char* kPlaybackNoNetworkText = "网络无连接,请返回重试!";
-constexpr const char* kLoadingText = "加载中...";
-constexpr const char* kMvHeading = "即将播放MV:";
-constexpr const char* kPlaylistHeading = "即将播放澜单:";
 
 bool tallScreen() {
     auto mode = uikit::Screen::mainScreen().currentModeSize();
@@ -79,24 +67,6 @@ std::string fileURL(const std::string& path) {
         start = slash + 1;
     }
 }
-
-// A 32-bit random number, as the shuffles and the tips draw them.
-std::uint32_t random32() { return static_cast<std::uint32_t>(base::Random::nextUInt64()); }
-
-// A time in the pattern the duration calls for.
-std::string timeText(double seconds, double duration) {
-    return NSString_TimeReversal::timeFormatted(seconds, NSString_TimeReversal::timeFormat(duration));
-}
-
-bool inRange(int index, const base::Value& array) { return index >= 0 && static_cast<size_t>(index) < array.size(); }
-
-void setStatusBarHidden(bool hidden) {
-    uikit::Application::sharedApplication().setStatusBarHidden(hidden, uikit::StatusBarAnimation::Fade);
-}
-
-void setIdleTimerDisabled(bool disabled) { uikit::Application::sharedApplication().setIdleTimerDisabled(disabled); }
-
-void event(const std::string& id, const std::string& label = {}) { base::Analytics::shared().event(id, label); }
 
 }  // namespace
 
@@ -242,6 +212,9 @@ void KRMMoviePlayerViewController::loadOverlay() {
         playMvView = PublicTool::cellForNibName<KRMPlayMvView>(tall ? KRMPlayMvView::kTallNibName : KRMPlayMvView::kNibName);
         videoView = playMvView;
     }
+    // The layout is made for the whole landscape screen; the overlay lies
+    // over the player's own view, whose bounds leave out the status bar.
+    videoView->setFrame(view()->bounds());
     if (!ShareConfig::isAdvancedDevice()) videoView->definitionBtn->setHidden(true);
     connectOverlayActions(*videoView);
 }
@@ -461,6 +434,8 @@ void KRMMoviePlayerViewController::changePlayMode(int mode) {
         playVideoState = 1;
     }
     refreshPlayNextLastBtn();
+    // The strip shows the list the index now runs through, its mark included.
+    reloadStrip();
     if (playVideoListView) {
         const auto m = static_cast<size_t>(mode);
         playVideoListView->repeatBtn->setImage(playVideoListView->playTypeImageAry[m]);
@@ -547,9 +522,14 @@ void KRMMoviePlayerViewController::moviePlayBackDidFinish(const base::Notificati
     }
     if (reason == media::MovieFinishReason::PlaybackError) {
         quitPlayVideo();
+        // A definition switch that failed is over: the item stays the item,
+        // its buttons work again, and the saved position waits for the next
+        // pick.
+        const bool switching = isDefinitionSwitch;
+        isDefinitionSwitch = false;
         base::Value error = n.userInfo.dictValue(media::kMoviePlayerErrorKey);
         if (!error.isDict()) return;
-        currentPlay_ = 0;
+        if (!switching) currentPlay_ = 0;
         showAlertText(error.intValue(media::kMoviePlayerErrorCodeKey) == media::MovieError::NetworkFailure
                           ? std::string(kPlaybackNoNetworkText)
                           : error.stringValue(media::kMoviePlayerErrorDescriptionKey));
@@ -670,729 +650,4 @@ void KRMMoviePlayerViewController::viewWillDisappear(bool animated) {
 
 bool KRMMoviePlayerViewController::shouldAutorotateToInterfaceOrientation(uikit::InterfaceOrientation o) {
     return o == uikit::InterfaceOrientation::LandscapeRight;
-}
-
-// ---------------------------------------------------------------------------
-// The overlay's showing and hiding
-
-void KRMMoviePlayerViewController::hidThePlayView(bool animated) {
-    if (!isCurrentView || !videoView) return;
-    videoView->hidenView(animated);
-    if (definitionView) definitionView->hideTheView();
-    hideSharePanel();
-    // The play-mode picker stays: a long press may still be choosing in it.
-    if (playVideoListView) playVideoListView->flodListBtnAnimation();
-}
-
-void KRMMoviePlayerViewController::showThePlayView(bool animated) {
-    if (videoView) videoView->showView(animated);
-}
-
-void KRMMoviePlayerViewController::hideOverlayAfter(double seconds) {
-    // Owned by the member: the call dies with the player.
-    scheduled_.cancel(kHideName);
-    hideToken_ = scheduled_.after(seconds, [this] { hidThePlayView(true); }, kHideName);
-}
-
-void KRMMoviePlayerViewController::cancelPendingHide() { scheduled_.cancel(kHideName); }
-
-bool KRMMoviePlayerViewController::isHidePending() const {
-    return hideToken_ != 0 && base::RunLoop::main().isScheduled(hideToken_);
-}
-
-// ---------------------------------------------------------------------------
-// The movie controller
-
-void KRMMoviePlayerViewController::makeMovieController(const std::string& url) {
-    mpController = std::make_shared<media::MoviePlayerController>(url);
-    movieStopped_ = false;
-    setMoviePlayerUserSettings();
-    addMoviePlayNotification();
-    mpController->prepareToPlay();
-}
-
-void KRMMoviePlayerViewController::setMoviePlayerUserSettings() {
-    mpController->movieSourceType = media::MovieSourceType::File;
-    mpController->shouldAutoplay = true;
-    mpController->setAllowsAirPlay(true);
-    mpController->controlStyle = media::MovieControlStyle::None;
-    mpController->backgroundView()->setBackgroundColor(uikit::Color::blackColor());
-}
-
-void KRMMoviePlayerViewController::addMoviePlayNotification() {
-    removeMoviePlayNotification();
-    std::weak_ptr<KRMMoviePlayerViewController> weak = selfAs<KRMMoviePlayerViewController>();
-    auto& center = base::NotificationCenter::defaultCenter();
-    const void* object = mpController.get();
-    movieObservers_.push_back(center.addObserver(media::kMoviePlayerLoadStateDidChangeNotification,
-                                                 [weak](const base::Notification&) {
-                                                     if (auto s = weak.lock()) s->moviePlayerLoadStateChanged();
-                                                 }, object));
-    movieObservers_.push_back(center.addObserver(media::kMoviePlayerPlaybackStateDidChangeNotification,
-                                                 [weak](const base::Notification&) {
-                                                     if (auto s = weak.lock()) s->moviePlayerPlaybackStateChanged();
-                                                 }, object));
-    if (!alert_input::systemBelow5()) {
-        movieObservers_.push_back(center.addObserver(media::kMoviePlayerIsAirPlayVideoActiveDidChangeNotification,
-                                                     [weak](const base::Notification&) {
-                                                         if (auto s = weak.lock()) s->addAirPlayBtn();
-                                                     }, object));
-    }
-    movieObservers_.push_back(center.addObserver(media::kMoviePlayerPlaybackDidFinishNotification,
-                                                 [weak](const base::Notification& n) {
-                                                     if (auto s = weak.lock()) s->moviePlayBackDidFinish(n);
-                                                 }, object));
-}
-
-void KRMMoviePlayerViewController::removeMoviePlayNotification() { movieObservers_.clear(); }
-
-void KRMMoviePlayerViewController::moviePlayerLoadStateChanged() {
-    auto mp = mpController;
-    if (!mp) return;
-    const unsigned state = mp->loadState();
-    if (state != media::MovieLoadState::Unknown && mp->view()->superview() != view()) {
-        // The first load: the picture, with the overlay on top of it (the
-        // panel stays underneath).
-        playLoadingView->activityView->stopAnimating();
-        const auto app = uikit::Screen::mainScreen().applicationFrame();
-        mp->view()->setFrame({0, -20, app.size.height + 20, app.size.width + 20});
-        view()->addSubview(mp->view());
-        if (playType_ == 1 && playVideoListView) {
-            setpPlayVideoListView();
-            view()->addSubview(playVideoListView);
-            view()->bringSubviewToFront(definitionView);
-            view()->bringSubviewToFront(modeView);
-        } else if (playMvView) {
-            setpPlayMvView();
-            view()->addSubview(playMvView);
-            view()->bringSubviewToFront(definitionView);
-        }
-        showThePlayView(true);
-        hideOverlayAfter(2.0);
-        setIdleTimerDisabled(true);
-        videoView->hideLoadingView();
-        isDefinitionSwitch = false;
-        loadingActivity->stopAnimating();
-        loadingActivity->setHidden(true);
-        alertLabel->setHidden(true);
-        palyMovie();
-        return;
-    }
-    if (!videoView) return;
-    if (state & media::MovieLoadState::Stalled) {
-        isBufferState = true;
-        cancelPendingHide();
-        showThePlayView(true);
-        videoView->showLoadingView();
-    } else if (isBufferState) {
-        videoView->hideLoadingView();
-        isBufferState = false;
-        hideOverlayAfter(5.0);
-    }
-}
-
-void KRMMoviePlayerViewController::moviePlayerPlaybackStateChanged() {
-    if (!mpController || !videoView) return;
-    const int state = mpController->playbackState();
-    if (state != media::MoviePlaybackState::Playing && state != media::MoviePlaybackState::Paused) return;
-    const std::string image = state == media::MoviePlaybackState::Playing ? "PlayStop" : "PlayMovie";
-    videoView->playBackBtn->setImage(uikit::Image::named(image + ".png"));
-    videoView->playBackBtn->setImage(uikit::Image::named(image + "Hight.png"), uikit::ControlState::Highlighted);
-}
-
-void KRMMoviePlayerViewController::palyMovie() {
-    mpController->setCurrentPlaybackTime(currentPalyBackTime);
-    mpController->play();
-    videoView->totalTimerLabel->setText(timeText(mpController->duration(), mpController->duration()));
-    statisticsProgressAry.append(0);
-    scheduleMonitor(0.1);
-}
-
-void KRMMoviePlayerViewController::scheduleMonitor(double seconds) {
-    scheduled_.after(seconds, [this] { monitorPlaybackTime(); }, kMonitorName);
-}
-
-// Once a second while an item plays: the seek bar and the times, buffering,
-// the statistics thresholds and the traffic.
-void KRMMoviePlayerViewController::monitorPlaybackTime() {
-    auto mp = mpController;
-    if (!mp) return;
-    if (mp->playbackState() == media::MoviePlaybackState::Playing) playedSeconds += 1;
-    const double duration = mp->duration();
-    if (!(duration > 0) || !std::isfinite(duration)) {
-        // Nothing is known to measure against yet.
-        videoView->currentTimerLabel->setText("00:00");
-        scheduleMonitor(1.0);
-        return;
-    }
-    const double current = mp->currentPlaybackTime();
-    const double playable = mp->playableDuration();
-    const double watched = std::min(playedSeconds / duration, 1.0);
-    if (!statisticsProgressAry.empty() && statisticsProgressAry[0].doubleValue() < watched) {
-        const auto& req = dataRequest->req();
-        if (!req || req->isFinished()) refreshDataStatistcs();
-    }
-    videoView->timerProgress->setProgress(current / duration, playable / duration);
-    setNetworkFlowCount(isSeeked ? std::fabs(playable - current) / duration : playable / duration);
-    videoView->currentTimerLabel->setText(timeText(current, duration));
-    // The picture waits for data while the position is past what is buffered,
-    // or while the controller reports itself stalled there.
-    if (playable < current || (mp->loadState() & media::MovieLoadState::Stalled)) {
-        cancelPendingHide();
-        showThePlayView(true);
-        isBufferState = true;
-        videoView->showLoadingView();
-    } else if (isBufferState) {
-        isBufferState = false;
-        videoView->hideLoadingView();
-        hideOverlayAfter(5.0);
-    }
-    scheduleMonitor(1.0);
-}
-
-// ---------------------------------------------------------------------------
-// Play statistics
-
-void KRMMoviePlayerViewController::refreshDataStatistcs() {
-    if (!dataDict_.isDict() || statisticsProgressAry.empty()) return;
-    base::Value params = base::Value::dict({{"id", dataDict_.longLongValue("id")}, {"progress", statisticsProgressAry[0]}});
-    if (refreshStr) params.set("s", *refreshStr);
-    const std::string spec =
-        ShareConfig::apiBase() + "video/statistics.json#GET#" + (DataRequest::isLogin() ? "TOKEN" : "");
-    std::weak_ptr<KRMMoviePlayerViewController> weak = selfAs<KRMMoviePlayerViewController>();
-    dataRequest->sendWithError(
-        selfAs<KRMMoviePlayerViewController>(), spec, params,
-        [weak](base::Value reply) {
-            if (auto s = weak.lock()) s->requestSuccessStatistcs(reply);
-        },
-        [weak](const Request& failed) {
-            if (auto s = weak.lock()) s->requestErrorStatistcs(failed);
-        });
-}
-
-void KRMMoviePlayerViewController::requestSuccessStatistcs(const base::Value& reply) {
-    statisticsRetryCount = 0;
-    if (reply.has("error")) {
-        statisticsProgressAry.clear();
-        return;
-    }
-    base::Value success = reply.dictValue("success");
-    base::Value thresholds = success.arrayValue("doStatistics");
-    if (!thresholds.isArray() || statisticsProgressAry.empty()) return;
-    if (statisticsProgressAry[0].doubleValue() == 0) {
-        for (const auto& t : thresholds.items())
-            if (t.isNumber()) statisticsProgressAry.append(t.doubleValue());
-    }
-    statisticsProgressAry.removeAt(0);
-    if (!refreshStr) {
-        base::Value s = success["s"];
-        refreshStr = ShareConfig::s2kString(s.isString() ? std::optional<std::string>(s.stringValue()) : std::nullopt);
-    }
-}
-
-void KRMMoviePlayerViewController::requestErrorStatistcs(const Request&) {
-    if (statisticsRetryCount < 3) {
-        ++statisticsRetryCount;
-        refreshDataStatistcs();
-    } else {
-        statisticsProgressAry.clear();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Traffic
-
-void KRMMoviePlayerViewController::setNetworkFlowCount(double fraction) {
-    if (oldProgress == 1.0 || fileType == 0) return;
-    const double delta = fraction - oldProgress;
-    oldProgress = fraction;
-    if (!(delta > 0)) return;
-    const int definition = ShareConfig::getInstance().movieDefinition;
-    if (definition != 0 && definition != 1) return;
-    const long long size = currentDict.longLongValue(definition == 0 ? "videoSize" : "hdVideoSize");
-    if (size <= 0) return;
-    NetworkFlowUtil::getInstance().setNetworkFlow(delta * static_cast<double>(size));
-}
-
-// ---------------------------------------------------------------------------
-// Play history
-
-void KRMMoviePlayerViewController::addPlayHistoryList(const base::Value& item, const std::optional<std::string>& url) {
-    CoreDataObject* store = CoreDataObject::getInstance();
-    if (!store) return;
-    const double now = base::RunLoop::main().wallNow();
-    auto found = store->queryResultsByEntityName(
-        VideoInfo::kEntityName, store::Predicate::equal("videoId", store::Field{static_cast<std::int64_t>(item.longLongValue("id"))}),
-        {}, true);
-    if (!found) return;
-    for (const auto& o : *found) {
-        auto video = std::dynamic_pointer_cast<VideoInfo>(o);
-        if (!video) continue;
-        if (auto entry = video->recentlyVideo()) {
-            // A replay only moves its entry to the top.
-            entry->setRecentlyDate(now);
-            store->updateEntityByContext(store->context);
-            return;
-        }
-    }
-    store->trimHistoryForNewEntry();
-    std::shared_ptr<VideoInfo> record = found->empty() ? nullptr : std::dynamic_pointer_cast<VideoInfo>(found->back());
-    if (!record) {
-        record = store->context->insert<VideoInfo>(VideoInfo::kEntityName);
-        if (!record) return;
-        // Filled from a copy: the item belongs to its list or the reply cache.
-        base::Value fields = item.deepCopy();
-        if (url)
-            fields.set("url", *url);
-        else
-            fields.remove("url");
-        record->setDataForDict(fields);
-    }
-    record->setVideoRef(record->videoRef() + 1);
-    auto entry = store->context->insert<RecentlyVideo>(RecentlyVideo::kEntityName);
-    if (!entry) return;
-    entry->setRecentlyVideo(record);
-    entry->setRecentlyDate(now);
-    record->setRecentlyVideo(entry);
-    store->saveData();
-}
-
-// ---------------------------------------------------------------------------
-// Definitions
-
-void KRMMoviePlayerViewController::setDefinitionButtonImages(int definition) {
-    const auto d = static_cast<size_t>(std::clamp(definition, 0, 2));
-    videoView->definitionBtn->setImage(videoView->definitionTypeImageAry[d]);
-    videoView->definitionBtn->setImage(videoView->definitionTypeImageHightAry[d], uikit::ControlState::Highlighted);
-}
-
-void KRMMoviePlayerViewController::clickDefinitionSwtichBtn(uikit::Control&) {
-    if (!definitionView) return;
-    if (definitionView->modeViewIsShow()) {
-        definitionView->hideTheView();
-        return;
-    }
-    hideOverlayAfter(5.0);
-    definitionView->showViewSelectIndex(ShareConfig::getInstance().movieDefinition);
-}
-
-void KRMMoviePlayerViewController::switchDefinition(int definition) {
-    auto& board = ShareConfig::getInstance();
-    if (definition == board.movieDefinition || definition < 0 || definition > 1 || !mpController) return;
-    setDefinitionButtonImages(definition);
-    board.movieDefinition = definition;
-    currentPalyBackTime = mpController->currentPlaybackTime();
-    definitionView->hideTheView();
-    quitPlayVideo();
-    setpSwitchLoadView();
-    mpController->view()->removeFromSuperview();
-    isDefinitionSwitch = true;
-    readyPalyMovie();
-}
-
-void KRMMoviePlayerViewController::setpSwitchLoadView() {
-    playLoadingView->setHidden(true);
-    const auto b = view()->bounds();
-    loadingActivity->setCenter({b.size.width / 2, b.size.height / 2 - 20});
-    loadingActivity->setHidden(false);
-    loadingActivity->startAnimating();
-    alertLabel->setText(kLoadingText);
-    alertLabel->setCenter({b.size.width / 2, b.size.height / 2 + 20});
-    alertLabel->setHidden(false);
-    view()->bringSubviewToFront(loadingActivity);
-    view()->bringSubviewToFront(alertLabel);
-}
-
-// ---------------------------------------------------------------------------
-// The overlay's set-up at an item's first load
-
-void KRMMoviePlayerViewController::setpPlayView(KRMPlayMvView& overlay) {
-    using Self = KRMMoviePlayerViewController;
-    auto self = selfAs<Self>();
-    overlay.setCallbackOnViewSingleTap(self, &Self::clickSinglePlayView);
-    overlay.setCallbackOnViewDoubleTap(self, &Self::clickDoublePlayView);
-    overlay.timerProgress->setTrackDelegate(self);
-    auto& board = ShareConfig::getInstance();
-    setDefinitionButtonImages(board.movieDefinition);
-    overlay.timerProgress->setProgress(0);
-    overlay.currentTimerLabel->setText("");
-    overlay.totalTimerLabel->setText("");
-    mpController->setCurrentPlaybackTime(0);
-    addAirPlayBtn();
-    overlay.showView(true);
-
-    if (!definitionView) {
-        definitionView = ModeView::create<DefinitionModeView>();
-        definitionView->setDelegate(selfAs<KRMMoviePlayerViewController>());
-    }
-    if (definitionView->superview() != view()) view()->addSubview(definitionView);
-    definitionView->setImageViewImage();
-    if (fileType == 1) {
-        if (!hasPlayUrl(currentDict, "url")) definitionView->setInvalidImage(0);
-        if (!hasPlayUrl(currentDict, "hdUrl")) definitionView->setInvalidImage(1);
-    } else {
-        // A downloaded file has the one definition it was fetched in.
-        definitionView->setInvalidImage(board.movieDefinition == 1 ? 0 : 1);
-    }
-    const auto button = overlay.definitionBtn->superview()->convertPointTo(overlay.definitionBtn->center(), view().get());
-    definitionView->setCenter({button.x - 20, 225});
-    definitionView->setAlpha(0);
-}
-
-void KRMMoviePlayerViewController::setpPlayMvView() {
-    setpPlayView(*playMvView);
-    playMvView->repeatBtn->setImage(uikit::Image::named(playVideoState == 3 ? "repeatPlayHight.png" : "repeatPlay.png"));
-}
-
-void KRMMoviePlayerViewController::setpPlayVideoListView() {
-    auto& overlay = *playVideoListView;
-    setpPlayView(overlay);
-    refreshPlayNextLastBtn();
-    overlay.screenBtn->setImage(uikit::Image::named("FullScreen.png"));
-    overlay.screenBtn->setImage(uikit::Image::named("FullScreenHight.png"), uikit::ControlState::Highlighted);
-    if (!modeView) {
-        modeView = ModeView::create<PlayModeView>();
-        modeView->setDelegate(selfAs<KRMMoviePlayerViewController>());
-    }
-    if (modeView->superview() != view()) view()->addSubview(modeView);
-    const auto button = overlay.repeatBtn->superview()->convertPointTo(overlay.repeatBtn->center(), view().get());
-    modeView->setCenter({button.x - 48, 192});
-    modeView->setAlpha(0);
-    view()->bringSubviewToFront(modeView);
-    auto& strip = *overlay.columTableView;
-    strip.setDelegate(selfAs<KRMMoviePlayerViewController>());
-    strip.reloadData();
-    strip.setContentOffset({currentPlay_ * kStripCellWidth, 0});
-    // A 澜单 starts with its strip folded under the lower bar.
-    overlay.flodListBtn();
-}
-
-// The volume view's route button, in the player's images.
-void KRMMoviePlayerViewController::addAirPlayBtn() {
-    if (!videoView) return;
-    auto& volume = *videoView->airplayView;
-    volume.setShowsVolumeSlider(false);
-    volume.setShowsRouteButton(true);
-    for (const auto& sub : volume.subviews()) {
-        auto button = std::dynamic_pointer_cast<uikit::Button>(sub);
-        if (!button) continue;
-        videoView->airPlayBtn = button;
-        button->removeTarget(this, uikit::ControlEvent::TouchUpInside);
-        button->addTarget(selfAs<KRMMoviePlayerViewController>(), &KRMMoviePlayerViewController::touchesAirPlayHandler,
-                          uikit::ControlEvent::TouchUpInside);
-        button->setImage(uikit::Image::named("AirPlay.png")->stretchableImage(0, 0));
-        button->setImage(uikit::Image::named("AirPlayHight.png")->stretchableImage(0, 0), uikit::ControlState::Highlighted);
-        button->setBounds({0, 0, 40, 40});
-    }
-    if (videoView->airPlayBtn && mpController && mpController->airPlayVideoActive())
-        videoView->airPlayBtn->setImage(uikit::Image::named("AirPlayHight.png")->stretchableImage(0, 0));
-}
-
-// ---------------------------------------------------------------------------
-// Controls of the lower bar
-
-void KRMMoviePlayerViewController::clickPlayBackBtn(uikit::Control&) {
-    event("Play_Button", playLabel());
-    hideSharePanel();
-    hideOverlayAfter(5.0);
-    // An item the player stopped (a failure) does not start again unobserved.
-    if (!mpController || movieStopped_) return;
-    if (mpController->playbackState() == media::MoviePlaybackState::Paused)
-        mpController->play();
-    else
-        mpController->pause();
-}
-
-void KRMMoviePlayerViewController::clickScreenBtn(uikit::Control&) {
-    event("Show_Button", playLabel());
-    hideSharePanel();
-    hideOverlayAfter(5.0);
-    screenScal();
-}
-
-void KRMMoviePlayerViewController::screenScal() {
-    if (!mpController || !videoView) return;
-    auto mp = mpController;
-    auto button = videoView->screenBtn;
-    uikit::View::animate(kScalingDuration, [mp, button] {
-        const bool fill = mp->scalingMode == media::MovieScalingMode::AspectFill;
-        mp->scalingMode = fill ? media::MovieScalingMode::AspectFit : media::MovieScalingMode::AspectFill;
-        const std::string image = fill ? "FullScreen" : "Screen";
-        button->setImage(uikit::Image::named(image + ".png"));
-        button->setImage(uikit::Image::named(image + "Hight.png"), uikit::ControlState::Highlighted);
-    });
-}
-
-// ---------------------------------------------------------------------------
-// The loading panel
-
-void KRMMoviePlayerViewController::setpLoadView() {
-    loadingActivity->stopAnimating();
-    loadingActivity->setHidden(true);
-    alertLabel->setHidden(true);
-    playLoadingView->setHidden(false);
-
-    std::string heading = kMvHeading;
-    base::Value dict = dataDict_;
-    if (playType_ == 1) {
-        if (!playListUrlAry.empty() && currentPlay_ != 0) {
-            if (!inRange(currentPlay_, playListUrlAry)) return;
-            dict = playListUrlAry[static_cast<size_t>(currentPlay_)];
-        } else {
-            heading = kPlaylistHeading;
-        }
-        if (playVideoState == 1) {
-            if (!inRange(currentPlay_, randomPlayListAry)) return;
-            dict = randomPlayListAry[static_cast<size_t>(currentPlay_)];
-        }
-    }
-    if (!dict.isDict()) return;
-    auto& panel = *playLoadingView;
-    panel.playTypeLabel->setText(heading);
-    panel.titleLabel->setText(dict.stringValue("title"));
-    panel.nameLabel->setText(dict.stringValue("artistName"));
-    panel.tipsLabel->setText(tips()[random32() % tips().size()]);
-    const double middle = panel.bounds().size.width / 2;
-    panel.alertLabel->setText(kLoadingText);
-    panel.alertLabel->setCenter({middle, 272});
-    panel.activityView->setCenter({middle - 8, 240});
-    panel.activityView->startAnimating();
-}
-
-void KRMMoviePlayerViewController::clearLaodView() {
-    playLoadingView->tipsLabel->setText("");
-    playLoadingView->nameLabel->setText("");
-}
-
-// ---------------------------------------------------------------------------
-// Taps on the picture
-
-void KRMMoviePlayerViewController::clickSinglePlayView(KRMPlayMvView& overlay) {
-    if (overlay.isShow()) {
-        hideOverlayAfter(0);
-        return;
-    }
-    showThePlayView(true);
-    hideOverlayAfter(5.0);
-}
-
-void KRMMoviePlayerViewController::clickDoublePlayView(KRMPlayMvView&) {
-    hideSharePanel();
-    hideOverlayAfter(5.0);
-    screenScal();
-}
-
-// ---------------------------------------------------------------------------
-// Favourite, download and share
-
-base::Value KRMMoviePlayerViewController::currentItem() const {
-    return playType_ == 0 ? dataDict_ : itemAt(currentPlay_);
-}
-
-void KRMMoviePlayerViewController::clickFavMvButton(uikit::Control&) {
-    // The new stream of a definition switch has not come yet.
-    if (isDefinitionSwitch) return;
-    const base::Value item = currentItem();
-    if (!item.isDict()) return;
-    event("Fav_Moive", playLabel());
-    hideSharePanel();
-    hideOverlayAfter(5.0);
-    favMv->favVideo(item);
-}
-
-void KRMMoviePlayerViewController::clickDownMvButton(uikit::Control&) {
-    const base::Value item = currentItem();
-    if (!item.isDict()) return;
-    event("Cache_Video", playLabel());
-    hideSharePanel();
-    hideOverlayAfter(5.0);
-    downLoadMv->downVideo(item);
-}
-
-void KRMMoviePlayerViewController::clickShareMvButton(uikit::Control& sender) {
-    if (isDefinitionSwitch) return;
-    hideOverlayAfter(5.0);
-    if (!sharePanel) {
-        sharePanel = SharePanel::init();
-        sharePanel->setVideoType(playType_ == 1 ? SharePanel::kListType : SharePanel::kVideoType);
-        sharePanel->setDelegate(selfAs<KRMMoviePlayerViewController>());
-        const auto centre = sender.superview() ? sender.superview()->convertPointTo(sender.center(), view().get())
-                                                : sender.center();
-        sharePanel->setCenter({centre.x + 3, centre.y + 14});
-        view()->addSubview(sharePanel);
-    }
-    if (playType_ == 1 && !currentItem().isDict()) return;
-    // A 澜单 shares the 澜单 itself, not the MV playing.
-    sharePanel->setDictionary(dataDict_);
-    if (sharePanel->visiable())
-        sharePanel->hide();
-    else
-        sharePanel->show();
-    view()->bringSubviewToFront(sharePanel);
-}
-
-void KRMMoviePlayerViewController::hideSharePanel() {
-    if (sharePanel && sharePanel->visiable()) sharePanel->hide();
-}
-
-void KRMMoviePlayerViewController::touchesAirPlayHandler(uikit::Control&) { hideSharePanel(); }
-
-// A share is being composed: the movie waits for it.
-void KRMMoviePlayerViewController::shareBeginHandler() {
-    if (mpController && !movieStopped_) mpController->pause();
-}
-
-void KRMMoviePlayerViewController::dismissWithClickedButtonIndex(int) {
-    if (mpController && !movieStopped_ && mpController->playbackState() == media::MoviePlaybackState::Paused)
-        mpController->play();
-}
-
-// ---------------------------------------------------------------------------
-// The list button and the long press on the repeat button
-
-void KRMMoviePlayerViewController::clickPlayListBtn(uikit::Control&) {
-    event("PlayListButton_Click");
-    hideSharePanel();
-    cancelPendingHide();
-    if (playVideoListView) playVideoListView->rotateListBtn();
-    hideOverlayAfter(5.0);
-}
-
-void KRMMoviePlayerViewController::longClickRepeateBtn(uikit::GestureRecognizer& press) {
-    if (!playVideoListView) return;
-    const auto state = press.state();
-    // One press is one event, however long the finger slides.
-    if (state == uikit::GestureState::Began) event("PlayStatusButton_Click");
-    hideSharePanel();
-    auto button = playVideoListView->repeatBtn;
-    const uikit::Point inPicker = modeView ? press.locationInView(modeView.get()) : uikit::Point{};
-    const uikit::Point inButton = press.locationInView(button.get());
-    switch (state) {
-    case uikit::GestureState::Began:
-        if (!modeView) return;
-        cancelPendingHide();
-        modeView->showViewSelectIndex(playVideoState);
-        modeView->toucheBeganPoint(inPicker);
-        break;
-    case uikit::GestureState::Changed:
-        if (modeView && modeView->modeViewIsShow()) modeView->toucheMovePoint(inPicker);
-        break;
-    case uikit::GestureState::Ended:
-        hideOverlayAfter(5.0);
-        if (button->bounds().contains(inButton)) {
-            // Lifted where it began: the picker stays a moment for a tap on a row.
-            scheduled_.after(kPickerHideDelay, [this] {
-                if (modeView) modeView->hideTheView();
-            }, kPickerHideName);
-        } else if (modeView && modeView->modeViewIsShow()) {
-            modeView->toucheEndedPoint(inPicker);
-        }
-        break;
-    case uikit::GestureState::Cancelled:
-        if (modeView) modeView->hideTheView();
-        break;
-    default:
-        break;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// The seek bar
-
-void KRMMoviePlayerViewController::beginTrackingWithTouch(const uikit::Touch&) {
-    cancelPendingHide();
-    scheduled_.cancel(kMonitorName);
-}
-
-void KRMMoviePlayerViewController::continueTrackingWithTouch(const uikit::Touch&) {
-    if (!mpController || !videoView) return;
-    const double duration = mpController->duration();
-    if (!(duration > 0)) return;
-    videoView->currentTimerLabel->setText(timeText(videoView->timerProgress->progress() * duration, duration));
-}
-
-void KRMMoviePlayerViewController::sliderValueChange(uikit::Control&) {
-    auto mp = mpController;
-    if (!mp || !videoView || movieStopped_) return;
-    const double duration = mp->duration();
-    if (duration > 0 && std::isfinite(duration)) {
-        const double position = videoView->timerProgress->progress() * duration;
-        // What was playable before the seek: a seek beyond it starts a new
-        // range there, so afterwards the playable part ends at the position.
-        const double playable = mp->playableDuration();
-        mp->setCurrentPlaybackTime(position);
-        videoView->currentTimerLabel->setText(timeText(position, duration));
-        cancelPendingHide();
-        if (playable < position) {
-            // Beyond the bytes there are: the picture waits, the overlay stays.
-            isBufferState = true;
-            showThePlayView(true);
-            videoView->showLoadingView();
-            isSeeked = true;
-            oldProgress = 0;
-        } else {
-            if (isBufferState) {
-                isBufferState = false;
-                videoView->hideLoadingView();
-            }
-            hideOverlayAfter(5.0);
-        }
-    }
-    monitorPlaybackTime();
-}
-
-// ---------------------------------------------------------------------------
-// The strip of a 澜单's items
-
-std::optional<int> KRMMoviePlayerViewController::numberOfCellsForSwivelTableView(SwivelTableView&, int) {
-    return static_cast<int>(playListUrlAry.size());
-}
-
-uikit::ViewPtr KRMMoviePlayerViewController::swivelTableViewViewForRect(SwivelTableView&, const uikit::Rect& rect) {
-    return PlayMvListCell::initWithFrame(rect);
-}
-
-void KRMMoviePlayerViewController::swivelTableViewSetDataForView(SwivelTableView&, const uikit::ViewPtr& view,
-                                                                 const uikit::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<PlayMvListCell>(view);
-    if (!cell) return;
-    cell->videoImage->clear();
-    cell->currentPlayImageView->setHidden(true);
-    const base::Value item = itemAt(indexPath.row);
-    if (!item.isDict()) {
-        cell->nameLabel->setText("");
-        return;
-    }
-    cell->videoImage->setUrl(item.stringValue("thumbnailPic"));
-    cell->videoImage->showLoadingWheel();
-    if (mvObjManager) mvObjManager->manage(cell->videoImage);
-    cell->currentPlayImageView->setHidden(indexPath.row != currentPlay_);
-    cell->nameLabel->setText(item.stringValue("title"));
-}
-
-void KRMMoviePlayerViewController::swivelTableViewSelectedView(SwivelTableView&, const uikit::ViewPtr&,
-                                                               const uikit::IndexPath& indexPath,
-                                                               const uikit::ViewPtr&) {
-    playStripItem(indexPath.row);
-}
-
-// The strip shows the shuffled order in shuffle mode, so the row indexes the
-// list the index runs through.
-void KRMMoviePlayerViewController::playStripItem(int row) {
-    if (!itemAt(row).isDict()) return;
-    hideSharePanel();
-    quitCurrentPlayVideo();
-    currentPlay_ = row;
-    if (playVideoState == 1) createRandomListAry();
-    currentPalyBackTime = 0.1;
-    clearLaodView();
-    readyPalyer();
-}
-
-void KRMMoviePlayerViewController::swivelTableViewBeginScrolledToOffset(SwivelTableView&, uikit::Point) {
-    hideOverlayAfter(5.0);
-}
-
-void KRMMoviePlayerViewController::swivelTableViewEndScrolledToOffset(SwivelTableView&, uikit::Point) {
-    hideOverlayAfter(5.0);
 }

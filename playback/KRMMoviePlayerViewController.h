@@ -243,6 +243,9 @@ private:
     void screenScal();
     void hideSharePanel();
     void playStripItem(int row);
+    // The strip of a 澜单's items filled afresh from the list the index runs
+    // through, at the current item.
+    void reloadStrip();
     std::string playLabel() const;  // "MV播放" or "澜单播放"
 
     base::Value dataDict_;

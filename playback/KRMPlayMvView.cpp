@@ -49,6 +49,11 @@ std::shared_ptr<T> layout(double width, bool list) {
     overlay->playShareBtn = makePlayerButton({width - 48, 2, kButton, kButton}, "PlayShare");
     for (const auto& b : {overlay->returnBtn, overlay->playFavBtn, overlay->playDownBtn, overlay->playShareBtn})
         overlay->headView->addSubview(b);
+    // Laid over a narrower or wider view, the right-hand buttons keep to the
+    // right edge and the middle ones to the middle.
+    using namespace uikit::Autoresizing;
+    for (const auto& b : {overlay->playFavBtn, overlay->playDownBtn, overlay->playShareBtn})
+        b->setAutoresizingMask(FlexibleLeftMargin);
 
     const double floorHeight = list ? 230 : 90;
     const double row = list ? 185 : 45;         // the buttons
@@ -75,9 +80,13 @@ std::shared_ptr<T> layout(double width, bool list) {
              overlay->currentTimerLabel, overlay->totalTimerLabel, overlay->repeatBtn, overlay->screenBtn,
              overlay->playBackBtn, overlay->definitionBtn})
         floor.addSubview(v);
+    overlay->definitionBtn->setAutoresizingMask(FlexibleLeftMargin);
+    overlay->playBackBtn->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
     if constexpr (std::is_same_v<T, KRMPlayVideoListView>) {
         overlay->playLastBtn = makePlayerButton({width / 2 - 90, row, kButton, kButton}, "PlayLast");
         overlay->playNextBtn = makePlayerButton({width / 2 + 10, row, kButton, kButton}, "PlayNext");
+        for (const auto& b : {overlay->playLastBtn, overlay->playNextBtn})
+            b->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
         floor.addSubview(overlay->playLastBtn);
         floor.addSubview(overlay->playNextBtn);
     }

@@ -265,11 +265,14 @@ std::shared_ptr<DownLoadProgress> ShareDownFileObj::progressFor(std::int64_t vid
     return it == downProgressDict_.end() ? nullptr : it->second;
 }
 
+// The row the transfer was started for, as the MV's progress object holds it:
+// never a store query, which fails when the volume is full, just when a
+// transfer's failure must still reach its row.
 std::shared_ptr<DownVideo> ShareDownFileObj::rowOf(const net::Request::Ptr& request) const {
-    const std::int64_t id = videoIdOf(request);
-    auto progress = progressFor(id);
+    auto progress = progressFor(videoIdOf(request));
     if (!progress || progress->progressReq != request) return nullptr;
-    return downVideoForId(id);
+    const auto& row = progress->downVideoInfo;
+    return row && !row->isDeleted() ? row : nullptr;
 }
 
 void ShareDownFileObj::requestStarted(const net::Request::Ptr& request) {
@@ -347,7 +350,11 @@ void ShareDownFileObj::requestFailed(const net::Request::Ptr& request) {
 }
 
 void ShareDownFileObj::retryOrPause(const std::shared_ptr<DownVideo>& row, const net::Request::Ptr& failed) {
-    if (!DataRequest::isReachable() || failed->errorCode() == net::Cancelled) {
+    // A file that cannot be written (a full volume) fails again at once, and
+    // each restart's first report, the bytes already on disk, would clear the
+    // count of restarts: it waits, paused, for the user to start it again.
+    if (!DataRequest::isReachable() || failed->errorCode() == net::Cancelled ||
+        failed->errorCode() == net::FileError) {
         pause(*row);
         return;
     }

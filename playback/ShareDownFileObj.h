@@ -101,7 +101,7 @@ private:
     ShareDownFileObj();
     void makeFolders();
     std::shared_ptr<DownLoadProgress> progressFor(std::int64_t videoId) const;
-    // The row of a transfer's "videoId", when the transfer is still the one its MV follows.
+    // The row a transfer was started for, when the transfer is still the one its MV follows.
     std::shared_ptr<DownVideo> rowOf(const net::Request::Ptr& request) const;
     // Back to waiting and started again from the partial file.
     void restart(const std::shared_ptr<DownVideo>& row);

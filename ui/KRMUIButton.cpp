@@ -1,12 +1,15 @@
 #include "ui/KRMUIButton.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/ShareConfig.h"
 #include "uikit/Application.h"
 
 namespace {
 constexpr int kCountdownLabelTag = 1000;
+// How late a tick may run and still count as on time.
+constexpr double kTickSlack = 0.5;
 
 void removeKey(base::Value& array, const std::string& key) {
     if (auto* items = array.mutableItems())
@@ -76,6 +79,7 @@ void KRMUIButton::countdownBegin() {
     countdownLabel_->setTextColor(uikit::Color::rgb255(117, 117, 117));
     countdownLabel_->setTextAlignment(uikit::TextAlignment::Center);
     countdownNum_ -= 1;
+    countdownEndTime_ = base::RunLoop::main().wallNow() + countdownNum_;
     showCount();
     addSubview(countdownLabel_);
 
@@ -102,12 +106,18 @@ void KRMUIButton::changeCountDownNum() {
 }
 
 void KRMUIButton::countdown() {
-    // The application does not run in the background: the seconds spent there
-    // come back once, as the credit of the return to the foreground.
+    // The application does not run in the background: its ticks there are
+    // missed, and the first tick back in the foreground catches up.
     if (uikit::Application::sharedApplication().applicationState() == uikit::ApplicationState::Background) return;
-    changeCountDownNum();
-    if (countdownNum_ > 1) {
-        countdownNum_ -= 1;
+    // The clock has counted the time away already, to the fraction of a
+    // second: a whole-second credit on top would count it twice.
+    ShareConfig::getInstance().countTimeInBack.remove(countdownKey_);
+    // A tick comes a whole second after the last; one that runs a little late
+    // still shows the second it stands for.
+    const double left = countdownEndTime_ - base::RunLoop::main().wallNow();
+    const int remaining = static_cast<int>(std::ceil(left - kTickSlack));
+    if (remaining >= 1 && countdownNum_ > 1) {
+        countdownNum_ = std::min(remaining, countdownNum_ - 1);
         showCount();
     } else {
         countdownNum_ = 0;

@@ -62,6 +62,9 @@ private:
     std::shared_ptr<uikit::Image> normalImage_;
     std::shared_ptr<uikit::Label> countdownLabel_;
     std::shared_ptr<base::Timer> timer_;
+    // When the count reaches 0, on the run loop's wall clock: the count
+    // follows the time that really passes, in the background or not.
+    double countdownEndTime_ = 0;
     int countdownNum_ = 0;
     std::shared_ptr<uikit::Image> countdownImage_;
     std::shared_ptr<uikit::Image> countdownImageSel_;

@@ -192,7 +192,8 @@ void MoviePlayerController::prepareToPlay() {
             later(&MoviePlayerController::openFile);
             break;
         case Source::Stream:
-            startFetch(0, false);
+            // A position asked for already: what lies before it is not fetched.
+            startFetch(0, false, pendingSeek_ > 0);
             break;
     }
 }
@@ -371,12 +372,13 @@ void MoviePlayerController::seek(double seconds) {
 
 // ---- fetching ----
 
-void MoviePlayerController::startFetch(std::int64_t from, bool append) {
+void MoviePlayerController::startFetch(std::int64_t from, bool append, bool headerOnly) {
     cancelFetch();
     settle();
     fetchFailed_ = false;
     complete_ = false;
     appending_ = append;
+    headerOnly_ = headerOnly;
     if (!append) {
         rangeStart_ = from;
         received_ = 0;
@@ -388,6 +390,7 @@ void MoviePlayerController::startFetch(std::int64_t from, bool append) {
     std::weak_ptr<MoviePlayerController> weak = weak_from_this();
     auto r = net::Request::create(url_);
     r->setStreamFile(bufferPath_, from, append);
+    if (headerOnly) r->addHeader("Range", "bytes=0-" + std::to_string(kHeaderProbe - 1));
     r->setTimeout(kFetchTimeout);
     r->onResponseHeaders = [weak](const net::Request::Ptr& req) {
         if (auto self = weak.lock()) self->onHeaders(req);
@@ -457,14 +460,28 @@ void MoviePlayerController::onBytes(std::int64_t n) {
 }
 
 void MoviePlayerController::onFetchFinished() {
+    const bool headerOnly = headerOnly_;
     cancelFetch();
     if (finished_) return;
     settle();
-    complete_ = true;
-    if (total_ < 0) total_ = rangeStart_ + received_;
+    // The first bytes end the resource only when it is that short.
+    if (!headerOnly || total_ < 0 || rangeStart_ + received_ >= total_) {
+        complete_ = true;
+        if (total_ < 0) total_ = rangeStart_ + received_;
+    }
+    if (!hasHeader_ && !complete_) {
+        // The header runs on past the first bytes: the rest follows them.
+        startFetch(received_, true);
+        return;
+    }
     if (!hasHeader_) {
         readHeader(true);
         if (finished_ || !hasHeader_) return;
+    }
+    // The position lies within the first bytes: the rest follows them.
+    if (!complete_ && !fetch_ && rangeStart_ == 0) {
+        startFetch(received_, true);
+        return;
     }
     updateLoadState();
 }

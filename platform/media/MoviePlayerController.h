@@ -14,6 +14,11 @@
 // the controller as object, synchronously; a destroyed controller posts
 // nothing more, cancels its transfer and removes its buffer file.
 //
+// A seek made before prepareToPlay is kept until the header is read: the
+// stream then asks for the file's first kHeaderProbe bytes alone (more when
+// the header runs on past them) and fetches from the byte of that time, so
+// that nothing else before it is fetched.
+//
 // Failures end in the finish notification with reason 1 and an "error":
 // at once for an address it cannot play, a file it cannot read, a header that
 // is missing or broken, and an HTTP status other than 200 or 206 (codes other
@@ -39,6 +44,9 @@ namespace media {
 
 class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
 public:
+    // What a stream that starts at a position asks for first, for the header.
+    static constexpr std::int64_t kHeaderProbe = 16 * 1024;
+
     explicit MoviePlayerController(std::string contentURL);
     ~MoviePlayerController();
     MoviePlayerController(const MoviePlayerController&) = delete;
@@ -133,7 +141,8 @@ private:
     void seek(double seconds);
 
     // Fetching.
-    void startFetch(std::int64_t from, bool append);
+    // headerOnly: the first kHeaderProbe bytes, for the header, and no more.
+    void startFetch(std::int64_t from, bool append, bool headerOnly = false);
     void cancelFetch();
     void onHeaders(const net::Request::Ptr& r);
     void onBytes(std::int64_t n);
@@ -180,6 +189,7 @@ private:
     bool complete_ = false;    // the buffered range reaches the end of the resource
     bool fetchFailed_ = false; // a transport failure: no more bytes will come
     bool appending_ = false;
+    bool headerOnly_ = false;  // the fetch asks for the first kHeaderProbe bytes alone
     net::Request::Ptr fetch_;
     std::shared_ptr<base::Reachability> reachability_;
     base::NotificationCenter::ObserverToken reachabilityObserver_;

@@ -8,6 +8,7 @@
 #include "base/Reachability.h"
 #include "base/UserDefaults.h"
 #include "sdk/WeChatClient.h"
+#include "ui/KRMLoadingHUD.h"
 
 namespace {
 
@@ -247,6 +248,33 @@ TEST_F(LoginViewControllerTest, DroppedConnectionsAreResentThreeTimesThenTheMess
     tap(login->loginButton());
     settle();
     EXPECT_EQ(sent("account/login.json"), 8u);
+    EXPECT_TRUE(DataRequest::isLogin());
+}
+
+TEST_F(LoginViewControllerTest, ANetworkLostWhileSendingEndsTheSendingStateAndTheNextTapHasAllItsResends) {
+    auto login = openLogin(2, true);
+    harness.service().setFault("account/login.json", Fault::drop().count(1));
+    type(login->mailInput(), "13012345678");
+    type(login->pwdInput(), "secret123");
+    tap(login->loginButton());
+    ASSERT_TRUE(login->loadingView() && !login->loadingView()->isHidden());
+    // The connection drops after the network went: the resend finds no network.
+    base::Reachability::setStatuses(base::NetworkStatus::NotReachable, base::NetworkStatus::NotReachable);
+    settle();
+    EXPECT_EQ(sent("account/login.json"), 1u);
+    EXPECT_TRUE(showing("哎呀,网络无连接,无法操作.")) << shown();
+    EXPECT_FALSE(showing("加载中")) << "nothing is in flight: the loading view goes";
+    EXPECT_TRUE(login->loginButton()->isEnabled());
+
+    // The alert confirmed and the network back: a new tap has its three resends.
+    for (const auto& v : uikit::ScreenReader::viewsOfClass("CueBackground"))
+        if (auto button = v->viewWithTag(1)) uikit::Finger::tap(button);
+    harness.advance(1);
+    base::Reachability::setStatuses(base::NetworkStatus::ReachableViaWiFi, base::NetworkStatus::ReachableViaWiFi);
+    harness.service().setFault("account/login.json", Fault::drop().count(3));
+    tap(login->loginButton());
+    settle();
+    EXPECT_EQ(sent("account/login.json"), 5u);
     EXPECT_TRUE(DataRequest::isLogin());
 }
 

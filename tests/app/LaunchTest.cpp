@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,50 @@ TEST_F(LaunchTest, ACountdownLosesEachSecondInTheBackgroundOnce) {
     base::RunLoop::main().advance(1);
     EXPECT_EQ(label(), "(38)");
     button->countdownEnd();
+}
+
+TEST_F(LaunchTest, ACountdownFollowsTheTimeThatPassedWhateverTheTripsToTheBackground) {
+    notFirstLaunch();
+    launch();
+    delegate->finishLaunch();
+    auto& app = uikit::Application::sharedApplication();
+    app.setDelegate(delegate);
+    app.becomeActive();
+    auto& loop = base::RunLoop::main();
+    // Trips away: where each begins within its second, and how long it lasts.
+    struct Trip {
+        double at, away;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Trip> trips;
+    } cases[] = {
+        {"a short trip over a tick", {{0.7, 0.6}}},
+        {"short trips over three ticks", {{0.7, 0.6}, {0.9, 0.2}, {0.5, 0.9}}},
+        {"a short trip between ticks", {{0.2, 0.5}}},
+        {"a long trip ending just after a tick", {{0.5, 20.6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto button = KRMUIButton::buttonWithType(uikit::ButtonType::Custom);
+        button->setCountdownKey("resetPwd");
+        button->setCountdownNum(30);
+        button->countdownBegin();
+        const double begun = loop.now();
+        for (const auto& trip : c.trips) {
+            loop.advance(trip.at);
+            app.enterBackground();
+            loop.advance(trip.away);
+            app.enterForeground();
+            loop.advance(1.0 - std::fmod(loop.now() - begun + 1e-9, 1.0));  // to the next tick
+        }
+        loop.advance(2);
+        const int passed = static_cast<int>(std::lround(loop.now() - begun));
+        auto label = std::dynamic_pointer_cast<uikit::Label>(button->viewWithTag(1000));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), "(" + std::to_string(29 - passed) + ")");
+        button->countdownEnd();
+    }
 }
 
 TEST_F(LaunchTest, ActivationChangesHideTheOpenPlayersOverlayFourSecondsLater) {

@@ -151,7 +151,12 @@ TEST_F(MediaTest, ASeekOrAPlayBeforeTheHeaderIsKeptUntilTheMovieIsPlayable) {
     player->prepareToPlay();
     ASSERT_TRUE(runUntil([&] { return player->loadState() & MovieLoadState::PlaythroughOK; }));
     EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 0.1);
-    EXPECT_EQ(harness.service().requestCount(kPath), 1u);
+    // The time lies within the first bytes asked for: the rest follows them.
+    const std::string probe = "bytes=0-" + std::to_string(MoviePlayerController::kHeaderProbe - 1);
+    std::vector<std::string> ranges;
+    for (const auto& r : harness.service().requests(kPath)) ranges.push_back(r.header("Range"));
+    EXPECT_EQ(ranges, (std::vector<std::string>{probe, "bytes=" + std::to_string(MoviePlayerController::kHeaderProbe) + "-"}));
+    EXPECT_EQ(readFile(player->bufferFilePath()), service::Service::mediaBytes(kPath, 0, mv100001(harness).layout.size));
     // play() before anything is playable plays once it is.
     auto later = stream("/mv/100002.mp4");
     later->shouldAutoplay = false;
@@ -170,6 +175,26 @@ TEST_F(MediaTest, ASeekOrAPlayBeforeTheHeaderIsKeptUntilTheMovieIsPlayable) {
     paused->play();
     harness.advance(5);
     EXPECT_DOUBLE_EQ(paused->currentPlaybackTime(), 5);
+}
+
+TEST_F(MediaTest, AStreamThatStartsAtAPositionFetchesItsHeaderThenOnlyFromThere) {
+    auto [duration, layout] = mv100001(harness);
+    auto player = stream(kPath);
+    player->setCurrentPlaybackTime(duration * 0.9);
+    player->prepareToPlay();
+    ASSERT_TRUE(runUntil([&] { return player->loadState() & MovieLoadState::PlaythroughOK; }));
+    EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), duration * 0.9);
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Playing);
+
+    const auto from = layout.dataStart + static_cast<std::int64_t>(std::floor(0.9 * layout.dataSize()));
+    const auto sent = harness.service().requests(kPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].header("Range"), "bytes=0-" + std::to_string(MoviePlayerController::kHeaderProbe - 1));
+    EXPECT_LE(sent[0].bytesSent, MoviePlayerController::kHeaderProbe);
+    EXPECT_EQ(sent[1].header("Range"), "bytes=" + std::to_string(from) + "-");
+    EXPECT_TRUE(runUntil([&] { return harness.service().lastRequest(kPath).bytesSent == layout.size - from; }));
+    EXPECT_EQ(player->bufferedRangeStart(), from);
+    EXPECT_EQ(readFile(player->bufferFilePath()), service::Service::mediaBytes(kPath, from, layout.size - from));
 }
 
 TEST_F(HeldStreamTest, StopWritesNothingMoreAndALaterPlayStartsFromTheBeginning) {

@@ -2,6 +2,8 @@
 // the buttons, seeking, scaling, AirPlay, the long press on the repeat button
 // and the strip of a 澜单's items.
 
+#include <cmath>
+
 #include "PlayerFixture.h"
 
 #include "base/Analytics.h"
@@ -15,6 +17,7 @@
 #include "playback/PlayMvListCell.h"
 #include "sharing/SharePanel.h"
 #include "uikit/Finger.h"
+#include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"
 
 using namespace playertest;
@@ -181,9 +184,6 @@ TEST_F(PlayerControlsTest, TheSharePanelOfA澜单SharesThe澜单AndTogglesUnderI
     EXPECT_EQ(panel->dictionary().longLongValue("id"), 7001);  // the 澜单, not the MV playing
     EXPECT_EQ(panel->superview(), player->view());
     EXPECT_EQ(player->view()->subviews().back(), panel);
-    const auto button = o.playShareBtn->superview()->convertPointTo(o.playShareBtn->center(), player->view().get());
-    EXPECT_DOUBLE_EQ(panel->frame().x() + SharePanel::kWidth / 2, button.x + 3);
-    EXPECT_DOUBLE_EQ(panel->frame().y(), button.y + 14);
     EXPECT_DOUBLE_EQ(panel->frame().height(), SharePanel::kShownHeight);
     ASSERT_TRUE(Finger::tap(o.playShareBtn));
     EXPECT_FALSE(panel->visiable());
@@ -199,6 +199,107 @@ TEST_F(PlayerControlsTest, TheSharePanelOfA澜单SharesThe澜单AndTogglesUnderI
     ASSERT_TRUE(player->videoView->airPlayBtn);
     player->videoView->airPlayBtn->sendActionsForControlEvents(uikit::ControlEvent::TouchUpInside);
     EXPECT_FALSE(panel->visiable());
+}
+
+// Where a person finds the controls: on the screen, in window coordinates.
+// The player is turned a quarter onto the portrait screen with its top at the
+// screen's right edge, so its left is the screen's top and its down the
+// screen's left.
+TEST_F(PlayerControlsTest, EveryControlLiesOnScreenAndEachPickerOpensByItsButton) {
+    const uikit::Rect screen = uikit::Screen::mainScreen().bounds();
+    auto inWindow = [](const std::shared_ptr<uikit::View>& v) {
+        const auto r = v->frameInWindow();
+        const auto w = v->window()->frame();
+        return r.offsetBy(w.x(), w.y());
+    };
+    auto expectOnScreen = [&](const std::shared_ptr<uikit::View>& v, const std::string& what) {
+        ASSERT_TRUE(v && v->window()) << what;
+        const auto r = inWindow(v);
+        EXPECT_TRUE(r.minX() >= screen.minX() - 1e-9 && r.maxX() <= screen.maxX() + 1e-9 &&
+                    r.minY() >= screen.minY() - 1e-9 && r.maxY() <= screen.maxY() + 1e-9)
+            << what << " at (" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+    };
+    auto expectRowsOnScreen = [&](ModeView& picker, const std::string& what) {
+        for (size_t i = 0; i < picker.imageViewAry.size(); ++i) {
+            expectOnScreen(picker.imageViewAry[i], what + " row " + std::to_string(i));
+            // The row's touch area, whether lit or not.
+            const auto area = picker.convertRectTo(picker.selectImageViewAry[i]->frame(), nullptr);
+            EXPECT_TRUE(area.minX() >= screen.minX() && area.maxX() <= screen.maxX() && area.minY() >= screen.minY() &&
+                        area.maxY() <= screen.maxY())
+                << what << " row " << i << " area";
+        }
+    };
+    const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+
+    for (int playType : {0, 1}) {
+        SCOPED_TRACE(playType == 0 ? "an MV" : "a 澜单");
+        if (playType == 0)
+            play(mv(kMv));
+        else
+            playList({kMv, kOtherMv, kMv + 2});
+        auto& o = *player->videoView;
+        bringOverlay();
+        std::vector<std::pair<std::string, std::shared_ptr<uikit::View>>> controls = {
+            {"back", o.returnBtn},       {"play", o.playBackBtn},   {"favourite", o.playFavBtn},
+            {"download", o.playDownBtn}, {"share", o.playShareBtn}, {"definition", o.definitionBtn},
+            {"repeat", o.repeatBtn},     {"scaling", o.screenBtn},  {"AirPlay", o.airPlayBtn}};
+        if (playType == 1) {
+            auto& list = *player->playVideoListView;
+            controls.insert(controls.end(),
+                            {{"previous", list.playLastBtn}, {"next", list.playNextBtn}, {"list", list.videoListBtn}});
+        }
+        for (const auto& [what, v] : controls) expectOnScreen(v, what);
+
+        // The definition picker: 20 points left of its button, 225 from the top.
+        ASSERT_TRUE(Finger::tap(o.definitionBtn));
+        auto& definitions = *player->definitionView;
+        ASSERT_TRUE(definitions.modeViewIsShow());
+        const auto definitionButton = Finger::screenCenterOf(o.definitionBtn);
+        const auto definitionPicker = Finger::screenCenterOf(player->definitionView);
+        EXPECT_DOUBLE_EQ(definitionPicker.y, definitionButton.y - 20);
+        EXPECT_DOUBLE_EQ(definitionPicker.x, screen.maxX() - 225);
+        expectRowsOnScreen(definitions, "definition");
+
+        // The share panel drops under its button, as near as the screen allows.
+        ASSERT_TRUE(Finger::tap(o.playShareBtn));
+        harness.advance(SharePanel::kShowDuration + 0.1);
+        ASSERT_TRUE(player->sharePanel->visiable());
+        const auto share = Finger::screenCenterOf(o.playShareBtn);
+        const auto panel = inWindow(player->sharePanel);
+        EXPECT_DOUBLE_EQ(panel.maxX(), share.x - 14) << "its top 14 points below the button's centre";
+        EXPECT_TRUE(near(panel.midY(), share.y + 3) || near(panel.maxY(), screen.maxY()))
+            << "3 points right of the button's centre, or at the screen's edge";
+        for (const auto& b : player->sharePanel->buttons) expectOnScreen(b, "share panel button " + std::to_string(b->tag()));
+
+        if (playType == 1) {
+            // The play-mode picker: 192 points from the top, and 48 points left
+            // of its button as far as the screen's edge allows.
+            auto& modes = *player->modeView;
+            ASSERT_TRUE(Finger::press(Finger::screenCenterOf(o.repeatBtn)));
+            harness.advance(0.6);
+            ASSERT_TRUE(modes.modeViewIsShow());
+            const auto modeButton = Finger::screenCenterOf(o.repeatBtn);
+            const auto modePicker = inWindow(player->modeView);
+            EXPECT_DOUBLE_EQ(modePicker.midX(), screen.maxX() - 192);
+            EXPECT_TRUE(near(modePicker.midY(), modeButton.y - 48) ||
+                        near(modePicker.minY(), inWindow(player->view()).minY()));
+            expectRowsOnScreen(modes, "play mode");
+            Finger::cancel();
+
+            // The pickers stay by their buttons after a definition switch and at the next item.
+            ASSERT_TRUE(definitions.modeViewIsShow());
+            Finger::tap(Finger::screenCenterOf(definitions.imageViewAry[1]));
+            ASSERT_EQ(ShareConfig::getInstance().movieDefinition, 1);
+            ASSERT_TRUE(waitPicture());
+            EXPECT_EQ(Finger::screenCenterOf(player->definitionView), definitionPicker);
+            ASSERT_TRUE(Finger::tap(player->playVideoListView->playNextBtn));
+            ASSERT_TRUE(waitPicture());
+            EXPECT_EQ(Finger::screenCenterOf(player->definitionView), definitionPicker);
+            EXPECT_EQ(inWindow(player->modeView), modePicker);
+        }
+        player->clickBackButton(*o.returnBtn);
+        harness.advance(1);
+    }
 }
 
 TEST_F(PlayerControlsTest, InShuffleFavouriteAndDownloadTakeTheMarkedMvAndASwitchStopsFavouriteAndShare) {
@@ -301,6 +402,8 @@ TEST_F(PlayerControlsTest, AStripTapPlaysAnotherItemAndTheCurrentOneNothing) {
 
     tapStripRow(2);
     ASSERT_TRUE(waitPicture());
+    // Its bytes all in: the clock below runs no faster than they come.
+    ASSERT_TRUE(waitWholeStream());
     EXPECT_NE(player->mpController, playing);
     EXPECT_EQ(player->currentPlay(), 2);
     EXPECT_EQ(player->currentDict.longLongValue("id"), kMv + 2);
@@ -317,6 +420,54 @@ TEST_F(PlayerControlsTest, AStripTapPlaysAnotherItemAndTheCurrentOneNothing) {
     EXPECT_TRUE(shown());
     harness.advance(0.2);
     EXPECT_FALSE(shown());
+}
+
+TEST_F(PlayerControlsTest, AChangeOfPlayModeShowsItsOrderInTheStripWithTheMarkOnTheMvPlaying) {
+    for (const char* road : {"the picker", "the repeat button"}) {
+        SCOPED_TRACE(road);
+        // Started at the third item: the shuffle puts it first, away from its place in the play list.
+        playList({kMv, kOtherMv, kMv + 2, kMv + 3, kMv + 4}, 2);
+        auto& o = *player->playVideoListView;
+        const long long playing = player->currentDict.longLongValue("id");
+        auto movie = player->mpController;
+        bringOverlay();
+        if (std::string(road) == "the picker") {
+            ASSERT_TRUE(Finger::press(Finger::screenCenterOf(o.repeatBtn)));
+            harness.advance(0.6);
+            Finger::moveTo(Finger::screenCenterOf(player->modeView->imageViewAry[1]));
+            Finger::release();
+        } else {
+            ASSERT_TRUE(Finger::tap(o.repeatBtn));
+        }
+        ASSERT_EQ(player->playVideoState, 1);
+        ASSERT_TRUE(Finger::tap(o.videoListBtn));
+        harness.advance(0.4);  // the strip's unfolding ends
+        uikit::View::runLayoutPass();
+
+        // Each visible cell shows the shuffled order; the mark is on the MV playing, and only there.
+        std::shared_ptr<PlayMvListCell> marked;
+        int cells = 0;
+        for (int row = 0; row < 5; ++row) {
+            auto cell = stripCell(row);
+            if (!cell) continue;
+            ++cells;
+            const base::Value item = player->randomPlayListAry[static_cast<size_t>(row)];
+            EXPECT_EQ(cell->nameLabel->text(), item.stringValue("title")) << row;
+            EXPECT_EQ(!cell->currentPlayImageView->isHidden(), item.longLongValue("id") == playing) << row;
+            if (!cell->currentPlayImageView->isHidden()) marked = cell;
+        }
+        EXPECT_GE(cells, 3);
+        ASSERT_TRUE(marked);
+        // A tap on the marked cell changes nothing.
+        Finger::tap(Finger::screenCenterOf(marked));
+        harness.drain();
+        EXPECT_EQ(player->mpController, movie);
+        EXPECT_EQ(player->currentDict.longLongValue("id"), playing);
+        EXPECT_EQ(movie->playbackState(), media::MoviePlaybackState::Playing);
+        player->clickBackButton(*o.returnBtn);
+        harness.advance(1);
+        ShareMemCache::resetForTests();
+    }
 }
 
 TEST_F(PlayerControlsTest, ScalingTogglesFitAndFillAndAirPlayLightsItsButton) {
@@ -393,11 +544,13 @@ TEST_F(PlayerControlsTest, ALongPressOnTheRepeatButtonPicksAModeOrClosesThePicke
     harness.advance(0.3);
     EXPECT_FALSE(picker.modeViewIsShow());
 
-    // The second's hide dies with the item.
+    // The second's hide dies with the item. The next item's first load sets
+    // the picker up afresh, so the picker is opened once that has come.
     ASSERT_TRUE(Finger::press(button));
     harness.advance(0.6);
     Finger::release();
     player->clickPlayNextBtn(*o.playNextBtn);
+    ASSERT_TRUE(waitPicture());
     picker.showViewSelectIndex(0);
     harness.advance(1.5);
     EXPECT_TRUE(picker.modeViewIsShow());

@@ -13,7 +13,9 @@
 #include "core/DownVideo.h"
 #include "core/VideoInfo.h"
 #include "playback/DefinitionModeView.h"
+#include "playback/FavObj.h"
 #include "playback/KRMProgressView.h"
+#include "sharing/SharePanel.h"
 
 using namespace playertest;
 
@@ -402,7 +404,7 @@ TEST_F(PlayerTest, ASwitchOfDefinitionResumesWhereItWasAndReportsAfresh) {
     // The high-definition file is fetched from that point on.
     ASSERT_TRUE(harness.runUntil([&] {
         for (const auto& r : harness.service().requests("/mv/100001_hd.mp4"))
-            if (!r.header("Range").empty() && r.header("Range") != "bytes=0-") return true;
+            if (!r.header("Range").empty() && r.header("Range").rfind("bytes=0-", 0) != 0) return true;
         return false;
     }));
     harness.service().clearFault("/mv/100001_hd.mp4");
@@ -419,6 +421,104 @@ TEST_F(PlayerTest, ASwitchOfDefinitionResumesWhereItWasAndReportsAfresh) {
     player->touchView(*player->definitionView, 1);
     EXPECT_EQ(player->mpController, high);
     EXPECT_FALSE(player->isDefinitionSwitch);
+}
+
+TEST_F(PlayerTest, AFailedSwitchGivesTheItemItsButtonsBackAndKeepsItsPositionForTheNextPick) {
+    UserAccountInfo::getInstance()->access_token = harness.service().accounts().issueToken(1001);
+    cellular();
+    harness.service().setFault("video/statistics.json", Fault::emptyBody());
+    struct Case {
+        const char* what;
+        Fault fault;
+        const char* text;
+    };
+    for (const Case& c : {Case{"a missing file", Fault::html(404), "视频服务器返回错误(HTTP 404)"},
+                          Case{"a dropped stream", Fault::drop(), "网络无连接,请返回重试!"}}) {
+        SCOPED_TRACE(c.what);
+        harness.service().setFault("/mv/100001_hd.mp4", c.fault);
+        open(mv(kMv), 0);
+        ASSERT_TRUE(waitPicture());
+        ASSERT_TRUE(waitWholeStream());
+        harness.advance(40);
+        const double at = player->mpController->currentPlaybackTime();
+        ASSERT_NEAR(at, 40.1, 1e-6);
+
+        player->showThePlayView(false);  // a tap on the picture brings the bars
+        player->clickDefinitionSwtichBtn(*player->videoView->definitionBtn);
+        player->touchView(*player->definitionView, 1);
+        ASSERT_TRUE(harness.runUntil([&] { return !player->isDefinitionSwitch; }));
+        // The failure in the player's own words, over the picture's place;
+        // nothing is left to run later.
+        EXPECT_TRUE(player->alertLabel->isVisibleOnScreen());
+        EXPECT_EQ(player->alertLabel->text(), c.text);
+        EXPECT_FALSE(player->loadingActivity->isAnimating());
+        EXPECT_FALSE(player->isHidePending());
+        harness.advance(10);
+        EXPECT_TRUE(player->alertLabel->isVisibleOnScreen());
+        EXPECT_TRUE(player->videoView->isShow());
+
+        // Favourite and share act on the item again.
+        auto& o = *player->videoView;
+        player->clickFavMvButton(*o.playFavBtn);
+        EXPECT_EQ(player->favMv->favDict().longLongValue("id"), kMv);
+        player->clickShareMvButton(*o.playShareBtn);
+        harness.advance(SharePanel::kShowDuration + 0.1);
+        ASSERT_TRUE(player->sharePanel);
+        EXPECT_TRUE(player->sharePanel->visiable());
+
+        // Standard again: it resumes where the item was, and counts what it fetches from there.
+        const size_t earlier = harness.service().requests("/mv/100001.mp4").size();
+        const double before = NetworkFlowUtil::getInstance().networkFlow();
+        player->clickDefinitionSwtichBtn(*o.definitionBtn);
+        player->touchView(*player->definitionView, 0);
+        ASSERT_TRUE(waitPicture());
+        EXPECT_TRUE(endsWith(player->mpController->contentURL(), "/mv/100001.mp4"));
+        EXPECT_NEAR(player->mpController->currentPlaybackTime(), at, 1e-6);
+        EXPECT_FALSE(player->alertLabel->isVisibleOnScreen());
+        ASSERT_TRUE(waitWholeStream());
+        harness.advance(1);
+        double fetched = 0;
+        const auto sent = harness.service().requests("/mv/100001.mp4");
+        for (size_t i = earlier; i < sent.size(); ++i) fetched += static_cast<double>(sent[i].bytesSent);
+        EXPECT_LT(fetched, mv(kMv).longLongValue("videoSize") * 0.8);
+        EXPECT_NEAR((NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024, fetched,
+                    static_cast<double>(media::MoviePlayerController::kHeaderProbe));
+        player->clickBackButton(*o.returnBtn);
+        harness.advance(3);  // the favourite's tip goes
+    }
+}
+
+TEST_F(PlayerTest, ALateSwitchOffWiFiFetchesTheNewStreamFromItsPositionAndCountsWhatCame) {
+    cellular();
+    harness.service().setFault("video/statistics.json", Fault::emptyBody());  // replies count too: they say nothing
+    open(mv(kMv), 0);
+    ASSERT_TRUE(waitPicture());
+    ASSERT_TRUE(waitWholeStream());
+    auto& bar = *player->videoView->timerProgress;
+    bar.setProgress(0.9);
+    player->sliderValueChange(bar);
+    harness.advance(1);
+    const double before = NetworkFlowUtil::getInstance().networkFlow();
+
+    player->clickDefinitionSwtichBtn(*player->videoView->definitionBtn);
+    player->touchView(*player->definitionView, 1);
+    ASSERT_TRUE(waitPicture());
+    ASSERT_TRUE(waitWholeStream());
+    harness.advance(1);
+
+    const std::int64_t hdSize = mv(kMv).longLongValue("hdVideoSize");
+    const auto sent = harness.service().requests("/mv/100001_hd.mp4");
+    ASSERT_EQ(sent.size(), 2u);
+    // The first bytes for the header, then the stream from the saved position on.
+    EXPECT_EQ(sent[0].header("Range"), "bytes=0-" + std::to_string(media::MoviePlayerController::kHeaderProbe - 1));
+    const std::string range = sent[1].header("Range");
+    ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
+    EXPECT_GT(std::stoll(range.substr(6)), hdSize * 85 / 100) << range;
+    double fetched = 0;
+    for (const auto& r : sent) fetched += static_cast<double>(r.bytesSent);
+    EXPECT_LT(fetched, hdSize * 0.15);
+    const double counted = (NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024;
+    EXPECT_NEAR(counted, fetched, static_cast<double>(media::MoviePlayerController::kHeaderProbe));
 }
 
 }  // namespace

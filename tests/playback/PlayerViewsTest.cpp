@@ -20,7 +20,8 @@ TEST_F(PlayerTest, TheTallScreenLoadsTheNewLayouts) {
         uikit::Screen::mainScreen().setTall(tall);
         openPlaylist(playlistReply({kMv, kOtherMv}));
         auto& overlay = *player->playVideoListView;
-        EXPECT_EQ(overlay.frame().size.width, tall ? 568 : 480);
+        // Both lie over the player's own view, which leaves out the status bar.
+        EXPECT_EQ(overlay.frame().size.width, tall ? 548 : 460);
         EXPECT_EQ(player->playLoadingView->frame().size.width, tall ? 548 : 460);
         EXPECT_EQ(overlay.timerProgress->frame().origin.x, tall ? 47 : 37);
         EXPECT_EQ(overlay.timerProgress->frame().size.width, tall ? 300 : 220);

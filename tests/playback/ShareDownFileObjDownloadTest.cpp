@@ -2,12 +2,39 @@
 // time into byte-identical files, restarts after failures, resuming, and the
 // replies that must never become a finished file.
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "DownloadEngineFixture.h"
 
 using namespace downloadtest;
 using service::Fault;
+
+namespace {
+// A full volume, as far as this process can tell: no file grows past 4 KB,
+// the partial file of a download and the store's journal alike, and a write
+// past that fails instead of raising its signal.
+class FullVolume {
+public:
+    FullVolume() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit full = old_;
+        full.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &full);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FullVolume() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+}  // namespace
 
 TEST_F(DownloadEngineTest, ThreeDownloadsRunTwoAtATimeInOrderIntoByteIdenticalFiles) {
     constexpr std::int64_t kSize = 300000;
@@ -107,6 +134,40 @@ TEST_F(DownloadEngineTest, LosingTheNetworkPausesARunningDownloadWhichLaterResum
     EXPECT_EQ(krmtest::readFile(finished(403)), bytes(path, kSize));
     EXPECT_EQ(row->downState(), DownVideo::Finished);
     EXPECT_EQ(row->downedSize(), kSize);
+}
+
+TEST_F(DownloadEngineTest, AVolumeThatFillsUpPausesTheDownloadWhichLaterResumesFromItsPartialFile) {
+    constexpr std::int64_t kSize = 300000, kSent = 100000;
+    const std::string path = "/mv/dl-full.mp4";
+    auto row = addRow(406, media(path, kSize));
+    harness.service().setFault(path, Fault::stall(kSent).once());
+    engine().downfileWithVideoInfo(row);
+    ASSERT_TRUE(harness.runUntil([&] { return row->downedSize() == kSent; }));
+    const int told = refreshes;
+    {
+        // The rest of the file finds no room, and neither does the store.
+        FullVolume full;
+        harness.service().releaseHeld();
+        harness.runUntil([&] {
+            return row->downState() == DownVideo::Paused && engine().downQueue().operationCount() == 0;
+        });
+    }
+    EXPECT_EQ(row->downState(), DownVideo::Paused);
+    EXPECT_EQ(row->retryCount(), 0);
+    EXPECT_EQ(engine().downQueue().operationCount(), 0u);
+    EXPECT_EQ(refreshes, told + 1) << "the pause is told";
+    EXPECT_FALSE(fs::exists(finished(406)));
+    EXPECT_TRUE(krmtest::readFile(partial(406)) == bytes(path, kSent)) << "what came is kept";
+
+    // With room again, the next start resumes it.
+    row->setDownState(DownVideo::Waiting);
+    row->setIsAfresh(true);
+    engine().downfileWithVideoInfo(row);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(ranges(path), (std::vector<std::string>{"", "bytes=100000-"}));
+    EXPECT_TRUE(krmtest::readFile(finished(406)) == bytes(path, kSize));
+    EXPECT_EQ(row->downState(), DownVideo::Finished);
+    EXPECT_FALSE(store().context->hasChanges());
 }
 
 TEST_F(DownloadEngineTest, NothingIsWrittenOrReportedOnceACancelReturnsAndADeletedRowIsLeftAlone) {

@@ -402,7 +402,7 @@ TEST_F(ShellProgramTest, ThePlayersControlsScaleSeekStepThroughThe澜单AndPickA
         "media /mv/100001.mp4 rate 0\nback\nwait 1\nseek 0.5\n"
         "tab 首页\nswipe left\nwait 1\ntap #401\nwait 3\npress 250 240\nrelease\nwait 0.6\ntap MvListBtn\nwait 0.5\n"
         "tap 闪亮的梦想 (舞蹈版)\nwait 3\nplayer\npress 250 240\nrelease\nwait 0.6\n"
-        "press 25 60\nwait 1\ndrag 147 237\nrelease\nwait 0.5\ntree\nquit\n",
+        "press 25 60\nwait 1\ndrag 147 101\nrelease\nwait 0.5\ntree\nquit\n",
         "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
     auto nth = [&](const std::string& command, int n) {

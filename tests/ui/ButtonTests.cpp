@@ -6,6 +6,7 @@
 #include "core/ShareConfig.h"
 #include "ui/KRMUIButton.h"
 #include "ui/RimCustomTabBar.h"
+#include "uikit/Application.h"
 
 namespace {
 
@@ -73,16 +74,25 @@ TEST_F(CountdownTest, SixtySecondsShowFiftyNineAtOnceAndEnableAfterFiftyNine) {
 
 TEST_F(CountdownTest, BackgroundTimeIsCreditedAtTheNextTick) {
     auto& board = ShareConfig::getInstance();
+    auto& app = uikit::Application::sharedApplication();
     auto b = makeButton(60);
     b->countdownBegin();
     advance(10);
     EXPECT_EQ(label(b), "(49)");
+    // Twenty seconds away: no tick runs there, the first one back catches up.
+    app.enterBackground();
+    advance(20);
+    EXPECT_EQ(label(b), "(49)");
     board.countTimeInBack.set("resend", 20);  // what the delegate leaves on return to the foreground
+    app.enterForeground();
     advance(1);
     EXPECT_EQ(label(b), "(28)");
     EXPECT_FALSE(board.countTimeInBack.has("resend"));
 
-    board.countTimeInBack.set("resend", 500);  // more than is left: the next tick ends it
+    app.enterBackground();
+    advance(500);  // more than is left: the next tick ends it
+    board.countTimeInBack.set("resend", 500);
+    app.enterForeground();
     advance(1);
     EXPECT_TRUE(b->isEnabled());
     EXPECT_FALSE(listed("resend"));
