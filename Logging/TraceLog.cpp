@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -225,9 +226,14 @@ std::unique_ptr<std::istream> TraceLog::streamForLogValidToLength(std::int64_t* 
 }
 
 bool TraceLog::isSecretKey(std::string_view key) {
-    static constexpr std::string_view kSecretWords[] = {"token", "password", "passwd", "pwd", "secret",
-                                                        "authorization"};
+    static constexpr std::string_view kSecretWords[] = {"token", "pass", "pwd", "secret", "authorization", "openkey"};
+    static constexpr std::string_view kSecretNames[] = {"code"};
     auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    for (std::string_view name : kSecretNames) {
+        if (key.size() == name.size() &&
+            std::equal(key.begin(), key.end(), name.begin(), [&](char a, char b) { return lower(a) == b; }))
+            return true;
+    }
     for (std::string_view word : kSecretWords) {
         if (key.size() < word.size()) continue;
         for (size_t at = 0; at + word.size() <= key.size(); ++at) {

@@ -70,8 +70,10 @@ public:
     void setEntriesObserver(std::function<void(bool inserted, size_t count)> fn) { observer_ = std::move(fn); }
 
     // Whether a parameter or header of that name holds a secret: its name
-    // contains, in any case, "token", "password", "passwd", "pwd", "secret" or
-    // "authorization".
+    // contains, in any case, "token", "pass" (password, passwd), "pwd",
+    // "secret", "authorization" or "openkey", or it is "code" (an
+    // authorisation or SMS code; "error_code" and the like are not secrets).
+    // The one rule for the log and for what the shell shows of requests.
     static bool isSecretKey(std::string_view key);
     // A parameter's value as logged: "***" for a secret key's, otherwise the
     // value cut to kMaxValueBytes (at a character boundary) with the full

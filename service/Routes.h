@@ -21,6 +21,8 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
     net::Headers headers;
+    // Sends the headers and no body, then closes: a dropped connection.
+    bool dropConnection = false;
 
     // The service's success form: the payload itself, as JSON.
     static Reply json(const base::Value& payload);

@@ -67,6 +67,7 @@ bool acceptsGzip(const httplib::Request& req) {
 }  // namespace
 
 std::string defaultDataDir() { return KRM_SERVICE_DATA_DIR; }
+std::string defaultConfigFile() { return std::string(KRM_RESOURCES_DIR) + "/Config.plist"; }
 
 // ---- small types ----
 
@@ -201,7 +202,8 @@ struct Service::Impl {
           accounts(catalogue),
           userStore(catalogue),
           charts(catalogue),
-          mediaHost(catalogue) {
+          mediaHost(catalogue),
+          social(catalogue, accounts, SocialSettings::load(opt.configFile)) {
         networkType = opt.networkType;
         for (const auto& r : apiRoutes()) routeIndex[r.path] = &r;
     }
@@ -212,6 +214,7 @@ struct Service::Impl {
     UserStore userStore;
     Charts charts;
     MediaHost mediaHost;
+    SocialNetworks social;
     Service* self = nullptr;
 
     std::unique_ptr<httplib::Server> http;
@@ -316,7 +319,9 @@ struct Service::Impl {
         }
         for (const auto& [k, v] : req.params) lr.form.emplace_back(k, v);
         lr.body = req.body;
-        const Route* route = matchRoute(req.path);
+        // The networks' hosts and the web site are not the API, whatever their paths.
+        const bool socialHost = social.networkOfHost(lr.hostName()) || social.isWebSiteHost(lr.hostName());
+        const Route* route = socialHost ? nullptr : matchRoute(req.path);
         if (route) lr.apiPath = route->path;
         size_t logIndex;
         std::uint64_t epoch;
@@ -381,7 +386,7 @@ struct Service::Impl {
             }
         }
 
-        if (req.path.size() > 4 && req.path.ends_with(".mp4")) {
+        if (!socialHost && req.path.size() > 4 && req.path.ends_with(".mp4")) {
             MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter};
             MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
                                    [this, logIndex, epoch](std::int64_t total) {
@@ -392,7 +397,13 @@ struct Service::Impl {
             return;
         }
         Reply reply;
-        if (req.path.rfind("/img/", 0) == 0) {
+        if (socialHost) {
+            reply = social.serve(lr).value_or(Reply{});
+            if (reply.dropConnection) {
+                drop = true;
+                fault.dropAfterBytes = 0;
+            }
+        } else if (req.path.rfind("/img/", 0) == 0) {
             int w = req.has_param("w") ? std::atoi(req.get_param_value("w").c_str()) : 120;
             int hgt = req.has_param("h") ? std::atoi(req.get_param_value("h").c_str()) : 68;
             reply.body = makePng(req.path, w, hgt);
@@ -565,6 +576,7 @@ Catalogue& Service::catalogue() { return impl_->catalogue; }
 Accounts& Service::accounts() { return impl_->accounts; }
 UserStore& Service::userStore() { return impl_->userStore; }
 Charts& Service::charts() { return impl_->charts; }
+SocialNetworks& Service::social() { return impl_->social; }
 
 void Service::setSuggestionCount(long long n) {
     std::lock_guard<std::mutex> lock(impl_->mu);

@@ -5,8 +5,10 @@
 // thumbnails under /img/) and the media host (*.mp4: minimal ISO media files
 // of chosen sizes and durations, with Range/206 and a rate limit per path;
 // see Media.h). Every request is logged; faults can be scripted per path.
-// Host names do not matter: the client's connect-to table routes every host
-// here and the log keeps the Host header the client sent.
+// Host names do not matter to the API: the client's connect-to table routes
+// every host here and the log keeps the Host header the client sent. The
+// social networks' hosts and the service's web site are told apart by that
+// header (see SocialNetworks.h).
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "service/Charts.h"
 #include "service/Fault.h"
 #include "service/Routes.h"
+#include "service/SocialNetworks.h"
 #include "service/UserStore.h"
 
 namespace service {
@@ -46,6 +49,8 @@ struct LoggedRequest {
 
 // The fixture folder of this checkout.
 std::string defaultDataDir();
+// The bundle's Config.plist of this checkout (the client reads the same file).
+std::string defaultConfigFile();
 
 struct Options {
     std::string bindAddress = "127.0.0.1";
@@ -53,6 +58,8 @@ struct Options {
     int tlsPort = -1;   // -1 = no HTTPS listener, 0 = a free port
     std::string certFile, keyFile;  // PEM, needed for HTTPS
     std::string dataDir = defaultDataDir();
+    // The settings the social networks check against ("Settings" > "SNS", "WebSite").
+    std::string configFile = defaultConfigFile();
     std::string networkType = "WIFI";
     // The application's Basic credentials; empty accepts any Basic credentials.
     std::string appKey, appSecret;
@@ -85,6 +92,8 @@ public:
     Charts& charts();
     // Per-user state of this run (subscriptions, bound device tokens).
     UserStore& userStore();
+    // The social networks' login side: settings, scripted outcomes, tokens and the social log.
+    SocialNetworks& social();
 
     // How many of the fixture's suggested artists "suggestions/sug_artist.json"
     // offers: the first n (the whole fixture list until set; below 0 likewise).

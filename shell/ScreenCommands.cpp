@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Logging/TraceLog.h"
 #include "base/KeyedArchive.h"
 #include "base/RunLoop.h"
 #include "base/UserDefaults.h"
@@ -44,12 +45,6 @@ bool printDefaults(Shell& sh, const std::string& key) {
     return true;
 }
 
-// Passwords and tokens, whatever the case of their names ("newPassword", "device_token").
-bool isSecretField(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name.find("pass") != std::string::npos || name.find("token") != std::string::npos;
-}
-
 bool printRequests(Shell& sh) {
     if (!sh.service()) return sh.fail("the request log belongs to the embedded stand-in (not with --api)");
     auto reqs = sh.service()->requests();
@@ -57,7 +52,7 @@ bool printRequests(Shell& sh) {
         sh.out() << r.method << " " << r.scheme << "://" << r.host << r.path;
         std::string fields;
         for (const auto& [k, v] : r.form) {
-            if (k == "deviceinfo" || isSecretField(k)) continue;
+            if (k == "deviceinfo" || TraceLog::isSecretKey(k)) continue;
             fields += (fields.empty() ? "" : "&") + k + "=" + v;
         }
         if (!fields.empty()) sh.out() << "  " << fields;

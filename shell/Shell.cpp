@@ -100,7 +100,9 @@ bool Shell::start() {
         base::Value settings = config.dictValue("Settings");
         if (auto h = settings.stringValue("ApiHost"); !h.empty()) names.push_back(h);
         if (auto h = hostOf(settings.stringValue("ContentBase")); !h.empty()) names.push_back(h);
+        for (auto& h : service::SocialSettings::fromConfig(config).hosts()) names.push_back(h);
         service::Options so;
+        so.configFile = base::Bundle::resourcesDir() + "/Config.plist";
         so.tlsPort = 0;
         certDir_ = (fs::temp_directory_path() / ("krm-shell-tls-" + std::to_string(::getpid()))).string();
         service::TestCertificates certs;

@@ -1,12 +1,20 @@
-// The social networks, WeChat and the mail and message composers.
+// The social networks, WeChat and the mail and message composers, and a bare
+// web view for trying pages (the networks' login pages on the stand-in).
 
 #include <ostream>
+#include <sstream>
 
+#include "Logging/TraceLog.h"
+#include "net/Url.h"
 #include "sdk/WeChatClient.h"
+#include "service/Service.h"
 #include "sharing/ShareUtil.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/WebView.h"
 
 namespace shell {
 
@@ -64,7 +72,69 @@ bool wechat(Shell& sh, const std::string& arg) {
     return sh.fail("usage: wechat [installed yes|no | api yes|no | request]");
 }
 
-constexpr const char* kSnsUsage = "usage: sns [NETWORK linked yes|no]  (NETWORK: sina, qzone, tencent, renren)";
+constexpr const char* kSnsUsage =
+    "usage: sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG]]  (NETWORK: sina, qzone or qq, tencent, renren)";
+
+// name=value pairs with the values of secrets (by the log's rule) as ***.
+std::string maskedPairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [k, v] : pairs) {
+        out += (out.empty() ? "" : "&") + k + "=";
+        out += TraceLog::isSecretKey(k) ? std::string("***") : v;
+    }
+    return out;
+}
+
+// The raw pairs of a query or fragment, with secret values as ***.
+std::string maskedRaw(const std::string& raw) {
+    std::string out;
+    size_t start = 0;
+    while (start <= raw.size()) {
+        size_t end = raw.find('&', start);
+        if (end == std::string::npos) end = raw.size();
+        std::string pair = raw.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        const std::string key = net::percentDecode(pair.substr(0, eq));
+        if (eq != std::string::npos && TraceLog::isSecretKey(key)) pair = pair.substr(0, eq + 1) + "***";
+        out += (start ? "&" : "") + pair;
+        start = end + 1;
+    }
+    return out;
+}
+
+// An address as the shell shows it: tokens, codes and keys in its query or fragment as ***.
+std::string maskedUrl(const std::string& url) {
+    net::UrlParts p = net::parseUrl(url);
+    if (p.hasQuery) p.query = maskedRaw(p.query);
+    if (p.hasFragment) p.fragment = maskedRaw(p.fragment);
+    return p.toString();
+}
+
+void printSocial(Shell& sh) {
+    auto& out = sh.out();
+    auto& social = sh.service()->social();
+    const auto log = social.log();
+    out << "social log:\n";
+    if (log.empty()) out << "  (the networks saw nothing yet)\n";
+    for (size_t i = 0; i < log.size(); ++i) {
+        const auto& e = log[i];
+        out << "  " << i + 1 << ". " << service::networkName(e.network) << " " << e.step << " " << e.account
+            << " (user id " << (e.userId.empty() ? std::string("none") : e.userId) << ")";
+        if (!e.fields.empty()) out << "  " << maskedPairs(e.fields);
+        out << "\n";
+    }
+    for (service::Network n : service::kAllNetworks) {
+        for (const auto& [step, o] : social.queued(n))
+        {
+            out << "  next " << service::networkName(n) << " " << step << ": " << o.name;
+            for (const auto& a : o.arguments) out << " \"" << a << "\"";
+            out << "\n";
+        }
+    }
+    out << "login pages on the stand-in:\n";
+    for (service::Network n : service::kAllNetworks)
+        out << "  " << service::networkName(n) << " " << social.authorizeUrl(n) << "\n";
+}
 
 void printSns(Shell& sh) {
     auto& out = sh.out();
@@ -83,6 +153,37 @@ void printSns(Shell& sh) {
         if (!p.imageUrl.empty()) out << "   image " << p.imageUrl << "\n";
         out << "   link " << p.link << "\n";
     }
+    if (sh.service()) printSocial(sh);
+}
+
+// The words of a line; "" stands for an empty word.
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w == "\"\"" ? std::string() : w);
+    return out;
+}
+
+// sns NETWORK next STEP OUTCOME [ARG]: what the stand-in's network answers next.
+bool scriptNetwork(Shell& sh, const std::vector<std::string>& w) {
+    if (!sh.service()) return sh.fail("the networks belong to the embedded stand-in (not with --api)");
+    auto network = service::networkNamed(w[0]);
+    if (!network) return sh.fail("no network '" + w[0] + "'; networks: sina, qq (qzone), tencent, renren");
+    auto& social = sh.service()->social();
+    std::string why;
+    if (w.size() < 4 || !social.script(*network, w[2], w[3], {w.begin() + 4, w.end()}, &why)) {
+        if (why.empty()) why = std::string(kSnsUsage).substr(7);
+        std::string list = social.validOutcomes(*network);
+        list.pop_back();
+        std::string indented = "  " + list;
+        for (size_t p = indented.find('\n'); p != std::string::npos; p = indented.find('\n', p + 1))
+            indented.insert(p + 1, "  ");
+        return sh.fail(why + "\nvalid for " + service::networkName(*network) + ":\n" + indented);
+    }
+    sh.out() << service::networkName(*network) << " " << w[2] << ": the next answer is " << w[3];
+    for (size_t i = 4; i < w.size(); ++i) sh.out() << " \"" << w[i] << "\"";
+    sh.out() << "\n";
+    return true;
 }
 
 bool sns(Shell& sh, const std::string& arg) {
@@ -90,13 +191,74 @@ bool sns(Shell& sh, const std::string& arg) {
         printSns(sh);
         return true;
     }
-    std::string network, rest, what, value;
-    splitWord(arg, network, rest);
-    splitWord(rest, what, value);
-    const int type = ShareUtil::typeOfNetwork(network);
+    const std::vector<std::string> w = words(arg);
+    if (w.size() >= 2 && w[1] == "next") return scriptNetwork(sh, w);
     bool yes = false;
-    if (type < 0 || what != "linked" || !parseYesNo(value, yes)) return sh.fail(kSnsUsage);
+    const int type = ShareUtil::typeOfNetwork(!w.empty() && w[0] == "qq" ? "qzone" : w[0]);
+    if (w.size() != 3 || type < 0 || w[1] != "linked" || !parseYesNo(w[2], yes)) return sh.fail(kSnsUsage);
     ShareUtil::setLinkMarkers(type, yes);
+    return true;
+}
+
+// ---- web URL ----
+
+// A bare web view over the screen: what it is offered and what fails is printed; back closes it.
+class ShellWebPage : public uikit::ViewController, public uikit::WebViewDelegate {
+public:
+    explicit ShellWebPage(std::ostream& out) : out_(out) {}
+    std::string className() const override { return "ShellWebPage"; }
+
+    void loadView() override {
+        webView = std::make_shared<uikit::WebView>(fullScreenFrame(false));
+        webView->setScalesPageToFit(true);
+        webView->setAutoresizingMask(uikit::Autoresizing::FlexibleWidth | uikit::Autoresizing::FlexibleHeight);
+        setView(webView);
+    }
+    void viewDidLoad() override {
+        webView->setDelegate(selfAs<ShellWebPage>());
+        std::weak_ptr<ShellWebPage> weak = selfAs<ShellWebPage>();
+        navigationItem()->setLeftBarButtonItem(uikit::BarButtonItem::withTitle(
+            "关闭", uikit::BarButtonItemStyle::Bordered, {}, [weak](uikit::BarButtonItem&) {
+                if (auto self = weak.lock()) {
+                    self->webView->stopLoading();
+                    if (auto host = self->presentingViewController()) host->dismissViewController(false);
+                }
+            }));
+    }
+
+    bool webViewShouldStartLoad(uikit::WebView&, const uikit::WebRequest& r, uikit::WebViewNavigationType type) override {
+        out_ << "web: offered (" << uikit::navigationTypeName(type) << ") " << r.method << " " << maskedUrl(r.url);
+        if (!r.form.empty()) out_ << "  " << maskedPairs(r.form);
+        out_ << "\n";
+        return true;
+    }
+    void webViewDidFinishLoad(uikit::WebView& v) override { setTitle(v.page().title); }
+    void webViewDidFailLoad(uikit::WebView&, const uikit::WebError& e) override {
+        out_ << "web: failed " << e.domain << " " << e.code;
+        if (!e.message.empty()) out_ << " (" << e.message << ")";
+        out_ << "\n";
+    }
+
+    std::shared_ptr<uikit::WebView> webView;
+
+private:
+    std::ostream& out_;
+};
+
+bool web(Shell& sh, const std::string& arg) {
+    const std::string scheme = net::urlScheme(arg);
+    if ((scheme != "http" && scheme != "https") || net::urlHost(arg).empty() || arg.find(' ') != std::string::npos)
+        return sh.fail("usage: web URL  (an http or https address)");
+    auto top = topController();
+    if (!top) return sh.fail("no screen is shown");
+    auto page = std::dynamic_pointer_cast<ShellWebPage>(top);
+    if (!page) {
+        page = std::make_shared<ShellWebPage>(sh.out());
+        top->presentViewController(page, false);
+        if (top->presentedViewController() != page) return sh.fail("the screen cannot show a web page now");
+    }
+    page->view();
+    page->webView->loadRequest(arg);
     return true;
 }
 
@@ -108,9 +270,13 @@ CommandTable socialCommands() {
         {"wechat", "wechat [installed yes|no | api yes|no | request]",
          "prints WeChat's flags and what the client sent it, sets the flags, or makes WeChat ask for content",
          A::Optional, wechat, false},
-        {"sns", "sns [NETWORK linked yes|no]",
-         "prints which social networks are linked and what was posted to them, or links or unlinks one",
+        {"sns", "sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG]]",
+         "prints which social networks are linked, what was posted to them and the stand-in's social log; links or "
+         "unlinks one; or scripts what the stand-in's network answers next (a bad name lists the valid ones)",
          A::Optional, sns, false},
+        {"web", "web URL",
+         "shows a bare web page over the screen, printing each address it is offered and each failure; back closes it",
+         A::Required, web},
     };
 }
 

@@ -5,8 +5,10 @@ Deterministic: the same run always writes the same files. Run it again after
 changing the word lists or counts, and commit the JSON together with it.
 """
 import datetime
+import hashlib
 import json
 import os
+import plistlib
 import random
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -196,6 +198,7 @@ def main():
     write("chart_periods.json", chart_periods())
     write("users.json", users)
     write("suggestions.json", SUGGESTED)
+    write("social_accounts.json", social_accounts())
     with open(os.path.join(HERE, "search.json"), "w", encoding="utf-8") as f:
         f.write(json.dumps(search, ensure_ascii=False, indent=1) + "\n")
     # What "video/statistics.json" answers: the thresholds still wanted, in
@@ -346,6 +349,35 @@ def add_search_fixtures(artists, mvs):
     withdrawn = {"id": 0, "title": "星光乐队 幕后花絮", "artistName": "星光乐队", "artistId": 501, "area": EXTRA_AREA,
                  "thumbnailPic": "%s/mv/0.png" % IMG, "status": 404}
     return {"topKeywords": TOP_KEYWORDS, "withdrawn": [{"position": 5, "video": withdrawn}]}
+
+
+# The social networks' fixture accounts: the login name and password typed on
+# a network's login page, the user id the network reports ("uid": Sina Weibo's
+# numeric id, QQ's and Tencent Weibo's open id, Renren's id) and the screen
+# name. Sina Weibo's official account has the user id of the settings.
+CONFIG = os.path.join(HERE, "..", "..", "resources", "Config.plist")
+
+
+def open_id(user):
+    return hashlib.md5(("open-id:" + user).encode()).hexdigest().upper()
+
+
+def social_accounts():
+    with open(CONFIG, "rb") as f:
+        official = plistlib.load(f)["Settings"]["SNS"]["Sina"]["OfficialUserId"]
+    def account(network, user, password, uid, name):
+        return {"network": network, "user": user, "password": password, "uid": uid, "name": name}
+    return [
+        account("sina", "weibo_tester", "sina1234", "2301234567", "微博测试员"),
+        account("sina", "weibo_fan", "fan5678", "2307654321", "澜粉小号"),
+        account("sina", "krm_official", "official1", official, "澜声坊"),
+        account("qq", "10001", "qq1234", open_id("10001"), "QQ测试员"),
+        account("qq", "10002", "qq5678", open_id("10002"), "企鹅小号"),
+        account("tencent", "t_tester", "tx1234", open_id("t_tester"), "腾讯测试员"),
+        account("tencent", "t_fan", "tx5678", open_id("t_fan"), "腾讯小号"),
+        account("renren", "renren@krm.test", "rr1234", "600001", "人人测试员"),
+        account("renren", "friend@krm.test", "rr5678", "600002", "人人小号"),
+    ]
 
 
 def write(name, value):

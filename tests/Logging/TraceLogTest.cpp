@@ -117,6 +117,13 @@ TEST_F(TraceLogTest, OptionsOutsideTextAndSecrets) {
              {"new_pwd", "two words", "***"},
              {"Authorization", "Basic dXNlcjpwYXNz", "***"},
              {"App_Secret", "s", "***"},
+             {"pass", "p", "***"},
+             {"code", "123456", "***"},
+             {"Code", "abc", "***"},
+             {"openkey", "k", "***"},
+             {"SNS_SET_QWEIBO_OPENKEY", "k", "***"},
+             {"error_code", "21330", "21330"},
+             {"codes", "1,2", "1,2"},
              {"area", "token=abc", "token=abc"},
              {"id", "5", "5"},
          })

@@ -68,11 +68,11 @@ TEST_F(AccountShellTest, LogInResetThePasswordBySmsAndUseTheShortcuts) {
     std::string favourites = script({"row 4", "wait 1"});
     EXPECT_NE(favourites.find("FavMVViewController"), std::string::npos) << "no login screen now: " << favourites;
 
-    // What `requests` prints holds no password and no token.
+    // What `requests` prints holds no password, token or SMS code (`sms` shows the code).
     std::string requests = run("requests");
     EXPECT_NE(requests.find("account/login.json  "), std::string::npos) << requests;
-    EXPECT_NE(requests.find("account/reset/password.json  code="), std::string::npos) << requests;
-    for (const char* secret : {"secret123", "newpass1", "password=", "access_token"})
+    EXPECT_NE(requests.find("account/reset/password.json  "), std::string::npos) << requests;
+    for (const char* secret : {"secret123", "newpass1", "password=", "access_token", "code="})
         EXPECT_EQ(requests.find(secret), std::string::npos) << secret << "\n" << requests;
 }
 

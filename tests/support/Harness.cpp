@@ -116,6 +116,7 @@ const service::TestCertificates& Harness::certificates() {
     std::call_once(once, [] {
         std::vector<std::string> names = {kApiHost, kContentHost, kImageHost, kMediaHost, "localhost"};
         for (auto& h : configHosts()) names.push_back(h);
+        for (auto& h : service::SocialSettings::load(service::defaultConfigFile()).hosts()) names.push_back(h);
         std::string err;
         if (!service::TestCertificates::make(makeTempDir("krm-test-tls-"), names, holder.certs, &err)) {
             ADD_FAILURE() << "test certificates: " << err;
@@ -209,6 +210,31 @@ int Harness::httpsPort() const { return service_ ? service_->tlsPort() : -1; }
 std::string Harness::url(const std::string& host, const std::string& path, bool https) {
     std::string p = path.empty() || path.front() == '/' ? path : "/" + path;
     return (https ? "https://" : "http://") + host + p;
+}
+
+namespace {
+service::Network networkOrFail(const std::string& name) {
+    auto n = service::networkNamed(name);
+    if (!n) ADD_FAILURE() << "no social network named " << name;
+    return n.value_or(service::Network::Sina);
+}
+}  // namespace
+
+void Harness::nextSocialOutcome(const std::string& network, const std::string& step, const std::string& outcome,
+                                const std::vector<std::string>& arguments) {
+    std::string why;
+    if (!service().social().script(networkOrFail(network), step, outcome, arguments, &why))
+        ADD_FAILURE() << "cannot script " << network << " " << step << " " << outcome << ": " << why;
+}
+
+std::string Harness::socialLoginPage(const std::string& network) {
+    return service().social().authorizeUrl(networkOrFail(network));
+}
+
+base::Value Harness::socialAccount(const std::string& network, size_t index) {
+    base::Value all = service().social().accounts(networkOrFail(network));
+    if (index >= all.size()) ADD_FAILURE() << network << " has no fixture account " << index;
+    return all.at(index);
 }
 
 }  // namespace krmtest

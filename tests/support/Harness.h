@@ -38,7 +38,8 @@
 namespace krmtest {
 
 // Host names the stand-in's certificate carries (with every host found in
-// resources/Config.plist). Any host name works over plain HTTP.
+// resources/Config.plist, the social networks' hosts among them). Any host
+// name works over plain HTTP.
 inline constexpr const char* kApiHost = "api.krm.test";
 inline constexpr const char* kContentHost = "content.krm.test";
 inline constexpr const char* kImageHost = "img.krm.test";
@@ -92,6 +93,17 @@ public:
     // http(s)://host/path with the product's real host; routed to the stand-in.
     static std::string url(const std::string& host, const std::string& path, bool https = false);
     static const service::TestCertificates& certificates();
+
+    // ---- The social networks on the stand-in (service/SocialNetworks.h) ----
+    // Queues what a network's next request of a step meets, as `sns NETWORK
+    // next STEP OUTCOME [ARG]` does: nextSocialOutcome("sina", "login", "refuse").
+    // A name the stand-in does not know fails the test.
+    void nextSocialOutcome(const std::string& network, const std::string& step, const std::string& outcome,
+                           const std::vector<std::string>& arguments = {});
+    // The network's login page for the configured application.
+    std::string socialLoginPage(const std::string& network);
+    // The network's fixture account `index` (social_accounts.json): "user", "password", "uid", "name".
+    base::Value socialAccount(const std::string& network, size_t index = 0);
 
 private:
     std::string home_;
