@@ -1,9 +1,9 @@
 #include "account/MobileGetBackPWDViewController.h"
 
 #include "account/AccountForm.h"
+#include "account/AccountRetry.h"
 #include "core/ShareConfig.h"
 #include "core/ValidateUtil.h"
-#include "net/NetError.h"
 #include "net/Request.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/AlertInputRules.h"
@@ -130,14 +130,7 @@ void MobileGetBackPWDViewController::sendCaptchaError(const std::shared_ptr<net:
 }
 
 bool MobileGetBackPWDViewController::retryAfter(const std::shared_ptr<net::Request>& failed) {
-    if (retryCount > 2 || (failed && failed->errorCode() == net::Cancelled)) {
-        hideLoadingView();
-        retryCount = 0;
-        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-        return false;
-    }
-    ++retryCount;
-    return true;
+    return AccountRetry::sendAgain(*this, retryCount, failed, kNoNetworkText);
 }
 
 void MobileGetBackPWDViewController::beginCountDown(int seconds) {

@@ -4,6 +4,7 @@
 #include "account/FreeServcieViewController.h"
 #include "account/HelpViewController.h"
 #include "account/LoginViewController.h"
+#include "account/LogoutViewController.h"
 #include "base/Analytics.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
@@ -53,8 +54,7 @@ std::shared_ptr<uikit::ViewController> MoreViewController::screenForRow(MoreRow 
     switch (row) {
         case MoreRow::Account: {
             // Decided at the tap: a login made or lost since the menu showed counts.
-            // The account page for a logged-in user is still to come.
-            if (DataRequest::isLogin()) return nullptr;
+            if (DataRequest::isLogin()) return std::make_shared<LogoutViewController>();
             auto login = std::make_shared<LoginViewController>();
             login->setBackType(0);
             return login;

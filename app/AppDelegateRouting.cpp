@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 
 #include "Logging/TraceLog.h"
 #include "account/BadgeUtil.h"
 #include "app/MyMusicViewController.h"
-#include "base/Device.h"
 #include "base/KeyedArchive.h"
 #include "base/NotificationCenter.h"
 #include "base/RunLoop.h"
@@ -103,14 +101,7 @@ void AppDelegate::pushMessageInfo(const base::Value& notification, bool activeSt
     pushControl->pushWithDictionary(notification);
 }
 
-void AppDelegate::selectTab(int index) {
-    if (!tabBarController) return;
-    auto custom = std::dynamic_pointer_cast<RimCustomTabBar>(tabBarController);
-    if (custom && std::atof(base::Device::current().systemVersion.c_str()) < 5.0)
-        custom->selectTab(index);
-    else
-        tabBarController->setSelectedIndex(static_cast<size_t>(index));
-}
+void AppDelegate::selectTab(int index) { RimCustomTabBar::selectTabOf(tabBarController, index); }
 
 void AppDelegate::pushHomePage() { selectTab(0); }
 

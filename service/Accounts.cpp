@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/TextTrim.h"
 #include "service/Catalogue.h"
 
 namespace service {
@@ -28,10 +29,29 @@ double Accounts::now() const {
 
 base::Value Accounts::findUser(const std::string& username) const {
     if (username.empty()) return {};
+    std::lock_guard<std::mutex> lock(mu_);
     for (const auto& u : catalogue_.users().items()) {
-        if (u.stringValue("phone") == username || u.stringValue("email") == username) return u;
+        // A site account bound in this run answers as the mobile account it went into.
+        if (absorbed(u.longLongValue("id"))) continue;
+        base::Value user = withChanges(u);
+        if (user.stringValue("phone") == username || user.stringValue("email") == username) return user;
     }
     return {};
+}
+
+base::Value Accounts::withChanges(const base::Value& user) const {
+    auto bound = bindings_.find(user.longLongValue("id"));
+    if (bound == bindings_.end()) return user;
+    base::Value changed = user.deepCopy();
+    changed.set("email", bound->second.stringValue("email"));
+    changed.set("bindStatus", 3);
+    return changed;
+}
+
+bool Accounts::absorbed(long long siteId) const {
+    for (const auto& [mobile, site] : bindings_)
+        if (site.longLongValue("id") == siteId) return true;
+    return false;
 }
 
 base::Value Accounts::publicUser(const base::Value& user) {
@@ -80,15 +100,11 @@ std::string Accounts::issueToken(long long userId) {
 }
 
 base::Value Accounts::userForToken(const std::string& token) const {
-    long long id;
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        auto it = tokens_.find(token);
-        if (token.empty() || it == tokens_.end()) return {};
-        id = it->second;
-    }
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = tokens_.find(token);
+    if (token.empty() || it == tokens_.end()) return {};
     for (const auto& u : catalogue_.users().items()) {
-        if (u.longLongValue("id") == id) return u;
+        if (u.longLongValue("id") == it->second) return withChanges(u);
     }
     return {};
 }
@@ -150,6 +166,82 @@ Accounts::ResetResult Accounts::resetPassword(const std::string& phone, const st
     return ResetResult::Done;
 }
 
+Accounts::ChangeResult Accounts::changePassword(long long userId, const std::string& current,
+                                                const std::string& next) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& u : catalogue_.users().items()) {
+        if (u.longLongValue("id") != userId) continue;
+        if (current.empty() || passwordOf(u) != current) return ChangeResult::WrongPassword;
+        const size_t length = characterCount(next);
+        if (length < 4 || length > 20) return ChangeResult::BadPassword;
+        passwords_[userId] = next;
+        return ChangeResult::Done;
+    }
+    return ChangeResult::WrongPassword;
+}
+
+Accounts::BindResult Accounts::bindEmail(long long mobileUserId, const std::string& email,
+                                         const std::string& password) {
+    // The service reads the address without the blanks a user may have typed around it.
+    const std::string address = base::trimmingWhitespaceAndNewlines(email);
+    std::lock_guard<std::mutex> lock(mu_);
+    base::Value mobile, site;
+    for (const auto& u : catalogue_.users().items()) {
+        if (u.longLongValue("id") == mobileUserId) mobile = withChanges(u);
+        if (!address.empty() && u.stringValue("email") == address) site = u;
+    }
+    // The same binding asked again (its first reply lost on the way) answers as the first time.
+    auto earlier = bindings_.find(mobileUserId);
+    const bool again = earlier != bindings_.end() && !site.isNull() &&
+                       earlier->second.longLongValue("id") == site.longLongValue("id");
+    if (!again && (mobile.isNull() || mobile.intValue("bindStatus") != 1)) return BindResult::NotMobileOnly;
+    // The password is checked first: whether an address is merged is told only to its owner.
+    if (site.isNull() || password.empty() || passwordOf(site) != password) return BindResult::Failed;
+    if (again) return BindResult::Bound;
+    if (!site.stringValue("phone").empty() || absorbed(site.longLongValue("id"))) return BindResult::Merged;
+    bindings_[mobileUserId] = site;
+    passwords_[mobileUserId] = passwordOf(site);
+    return BindResult::Bound;
+}
+
+Accounts::MailResult Accounts::sendResetMail(const std::string& email, long long* nextActionTime) {
+    base::Value user = findUser(email);
+    if (email.empty() || user.stringValue("email") != email) return MailResult::UnknownEmail;
+    std::lock_guard<std::mutex> lock(mu_);
+    const double t = now();
+    auto last = lastMailAt_.find(email);
+    if (last != lastMailAt_.end() && t - last->second < mailInterval_) return MailResult::TooSoon;
+    lastMailAt_[email] = t;
+    mailOutbox_.push_back(email);
+    if (nextActionTime) *nextActionTime = static_cast<long long>(std::llround((wallAtStart_ + t + mailInterval_) * 1000));
+    return MailResult::Sent;
+}
+
+std::vector<std::string> Accounts::mailOutbox() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return mailOutbox_;
+}
+
+int Accounts::mailInterval() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return mailInterval_;
+}
+
+void Accounts::setMailInterval(int seconds) {
+    std::lock_guard<std::mutex> lock(mu_);
+    mailInterval_ = std::max(0, seconds);
+}
+
+double Accounts::wallNow() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return wallAtStart_ + now();
+}
+
+void Accounts::setWallClock(double secondsSince1970) {
+    std::lock_guard<std::mutex> lock(mu_);
+    wallAtStart_ = secondsSince1970 - now();
+}
+
 std::vector<Accounts::Sms> Accounts::outbox() const {
     std::lock_guard<std::mutex> lock(mu_);
     return outbox_;
@@ -179,9 +271,13 @@ void Accounts::reset() {
     std::lock_guard<std::mutex> lock(mu_);
     tokens_.clear();
     passwords_.clear();
+    bindings_.clear();
     codes_.clear();
     lastCodeAt_.clear();
     outbox_.clear();
+    lastMailAt_.clear();
+    mailOutbox_.clear();
+    mailInterval_ = 60;
     codeInterval_ = 60;
     codeLifetime_ = 600;
 }

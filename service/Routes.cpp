@@ -14,6 +14,10 @@ const std::vector<Route>& apiRoutes() {
         {"account/login.json", Access::App, &accountLogin},
         {"product/send_code.json", Access::Open, &sendCode},
         {"account/reset/password.json", Access::Open, &resetPassword},
+        {"account/logout.json", Access::User, &accountLogout},
+        {"account/change/password.json", Access::User, &changePassword},
+        {"account/bind_email.json", Access::User, &bindEmail},
+        {"account/forgot/password.json", Access::Open, &forgotPassword},
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},

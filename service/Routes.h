@@ -76,8 +76,12 @@ Reply changeUniqueId(ApiCall&);
 Reply apnsBind(ApiCall&);
 // Account (AccountRoutes.cpp)
 Reply accountLogin(ApiCall&);
+Reply accountLogout(ApiCall&);
 Reply sendCode(ApiCall&);
 Reply resetPassword(ApiCall&);
+Reply changePassword(ApiCall&);
+Reply bindEmail(ApiCall&);
+Reply forgotPassword(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);

@@ -30,7 +30,9 @@ struct Command {
 
 using CommandTable = std::vector<Command>;
 
-CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, fault, wait, idle
+CommandTable screenCommands();   // help, quit, screen, tree, defaults, requests, fault, wait, idle, show
+// `show NAME`: a screen that no road of the product opens (ShowCommand.cpp, with its table of names).
+Command showCommand();
 CommandTable gestureCommands();  // tap, row, thumb, edit, delete, tab, back, pull, more, swipe, doubletap, press, drag,
                                  // release, pick, type, return
 CommandTable deviceCommands();   // net, push, badge, token, open, opened, background, foreground, device

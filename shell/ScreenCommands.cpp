@@ -177,6 +177,7 @@ CommandTable screenCommands() {
              sh.settle(left());
              return networkBusy() || downloadsBusy() ? sh.fail("network work still pending after 30 s") : true;
          }},
+        showCommand(),
     };
 }
 

@@ -120,6 +120,9 @@ bool Shell::start() {
             out_ << "the stand-in service did not start: " << err << "\n";
             return false;
         }
+        // The stand-in keeps the client's time: what it hands out as a time of
+        // day compares with the client's clock, also the manual one.
+        service_->accounts().setWallClock(loop.wallNow());
         net::setLoopbackOnly(true);
         net::setConnectTo("", 80, "127.0.0.1", service_->port());
         if (service_->tlsPort() > 0) net::setConnectTo("", 443, "127.0.0.1", service_->tlsPort());
@@ -227,6 +230,7 @@ void Shell::waitSeconds(double seconds) {
     auto& loop = base::RunLoop::main();
     if (loop.isManual()) {
         loop.advance(seconds);
+        if (service_) service_->accounts().passTime(seconds);
         return;
     }
     double until = loop.now() + seconds;

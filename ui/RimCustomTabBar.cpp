@@ -1,5 +1,6 @@
 #include "ui/RimCustomTabBar.h"
 
+#include "ui/AlertInputRules.h"
 #include "uikit/TabBar.h"
 
 namespace {
@@ -61,6 +62,15 @@ void RimCustomTabBar::selectTab(int index) {
         if (index < static_cast<int>(controllers.size())) d->shouldSelectViewController(*this, controllers[index]);
     setSelectedIndex(index);
     currentIndex_ = index;
+}
+
+void RimCustomTabBar::selectTabOf(const std::shared_ptr<uikit::TabBarController>& tabs, int index) {
+    if (!tabs || index < 0) return;
+    auto custom = std::dynamic_pointer_cast<RimCustomTabBar>(tabs);
+    if (custom && alert_input::systemBelow5())
+        custom->selectTab(index);
+    else
+        tabs->setSelectedIndex(static_cast<size_t>(index));
 }
 
 void RimCustomTabBar::hideNewTabBar() {

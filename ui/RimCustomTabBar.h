@@ -26,6 +26,10 @@ public:
     // Selects the tab (0 to 4): the delegate's shouldSelect is asked first (it
     // still sees the previous selection), then the tab is selected.
     void selectTab(int index);
+    // Selects a tab of the application's tab bar as the running system does:
+    // through the custom bar's buttons below system 5.0, else as the system
+    // bar does. Nothing for a null controller.
+    static void selectTabOf(const std::shared_ptr<uikit::TabBarController>& tabs, int index);
 
     std::shared_ptr<KRMUIButton> btn1() const { return buttons_[0]; }
     std::shared_ptr<KRMUIButton> btn2() const { return buttons_[1]; }

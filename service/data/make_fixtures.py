@@ -188,6 +188,7 @@ def main():
 
     add_artist_pages(artists, mvs, users)
     add_subscription_users(mvs, users)
+    add_site_accounts(users)
     search = add_search_fixtures(artists, mvs)
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
@@ -308,6 +309,21 @@ def add_subscription_users(mvs, users):
     ids = [m["id"] for m in own]
     repeat["feed"] = ids[:20] + ids[19:]
     users.append(repeat)
+
+
+# Site e-mail accounts that a mobile-only account can bind: two not merged
+# with any mobile account (no phone), one merged already (it has a phone), and
+# a second mobile-only account. Binding a site account gives the mobile
+# account its address and password.
+def add_site_accounts(users):
+    def account(uid, email, password, nick, phone, status):
+        return {"id": uid, "email": email, "password": password, "nickName": nick, "phone": phone,
+                "bindStatus": status, "messages": [], "subscriptions": []}
+
+    users.append(account(1008, "", "mobile5678", "新手机用户", "15622223333", 1))
+    users.append(account(2001, "site@krm.test", "site5678", "站点用户", "", 0))
+    users.append(account(2002, "blog@krm.test", "blog5678", "博客用户", "", 0))
+    users.append(account(2003, "merged@krm.test", "merged123", "已合并", "13100001111", 3))
 
 
 # Search: the hot keywords, and MVs and artists for the searches the client

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "Logging/TraceLog.h"
+#include "account/ChangePWDViewController.h"
+#include "account/GetBackPWDViewController.h"
 #include "account/LoginViewController.h"
+#include "account/LogoutViewController.h"
+#include "account/MergeEmailAccountViewController.h"
 #include "account/MobileGetBackPWDViewController.h"
 #include "base/NotificationCenter.h"
 #include "core/ShareConfig.h"
@@ -56,7 +60,26 @@ protected:
         TraceLog::resetForTesting();
         LoginViewController::retryCount = 0;
         MobileGetBackPWDViewController::retryCount = 0;
+        LogoutViewController::retryCount = 0;
+        ChangePWDViewController::retryCount = 0;
+        MergeEmailAccountViewController::retryCount = 0;
+        GetBackPWDViewController::retryCount = 0;
     }
+
+    // Logs in over the stand-in as the login screen does (the same request and
+    // storing), without the screen. False when the stand-in refused.
+    bool logIn(const std::string& user, const std::string& password) {
+        auto owner = std::make_shared<int>(0);
+        base::Value answer;
+        DataRequest request;
+        request.sendWithError(owner, LoginViewController::loginSpec(), LoginViewController::loginParams(user, password),
+                              [&answer](base::Value reply) { answer = reply; });
+        harness.runUntil([&] { return !answer.isNull(); });
+        if (!LoginViewController::isUsableLogin(answer)) return false;
+        LoginViewController::storeLogin(answer["success"]);
+        return true;
+    }
+    static std::string token() { return UserAccountInfo::getInstance()->access_token.value_or(""); }
 
     // The login screen as its openers show it: pushed over a root and a More
     // menu (0), pushed over a library page (4 pushed), or as the root of a

@@ -1,7 +1,7 @@
 // The More menu: its groups, cells and heights, the account row's name
 // following logins and logouts against the stand-in, and where each row
-// leads (a screen pushed, the store's rating page, or nothing yet); and the
-// traffic and about pages it opens.
+// leads (the login screen or the account page, another screen pushed, the
+// store's rating page, or nothing yet); and the traffic and about pages it opens.
 
 #include "AccountScreenFixture.h"
 
@@ -100,7 +100,7 @@ TEST_F(MoreViewControllerTest, FourGroupsOfPictureCellsWithTheirTextsAndHeights)
     }
 }
 
-TEST_F(MoreViewControllerTest, TheAccountRowOpensTheLoginAndItsNameFollowsTheLoginAndAForcedLogout) {
+TEST_F(MoreViewControllerTest, TheAccountRowOpensTheLoginOrTheAccountPageAndItsNameFollowsTheLoginAndAForcedLogout) {
     auto menu = openMenu();
     EXPECT_EQ(accountName(menu), "");
     tapRow(menu, 0, 0);
@@ -121,10 +121,14 @@ TEST_F(MoreViewControllerTest, TheAccountRowOpensTheLoginAndItsNameFollowsTheLog
     harness.advance(1);
     EXPECT_EQ(nav->topViewController(), menu) << "back to the menu half a second after the login";
 
-    // Logged in, the row waits for the account page: nothing is pushed.
+    // Logged in, the row opens the account page.
     tapRow(menu, 0, 0);
-    EXPECT_EQ(nav->topViewController(), menu);
-    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto page = std::dynamic_pointer_cast<LogoutViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    EXPECT_EQ(page->nickName(), "测试用户");
+    nav->popToViewController(menu, false);
+    harness.drain();
 
     // The stand-in forgets every login: the next request with the token logs out, and the name goes at once.
     harness.service().accounts().revokeAll();

@@ -140,6 +140,8 @@ Harness::Harness(HarnessOptions options) {
     opt.certFile = certs.certFile;
     opt.keyFile = certs.keyFile;
     service_ = std::make_unique<service::Service>(opt);
+    // Times the stand-in hands out (a reset mail's "nextActionTime") are on the client's clock.
+    service_->accounts().setWallClock(base::RunLoop::main().wallNow());
     std::string err;
     if (!service_->start(&err)) {
         ADD_FAILURE() << "the stand-in service did not start: " << err;

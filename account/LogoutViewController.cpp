@@ -1,0 +1,226 @@
+#include "account/LogoutViewController.h"
+
+#include "Logging/TraceLog.h"
+#include "account/AccountRetry.h"
+#include "account/BadgeUtil.h"
+#include "account/ChangePWDViewController.h"
+#include "account/MergeEmailAccountViewController.h"
+#include "base/Analytics.h"
+#include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
+#include "core/UserAccountInfo.h"
+#include "net/Request.h"
+#include "ui/CueAlertView.h"
+#include "ui/KRMUIAlertView.h"
+#include "ui/KRMUIButton.h"
+#include "ui/RimCustomTabBar.h"
+#include "ui/TrendsBackgroundView.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationController.h"
+#include "uikit/TabBarController.h"
+
+unsigned LogoutViewController::retryCount = 0;
+
+namespace {
+
+constexpr double kButtonX = 38;
+constexpr double kButtonWidth = 246;
+constexpr double kButtonHeight = 50;
+// The nickname's label on the "Login_LoginInfoBack" picture.
+constexpr double kInfoBackY = 36;
+constexpr double kInfoLabelY = kInfoBackY + (47 - 20) / 2.0;
+
+// Texts of the user dictionary; any other value shows as an empty row.
+std::string textOf(const base::Value& user, const char* key) {
+    const base::Value v = user[key];
+    return v.isString() ? v.stringValue() : std::string();
+}
+
+std::shared_ptr<uikit::Label> rowLabel(const std::string& text, const uikit::Color& colour, double shadowDown) {
+    auto label = std::make_shared<uikit::Label>(uikit::Rect{0, 0, 0, 0});
+    label->setBackgroundColor(uikit::Color::clearColor());
+    label->setFont(uikit::Font::systemFont(12));
+    label->setTextColor(colour);
+    label->setShadowColor(uikit::Color::blackColor());
+    label->setShadowOffset({0, shadowDown});
+    label->setText(text);
+    label->sizeToFit();
+    return label;
+}
+
+const uikit::Color& grey() {
+    static const uikit::Color c = uikit::Color::rgb255(117, 117, 117);
+    return c;
+}
+
+const uikit::Color& green() {
+    static const uikit::Color c = uikit::Color::rgb255(112, 144, 31);
+    return c;
+}
+
+}  // namespace
+
+LogoutViewController::~LogoutViewController() = default;
+
+void LogoutViewController::viewDidLoad() {
+    DetailBaseViewController::viewDidLoad();
+    refreshObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        kRefreshNotification, [weak = std::weak_ptr<LogoutViewController>(selfAs<LogoutViewController>())](
+                                  const base::Notification&) {
+            if (auto self = weak.lock()) self->refreshView();
+        });
+    AccountForm::setTitleImage(*this, "Title_accountManager");
+    dataRequest_ = std::make_unique<DataRequest>();
+    loginStateJudge();
+}
+
+void LogoutViewController::viewWillAppear(bool animated) {
+    DetailBaseViewController::viewWillAppear(animated);
+    BadgeUtil::hideAllTabBarBadge();
+    base::Analytics::shared().beginLogPageView(kAnalyticsPage);
+}
+
+void LogoutViewController::loginStateJudge() {
+    auto& log = TraceLog::log();
+    if (log.isEnabled()) log.logWithFormat("userInfo:%s", UserAccountInfo::getInstance()->userInfo.toJSON().c_str());
+    content_ = std::make_shared<uikit::View>(view()->bounds());
+    content_->setBackgroundColor(uikit::Color::clearColor());
+    content_->setAutoresizingMask(uikit::Autoresizing::FlexibleWidth | uikit::Autoresizing::FlexibleHeight);
+    view()->addSubview(content_);
+    if (UserAccountInfo::getInstance()->getUserType() == 1) {
+        unbindButtonPlace();
+        addSubviews();
+        onlyPhoneLogin();
+        addMergeButton();
+    } else {
+        bindButtonPlace();
+        addSubviews();
+        onlyEmailLogin();
+        onlyPhoneLogin();
+    }
+    if (auto shadow = shadowView()) view()->bringSubviewToFront(shadow);
+}
+
+void LogoutViewController::placeButtons(double backgroundHeight, double logoutY) {
+    content_->addSubview(TrendsBackgroundView::create({0, 0, content_->bounds().width(), backgroundHeight}));
+    logoutButton = AccountForm::formButton("Login_Logout", {kButtonX, logoutY, kButtonWidth, kButtonHeight},
+                                           weakCall(&LogoutViewController::logoutToAction));
+    content_->addSubview(logoutButton);
+    changePWDButton =
+        AccountForm::formButton("changePWD", {kButtonX, logoutY + kButtonHeight + 15, kButtonWidth, kButtonHeight},
+                                weakCall(&LogoutViewController::changePWDButtonClick));
+    content_->addSubview(changePWDButton);
+}
+
+void LogoutViewController::unbindButtonPlace() { placeButtons(270, 118); }
+
+void LogoutViewController::bindButtonPlace() { placeButtons(300, 145); }
+
+void LogoutViewController::addSubviews() {
+    const double width = content_->bounds().width();
+    const uikit::Size infoBack{255, 47};
+    const double infoX = (width - infoBack.width) / 2;
+    content_->addSubview(AccountForm::caption("欢迎您:", {infoX, 12, 200, 20}));
+    auto back = std::make_shared<uikit::ImageView>(uikit::Image::named("Login_LoginInfoBack"));
+    back->setFrame({infoX, kInfoBackY, infoBack.width, infoBack.height});
+    content_->addSubview(back);
+
+    nickName_ = textOf(UserAccountInfo::getInstance()->userInfo, "nickName");
+    loginInfoLabel_ = std::make_shared<uikit::Label>(uikit::Rect{(width - 160) / 2, kInfoLabelY, 160, 20});
+    loginInfoLabel_->setBackgroundColor(uikit::Color::clearColor());
+    loginInfoLabel_->setFont(uikit::Font::systemFont(12));
+    loginInfoLabel_->setTextColor(grey());
+    loginInfoLabel_->setTextAlignment(uikit::TextAlignment::Center);
+    loginInfoLabel_->setText(nickName_);
+    content_->addSubview(loginInfoLabel_);
+}
+
+void LogoutViewController::addRow(const std::string& caption, const std::string& value, double y) {
+    auto name = rowLabel(caption, grey(), 0.5);
+    name->setFrame({40, y, name->frame().width(), name->frame().height()});
+    content_->addSubview(name);
+    auto shown = rowLabel(value, green(), 1);
+    const double x = name->frame().maxX() + 4;
+    shown->setFrame({x, y, std::max(0.0, content_->bounds().width() - 20 - x), name->frame().height()});
+    content_->addSubview(shown);
+}
+
+void LogoutViewController::onlyPhoneLogin() {
+    phoneNum_ = textOf(UserAccountInfo::getInstance()->userInfo, "phone");
+    addRow("登陆手机号:", phoneNum_, logoutButton->frame().y() - 25);
+}
+
+void LogoutViewController::onlyEmailLogin() {
+    const base::Value user = UserAccountInfo::getInstance()->userInfo;
+    auto& log = TraceLog::log();
+    if (log.isEnabled()) log.logWithFormat("userInfo:%s", user.toJSON().c_str());
+    loginEmail_ = textOf(user, "email");
+    addRow("澜声坊账号:", loginEmail_, loginInfoLabel_->frame().y() + 40);
+}
+
+void LogoutViewController::addMergeButton() {
+    mergeButton_ = AccountForm::formButton(
+        "Account_BindKorami", {kButtonX, changePWDButton->frame().maxY() + 65, kButtonWidth, kButtonHeight},
+        weakCall(&LogoutViewController::mergeButtonClick));
+    content_->addSubview(mergeButton_);
+}
+
+void LogoutViewController::refreshView() {
+    if (!isViewLoaded()) return;
+    if (content_) content_->removeFromSuperview();
+    mergeButton_.reset();
+    loginStateJudge();
+}
+
+void LogoutViewController::changePWDButtonClick() {
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<ChangePWDViewController>(), true);
+}
+
+void LogoutViewController::mergeButtonClick() {
+    if (auto nav = navigationController())
+        nav->pushViewController(std::make_shared<MergeEmailAccountViewController>(), true);
+}
+
+void LogoutViewController::logoutToAction() {
+    showLoadingView();
+    dataRequest_->sendWithError(selfAs<LogoutViewController>(), ShareConfig::apiBase() + "account/logout.json#POST#TOKEN",
+                                base::Value::dict(), weakCall(&LogoutViewController::requestSuccess),
+                                weakCall(&LogoutViewController::requestError));
+    logoutButton->setEnabled(false);
+}
+
+void LogoutViewController::requestSuccess(const base::Value& reply) {
+    // Any reply ends the run of failures: the next logout starts with all its resends.
+    retryCount = 0;
+    hideLoadingView();
+    if (!reply.has("success")) {
+        // Nothing was deleted: the user stays logged in.
+        const std::string message = reply.stringValue("display_message");
+        auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
+        alert->addButtonWithColor("green", nullptr);
+        alert->show();
+        logoutButton->setEnabled(true);
+        return;
+    }
+    ShareConfig::clearNotFreeFlowData();
+    UserAccountInfo::getInstance()->delStoreData();
+    ShareMemCache::getInstance().clearCacheData();
+    KRMUIAlertView::showTip(kLoggedOutText);
+    base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
+    RimCustomTabBar::selectTabOf(tabBarController(), 0);
+    leave();
+}
+
+void LogoutViewController::requestError(const std::shared_ptr<net::Request>& failed) {
+    logoutButton->setEnabled(true);
+    AccountRetry::logFailure(failed);
+    if (AccountRetry::sendAgain(*this, retryCount, failed, kNoNetworkText)) logoutToAction();
+}
+
+void LogoutViewController::clickBackButton(uikit::Button&) { leave(); }
+
+void LogoutViewController::leave() {
+    if (dataRequest_) dataRequest_->cacelRequest();
+    auto nav = navigationController();
+    if (nav && nav->viewControllers().size() >= 2) nav->popToViewController(nav->viewControllers()[1], true);
+}

@@ -1,0 +1,175 @@
+#include "account/MergeEmailAccountViewController.h"
+
+#include "Logging/TraceLog.h"
+#include "account/AccountRetry.h"
+#include "account/LoginViewController.h"
+#include "account/LogoutViewController.h"
+#include "core/ShareConfig.h"
+#include "core/UserAccountInfo.h"
+#include "core/ValidateUtil.h"
+#include "net/Request.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/AlertInputRules.h"
+#include "ui/CueAlertView.h"
+#include "ui/KRMUIButton.h"
+#include "ui/TrendsBackgroundView.h"
+#include "uikit/Keyboard.h"
+#include "uikit/NavigationController.h"
+
+int MergeEmailAccountViewController::retryCount = 0;
+
+MergeEmailAccountViewController::~MergeEmailAccountViewController() = default;
+
+void MergeEmailAccountViewController::viewDidLoad() {
+    DetailBaseViewController::viewDidLoad();
+    AccountForm::setTitleImage(*this, "Title_BindKorami");
+    dataRequest_ = std::make_unique<DataRequest>();
+    addSubviews();
+    if (auto shadow = shadowView()) view()->bringSubviewToFront(shadow);
+}
+
+void MergeEmailAccountViewController::addSubviews() {
+    auto root = view();
+    root->addSubview(TrendsBackgroundView::create({0, 0, root->bounds().width(), 230}));
+    std::weak_ptr<MergeEmailAccountViewController> weakSelf = selfAs<MergeEmailAccountViewController>();
+    auto onReturn = weakCall(&MergeEmailAccountViewController::inputFinish);
+
+    root->addSubview(AccountForm::caption("澜声坊站点账号:", {40, 22, 240, 20}));
+    emailField_ = AccountForm::inputField({40, 46, 240, 34}, "Login_mailIcon", "请输入用于绑定的账号邮箱", kEmailTag,
+                                          weakSelf, onReturn);
+    emailField_->textField()->setKeyboardType(uikit::KeyboardType::EmailAddress);
+    emailField_->textField()->setReturnKeyType(uikit::ReturnKeyType::Next);
+    root->addSubview(emailField_);
+
+    root->addSubview(AccountForm::caption("登录密码:", {40, 92, 240, 20}));
+    loginPWDField_ = AccountForm::inputField({40, 116, 240, 34}, "Login_pwdIcon", "请输入用于绑定的账号密码",
+                                             kPasswordTag, weakSelf, onReturn);
+    loginPWDField_->textField()->setReturnKeyType(uikit::ReturnKeyType::Go);
+    loginPWDField_->textField()->setSecureTextEntry(true);
+    root->addSubview(loginPWDField_);
+
+    const uikit::Rect confirm{37, 116 + 34 + 10, 246, 50};
+    confirmButton =
+        AccountForm::formButton("Confirm", confirm, weakCall(&MergeEmailAccountViewController::confirmButtonClick));
+    confirmButton->setEnabled(false);
+    root->addSubview(confirmButton);
+
+    noteLabel_ = std::make_shared<uikit::Label>(uikit::Rect{confirm.x() + 14, confirm.y() + 80, 260, 150});
+    noteLabel_->setBackgroundColor(uikit::Color::clearColor());
+    noteLabel_->setFont(uikit::Font::systemFont(12));
+    noteLabel_->setTextColor(uikit::Color::grayColor());
+    noteLabel_->setNumberOfLines(0);
+    noteLabel_->setText(
+        "假如您已有澜声坊邮箱帐号,您可以在这里\n"
+        "绑定澜声坊账号。绑定后手机账号的数据\n"
+        "将和澜声坊账号合并,请使用澜声坊账号密\n"
+        "码登录。\n");
+    root->addSubview(noteLabel_);
+
+    keyboardObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        uikit::kKeyboardWillHideNotification, weakCall(&MergeEmailAccountViewController::keyboardWillHide));
+}
+
+void MergeEmailAccountViewController::confirmButtonClick() {
+    emailField_->textField()->resignFirstResponder();
+    loginPWDField_->textField()->resignFirstResponder();
+    const std::string typed = emailField_->textField()->text();
+    const std::string address = AccountForm::trimmed(typed);
+    if (address.empty() || !ValidateUtil::isValidateEmail(address)) {
+        // A resend after a failed transfer comes here with the loading view up.
+        hideLoadingView();
+        AlertErrorObj::alertErrorInfo(std::string(typed.empty() ? "邮箱不能为空!" : "您输入的邮箱格式不正确!"));
+        return;
+    }
+    showLoadingView();
+    bindEmailPhoneRequest();
+    confirmButton->setEnabled(false);
+}
+
+void MergeEmailAccountViewController::bindEmailPhoneRequest() {
+    auto info = UserAccountInfo::getInstance();
+    // The address goes as typed, blanks included: the check above only trimmed it to test it.
+    base::Value params = base::Value::dict({{"email", emailField_->textField()->text()},
+                                            {"password", loginPWDField_->textField()->text()},
+                                            {"productId", info->productId}});
+    if (info->access_token) params.set("access_token", *info->access_token);
+    dataRequest_->sendWithError(selfAs<MergeEmailAccountViewController>(),
+                                ShareConfig::apiBase() + "account/bind_email.json#POST#TOKEN", params,
+                                weakCall(&MergeEmailAccountViewController::bindRequestSuccess),
+                                weakCall(&MergeEmailAccountViewController::bindRequestError));
+}
+
+void MergeEmailAccountViewController::tell(const std::string& message) {
+    auto alert = CueAlertView::alertWithTitle(std::string("提示"), message);
+    alert->addButtonWithColor("green", nullptr);
+    alert->show();
+}
+
+void MergeEmailAccountViewController::bindRequestSuccess(const base::Value& reply) {
+    retryCount = 0;
+    hideLoadingView();
+    if (!reply.has("success")) {
+        AccountForm::showReplyError(reply);
+        confirmButton->setEnabled(true);
+        return;
+    }
+    const base::Value success = reply["success"];
+    int status = success.intValue("bindResultStatus");
+    // A binding without a token to log in with is no binding: storing it would
+    // log the user out without a word. The record stays as it was.
+    if (status == 1 && !LoginViewController::isUsableLogin(reply)) status = 0;
+    if (status == 1) {
+        auto info = UserAccountInfo::getInstance();
+        info->storeDataWithLoginDict(success);
+        info->storeUserType(3);
+        base::NotificationCenter::defaultCenter().post(LogoutViewController::kRefreshNotification);
+        tell(kBoundText);
+        scheduled_.after(0.5, weakCall(&MergeEmailAccountViewController::toLogin));
+        return;
+    }
+    if (status == 2) {
+        // The screen stays; the confirm button waits for the password to be edited again.
+        tell(kMergedText);
+        return;
+    }
+    tell(kFailedText);
+    scheduled_.after(0.5, weakCall(&MergeEmailAccountViewController::toLogin));
+}
+
+void MergeEmailAccountViewController::bindRequestError(const std::shared_ptr<net::Request>& failed) {
+    confirmButton->setEnabled(true);
+    AccountRetry::logFailure(failed);
+    // The address is tested again.
+    if (AccountRetry::sendAgain(*this, retryCount, failed, kNoNetworkText)) confirmButtonClick();
+}
+
+void MergeEmailAccountViewController::toLogin() { leave(); }
+
+void MergeEmailAccountViewController::clickBackButton(uikit::Button&) { leave(); }
+
+void MergeEmailAccountViewController::leave() {
+    if (dataRequest_) dataRequest_->cacelRequest();
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void MergeEmailAccountViewController::inputFinish(uikit::TextField& field) {
+    if (field.tag() == kEmailTag)
+        loginPWDField_->textField()->becomeFirstResponder();
+    else if (field.tag() == kPasswordTag)
+        confirmButtonClick();
+}
+
+void MergeEmailAccountViewController::keyboardWillHide(const base::Notification& note) {
+    if (isViewLoaded()) AccountForm::moveViewBack(*this, note);
+}
+
+void MergeEmailAccountViewController::touchesBegan(const uikit::Touch&) { view()->endEditing(true); }
+
+bool MergeEmailAccountViewController::shouldChangeCharactersInRange(uikit::TextField& field, uikit::TextRange range,
+                                                                    const std::string& replacement) {
+    if (field.tag() == kPasswordTag)
+        confirmButton->setEnabled(alert_input::lengthAfterChange(field.text(), range, replacement) > 3);
+    return true;
+}
+
+void MergeEmailAccountViewController::clearButtonTouches() { confirmButton->setEnabled(false); }
