@@ -72,6 +72,7 @@ Reply operatorsNetwork(ApiCall&);
 Reply messageNotify(ApiCall&);
 Reply changeUniqueId(ApiCall&);
 Reply apnsBind(ApiCall&);
+Reply apnsBadgeSetting(ApiCall&);
 // Account (AccountRoutes.cpp)
 Reply accountLogin(ApiCall&);
 Reply sendCode(ApiCall&);
