@@ -59,7 +59,7 @@ const char* const kDataKeys[] = {"PUSH_DATA_HOMEPAGE", "PUSH_DATA_QCHART", "PUSH
 const char* const kBadgeKeys[] = {BadgeUtil::kHomeKey, BadgeUtil::kQChartKey, BadgeUtil::kVideoKey,
                                   BadgeUtil::kMvListKey};
 
-class PushControlTest : public krmtest::HarnessTest {
+class PushHandlingTest : public krmtest::HarnessTest {
 protected:
     void SetUp() override {
         base::Device::current().setLocalTime(12);
@@ -125,7 +125,7 @@ protected:
     std::shared_ptr<PushControl> push;
 };
 
-TEST_F(PushControlTest, ReceptionHoursFromTheSettingsOrEightToTwentyTwo) {
+TEST_F(PushHandlingTest, ReceptionHoursFromTheSettingsOrEightToTwentyTwo) {
     struct Case {
         const char* period;  // "" no record, "broken" an unreadable one
         int hour, minute;
@@ -166,7 +166,7 @@ TEST_F(PushControlTest, ReceptionHoursFromTheSettingsOrEightToTwentyTwo) {
     EXPECT_FALSE(push->isAllowPush());
 }
 
-TEST_F(PushControlTest, ChannelSwitchesSilenceOnlyTheirOwnType) {
+TEST_F(PushHandlingTest, ChannelSwitchesSilenceOnlyTheirOwnType) {
     const Value data = Value::dict({{"id", 0}, {"area", "HT"}});
     struct Case {
         const char* switchKey;
@@ -201,7 +201,7 @@ TEST_F(PushControlTest, ChannelSwitchesSilenceOnlyTheirOwnType) {
     EXPECT_TRUE(defaults().exists("PUSH_DATA_QCHART"));
 }
 
-TEST_F(PushControlTest, TheSelectedTabsStackDecidesTheBadgeAndTheNavigation) {
+TEST_F(PushHandlingTest, TheSelectedTabsStackDecidesTheBadgeAndTheNavigation) {
     struct Case {
         const char* type;
         Value data;
@@ -267,7 +267,7 @@ TEST_F(PushControlTest, TheSelectedTabsStackDecidesTheBadgeAndTheNavigation) {
     }
 }
 
-TEST_F(PushControlTest, ADelegateThatDoesNotAnswerLeavesMvAndPlaylistPushesAlone) {
+TEST_F(PushHandlingTest, ADelegateThatDoesNotAnswerLeavesMvAndPlaylistPushesAlone) {
     delegate->answered = {Op::PushQchart};
     for (const char* type : {"video", "playlist"}) {
         clearTraces();
@@ -291,7 +291,7 @@ TEST_F(PushControlTest, ADelegateThatDoesNotAnswerLeavesMvAndPlaylistPushesAlone
     EXPECT_FALSE(anyTrace());
 }
 
-TEST_F(PushControlTest, TheHomeCountAddsEachNotificationsBadge) {
+TEST_F(PushHandlingTest, TheHomeCountAddsEachNotificationsBadge) {
     clearTraces();
     struct Step {
         Value aps;  // null: no "aps"
@@ -320,7 +320,7 @@ TEST_F(PushControlTest, TheHomeCountAddsEachNotificationsBadge) {
     EXPECT_TRUE(delegate->calls.empty()) << "active: no navigation";
 }
 
-TEST_F(PushControlTest, OnlyTheLoggedInUsersSubscriptionMessageIsKept) {
+TEST_F(PushHandlingTest, OnlyTheLoggedInUsersSubscriptionMessageIsKept) {
     std::vector<Value> posted;
     auto observer = base::NotificationCenter::defaultCenter().addObserver(
         "subNewMessage", [&](const base::Notification& n) { posted.push_back(n.userInfo); });
@@ -349,7 +349,7 @@ TEST_F(PushControlTest, OnlyTheLoggedInUsersSubscriptionMessageIsKept) {
     for (int slot = 0; slot <= 3; ++slot) EXPECT_FALSE(BadgeUtil::visibleText(slot)) << "no tab badge";
 }
 
-TEST_F(PushControlTest, BadPayloadsAreIgnoredAndLenientValuesReadAsNumbers) {
+TEST_F(PushHandlingTest, BadPayloadsAreIgnoredAndLenientValuesReadAsNumbers) {
     const Value ignored[] = {
         Value(),
         Value::array({1, 2}),
@@ -392,7 +392,7 @@ TEST_F(PushControlTest, BadPayloadsAreIgnoredAndLenientValuesReadAsNumbers) {
     }
 }
 
-TEST_F(PushControlTest, PushedValuesOutOfBoundsAreDroppedBeforeAnythingIsStored) {
+TEST_F(PushHandlingTest, PushedValuesOutOfBoundsAreDroppedBeforeAnythingIsStored) {
     TraceLog::log().setEnabled(true);
     struct Case {
         const char* type;
@@ -439,18 +439,53 @@ TEST_F(PushControlTest, PushedValuesOutOfBoundsAreDroppedBeforeAnythingIsStored)
     EXPECT_LT(base::files::read(defaults().filePath())->size(), 16u * 1024);
 }
 
+TEST(PushControlTest, KeepsWhatItIsHandedWithTheActiveState) {
+    auto push = PushControl::initWithDelegate({});
+    push->setIsActive(true);
+    push->pushWithDictionary(base::Value::dict({{"dataType", "video"}}));
+    push->setIsActive(false);
+    push->pushWithDictionary(base::Value::dict({{"dataType", "qchart"}}));
+    ASSERT_EQ(push->handled().size(), 2u);
+    EXPECT_TRUE(push->handled()[0].isActive);
+    EXPECT_EQ(push->handled()[1].notification.stringValue("dataType"), "qchart");
+    EXPECT_FALSE(push->handled()[1].isActive);
+}
+
+using PushControlWireTest = krmtest::HarnessTest;
+
+TEST_F(PushControlWireTest, ResetsANumericBadgeWhenATokenIsStored) {
+    auto& app = uikit::Application::sharedApplication();
+    auto push = PushControl::initWithDelegate({});
+    app.setApplicationIconBadgeNumber(3);
+    push->changeBadgeNumber();  // no device token: nothing
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 3);
+
+    base::UserDefaults::standard().setString("PUSH_DEVICE_TOKEN", "abc123");
+    push->changeBadgeNumber();
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+    ASSERT_TRUE(harness.waitForServiceRequests("/apns/badge/setting.json", 1));
+    auto r = harness.service().lastRequest("/apns/badge/setting.json");
+    EXPECT_EQ(r.field("number"), "0");
+    EXPECT_EQ(r.field("device_token"), "abc123");
+
+    push->changeBadgeNumber();  // badge already 0: nothing more
+    harness.runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(harness.service().requestCount("/apns/badge/setting.json"), 1u);
+    app.setApplicationIconBadgeNumber(0);
+}
+
 // ---- The badge reset, against the stand-in ----
 
-class BadgeResetTest : public PushControlTest {
+class BadgeResetTest : public PushHandlingTest {
 protected:
     static constexpr const char* kPath = "apns/badge/setting.json";
     void SetUp() override {
-        PushControlTest::SetUp();
+        PushHandlingTest::SetUp();
         defaults().setString(PushControl::kDeviceTokenKey, "abc123");
     }
     void TearDown() override {
         app().setApplicationIconBadgeNumber(0);
-        PushControlTest::TearDown();
+        PushHandlingTest::TearDown();
     }
     static uikit::Application& app() { return uikit::Application::sharedApplication(); }
     size_t sent() { return harness.service().requestCount(kPath); }
