@@ -78,9 +78,10 @@ std::optional<std::string> BadgeUtil::cacheText(int slot, const std::optional<st
     if (!text || text->empty()) return stored();
     std::string value = *text;
     if (slot == 0) {
-        const long long added = base::Value(*text).longLongValue();
-        const long long count = defaults.objectForKey(key).longLongValue() + (added == 0 ? 1 : added);
-        value = std::to_string(count);
+        // Both read as 32-bit numbers; the sum is taken in 64 bits and held at the 32-bit ends.
+        const long long added = base::Value(*text).intValue();
+        const long long count = defaults.objectForKey(key).intValue() + (added == 0 ? 1 : added);
+        value = std::to_string(base::Value(count).intValue());
     }
     defaults.setString(key, value);
     defaults.synchronize();
@@ -121,6 +122,10 @@ void BadgeUtil::hideTabBarBadge(int slot, bool animated) {
     if (auto image = badgeView(slot)) fade(image, 0, animated);
 }
 
+void BadgeUtil::showBarBadge() { state().shown = true; }
+
+void BadgeUtil::hideBarBadge() { state().shown = false; }
+
 void BadgeUtil::showAllTabBarBadge() {
     state().shown = true;
     cancelPendingShow();
@@ -146,6 +151,18 @@ void BadgeUtil::showAllBadge() {
 }
 
 bool BadgeUtil::isShown() { return state().shown; }
+
+int BadgeUtil::tabIndex(int slot) {
+    static const int tabs[] = {0, 2, 1, 3};
+    return slot >= 0 && slot <= 3 ? tabs[slot] : -1;
+}
+
+std::optional<std::string> BadgeUtil::visibleText(int slot) {
+    auto image = badgeView(slot);
+    if (!image || !image->isVisibleOnScreen()) return std::nullopt;
+    auto label = std::dynamic_pointer_cast<uikit::Label>(image->viewWithTag(labelTag(slot)));
+    return label ? label->text() : std::string();
+}
 
 void BadgeUtil::resetForTests() {
     cancelPendingShow();

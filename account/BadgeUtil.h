@@ -20,6 +20,9 @@ public:
     static constexpr const char* kVideoKey = "PUSH_BADGE_VIDEO";
     static constexpr const char* kMvListKey = "PUSH_BADGE_MVLIST";
 
+    // Allow and forbid badges (the show flag) without showing or hiding any.
+    static void showBarBadge();
+    static void hideBarBadge();
     // Caches the text and shows the slot's badge (type 0 a number, 1 the word).
     static void showTabBarBadge(int slot, int badgeType, const std::optional<std::string>& text, bool animated);
     // Hides the slot's badge (fading over 0.3 s when animated); the cached text stays.
@@ -34,10 +37,17 @@ public:
     static uikit::Rect tabBarRect(int slot, int badgeType);
     static int imageTag(int slot);
     static int labelTag(int slot);
-    // Stores the slot's new text and answers the text it shows now (nullopt for none).
+    // Stores the slot's new text and answers the text it shows now (nullopt for
+    // none). The home slot adds the text's number (1 for 0) to its count, kept
+    // as a 32-bit "%d" text that saturates rather than overflows.
     static std::optional<std::string> cacheText(int slot, const std::optional<std::string>& text);
 
     static bool isShown();
+    // Reading the screen: the tab a slot overlays (home 0, MV 1, chart 2,
+    // playlists 3; -1 for no slot), and the text its badge shows now (nullopt
+    // while it is transparent or absent).
+    static int tabIndex(int slot);
+    static std::optional<std::string> visibleText(int slot);
     // Tests: badges forbidden, no pending showing.
     static void resetForTests();
 };

@@ -117,7 +117,7 @@ public:
     void closeModelView();
 
     // ---- Push, URL and WeChat routing (AppDelegateRouting.cpp) ----
-    static constexpr const char* kDeviceTokenKey = "PUSH_DEVICE_TOKEN";
+    static constexpr const char* kDeviceTokenKey = PushControl::kDeviceTokenKey;
     static constexpr const char* kUrlPlayerAlert = "未退出播放模式, 请关闭后再查看.";
     static constexpr const char* kWeixinPlayerAlert = "未退出播放模式, 请关闭后再分享.";
     void didRegisterForRemoteNotificationsWithDeviceToken(uikit::Application& app, const std::string& tokenBytes) override;
@@ -127,7 +127,9 @@ public:
     void requestError(const std::shared_ptr<net::Request>& failed);
     void didReceiveRemoteNotification(uikit::Application& app, const base::Value& userInfo) override;
     void pushMessageInfo(const base::Value& notification, bool activeStatus);
-    // PushDelegate
+    // PushDelegate: answers all four operations.
+    bool respondsToPushOperation(Operation) const override { return true; }
+    std::shared_ptr<uikit::TabBarController> rootTabBarController() const override { return tabBarController; }
     void pushHomePage() override;
     void pushQchart() override;
     void pushVideo(const base::Value& data, const std::string& text, bool isActive) override;

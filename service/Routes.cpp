@@ -10,6 +10,7 @@ const std::vector<Route>& apiRoutes() {
         {"account/message_notify.json", Access::App, &messageNotify},
         {"tools/device/change_uniqueid.json", Access::Open, &changeUniqueId},
         {"apns/bind.json", Access::Open, &apnsBind},  // the client binds before any login, without credentials
+        {"apns/badge/setting.json", Access::Open, &apnsBadgeSetting},  // as the bind, with or without a login
         // Account
         {"account/login.json", Access::App, &accountLogin},
         {"product/send_code.json", Access::Open, &sendCode},

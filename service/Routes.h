@@ -74,6 +74,7 @@ Reply operatorsNetwork(ApiCall&);
 Reply messageNotify(ApiCall&);
 Reply changeUniqueId(ApiCall&);
 Reply apnsBind(ApiCall&);
+Reply apnsBadgeSetting(ApiCall&);
 // Account (AccountRoutes.cpp)
 Reply accountLogin(ApiCall&);
 Reply accountLogout(ApiCall&);

@@ -29,19 +29,45 @@ Reply changeUniqueId(ApiCall& call) {
     return Reply::json(base::Value::dict({{"result", true}}));
 }
 
+namespace {
+// The user of the "access_token" sent by a call open to the logged-out client:
+// null without a token; false (and the error reply) for a token that is not valid.
+bool optionalUser(ApiCall& call, base::Value& user, Reply& refusal) {
+    const std::string accessToken = call.param("access_token");
+    if (accessToken.empty()) return true;
+    user = call.service.accounts().userForToken(accessToken);
+    if (!user.isNull()) return true;
+    refusal = Reply::error(20314, "access_token is invalid", "登录已失效,请重新登录");
+    return false;
+}
+}  // namespace
+
 // Binds the device token to the user of the request's token (0 without a login).
 Reply apnsBind(ApiCall& call) {
     const std::string deviceToken = call.param("device_token");
     if (deviceToken.empty()) return Reply::error(20001, "device_token is missing", "参数错误");
     // Open to the anonymous bind; a logged-in client's token names the user.
-    const std::string accessToken = call.param("access_token");
     base::Value user;
-    if (!accessToken.empty()) {
-        user = call.service.accounts().userForToken(accessToken);
-        if (user.isNull()) return Reply::error(20314, "access_token is invalid", "登录已失效,请重新登录");
-    }
+    Reply refusal;
+    if (!optionalUser(call, user, refusal)) return refusal;
     call.service.userStore().bindDevice(deviceToken, user.longLongValue("id"));
     return Reply::json(base::Value::dict({{"result", true}}));
+}
+
+// Records the number a device's icon badge shows (the client resets it to 0);
+// open to the logged-out client, as the bind is.
+Reply apnsBadgeSetting(ApiCall& call) {
+    const std::string deviceToken = call.param("device_token");
+    if (deviceToken.empty()) return Reply::error(20001, "device_token is missing", "参数错误");
+    const std::string number = call.param("number");
+    const bool whole = !number.empty() && number.size() <= 9 &&
+                       number.find_first_not_of("0123456789") == std::string::npos;
+    if (!whole) return Reply::error(20001, "number is not a whole number", "参数错误");
+    base::Value user;
+    Reply refusal;
+    if (!optionalUser(call, user, refusal)) return refusal;
+    call.service.userStore().setBadgeNumber(deviceToken, std::stoll(number));
+    return Reply::json(base::Value::dict());
 }
 
 }  // namespace service

@@ -16,6 +16,7 @@ void UserStore::seed() {
     subCountChange_.clear();
     favourites_.clear();
     devices_.clear();
+    badges_.clear();
     unread_.clear();
     for (const auto& user : catalogue_.users().items()) {
         auto& list = subscriptions_[user.longLongValue("id")];
@@ -123,6 +124,18 @@ std::optional<long long> UserStore::boundUser(const std::string& deviceToken) co
     std::lock_guard<std::mutex> lock(mu_);
     auto it = devices_.find(deviceToken);
     if (it == devices_.end()) return std::nullopt;
+    return it->second;
+}
+
+void UserStore::setBadgeNumber(const std::string& deviceToken, long long number) {
+    std::lock_guard<std::mutex> lock(mu_);
+    badges_[deviceToken] = number;
+}
+
+std::optional<long long> UserStore::badgeNumber(const std::string& deviceToken) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = badges_.find(deviceToken);
+    if (it == badges_.end()) return std::nullopt;
     return it->second;
 }
 

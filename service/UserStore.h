@@ -2,8 +2,9 @@
 // What the stand-in keeps per user while it runs, so that what one screen
 // changes another reads back over HTTP: each user's artist subscriptions (and
 // so each artist's subscriber count), favourite MVs and 澜单, unread-message
-// counts and the device tokens bound to users. Fixture users start with the "subscriptions" and
-// "messages" of users.json. reset() goes back to the fixtures. Thread-safe.
+// counts, the device tokens bound to users and the icon badge numbers devices
+// reported. Fixture users start with the "subscriptions" and "messages" of
+// users.json. reset() goes back to the fixtures. Thread-safe.
 
 #include <map>
 #include <mutex>
@@ -52,6 +53,9 @@ public:
     void bindDevice(const std::string& deviceToken, long long uid);
     // The user a device token is bound to (0: bound without a user), or nullopt.
     std::optional<long long> boundUser(const std::string& deviceToken) const;
+    // The icon badge number a device last reported, or nullopt.
+    void setBadgeNumber(const std::string& deviceToken, long long number);
+    std::optional<long long> badgeNumber(const std::string& deviceToken) const;
 
     // Back to the fixtures.
     void reset();
@@ -66,6 +70,7 @@ private:
     std::map<std::pair<long long, FavKind>, std::vector<long long>> favourites_;  // by user and kind, newest first
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
+    std::map<std::string, long long> badges_;  // by device token
 };
 
 }  // namespace service

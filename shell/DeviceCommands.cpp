@@ -2,10 +2,13 @@
 // application going to the background and back, and what the device can do
 // (mail, text messages, carrier).
 
+#include <cmath>
+#include <cstdio>
 #include <ostream>
 
 #include "base/Crypto.h"
 #include "base/Device.h"
+#include "base/RunLoop.h"
 #include "base/Value.h"
 #include "sdk/MailComposer.h"
 #include "sdk/MessageComposer.h"
@@ -52,6 +55,18 @@ bool printToken(Shell& sh) {
     return true;
 }
 
+constexpr const char* kDeviceUsage = "device [mail yes|no | sms yes|no | carrier NAME|none | hour H]";
+
+// The device clock's local time, "HH:MM".
+std::string localClock(const base::Device& profile) {
+    const double wall = base::RunLoop::main().wallNow();
+    const double local = wall + profile.utcOffsetAt(wall);
+    const long long minutes = static_cast<long long>(std::floor(local / 60));
+    char text[8];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", (minutes / 60 % 24 + 24) % 24, (minutes % 60 + 60) % 60);
+    return text;
+}
+
 bool device(Shell& sh, const std::string& arg) {
     auto& profile = base::Device::current();
     std::string what, value;
@@ -61,7 +76,15 @@ bool device(Shell& sh, const std::string& arg) {
         auto yn = [](bool b) { return b ? "yes" : "no"; };
         sh.out() << "mail " << yn(sdk::MailComposer::canSendMail()) << ", sms "
                  << yn(sdk::MessageComposer::canSendText()) << ", carrier "
-                 << (profile.carrierName.empty() ? std::string("none") : profile.carrierName) << "\n";
+                 << (profile.carrierName.empty() ? std::string("none") : profile.carrierName) << ", clock "
+                 << localClock(profile) << " " << profile.timeZone << "\n";
+        return true;
+    }
+    if (what == "hour") {
+        // A whole hour, so that a script does not depend on the time of day it runs.
+        const bool digits = !value.empty() && value.size() <= 2 && value.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || !profile.setLocalTime(std::stoi(value), 0)) return sh.fail("usage: device hour H (0 to 23)");
+        sh.out() << "(the device's clock shows " << localClock(profile) << ")\n";
         return true;
     }
     if (what == "mail" || what == "sms") {
@@ -75,7 +98,7 @@ bool device(Shell& sh, const std::string& arg) {
         profile.carrierName = value == "none" ? std::string() : value;
         return true;
     }
-    return sh.fail("usage: device [mail yes|no | sms yes|no | carrier NAME|none]");
+    return sh.fail(std::string("usage: ") + kDeviceUsage);
 }
 
 // What the client handed to the system to open (outside addresses, the store), oldest first.
@@ -124,8 +147,10 @@ CommandTable deviceCommands() {
              uikit::Application::sharedApplication().enterForeground();
              return true;
          }},
-        {"device", "device [mail yes|no | sms yes|no | carrier NAME|none]",
-         "prints or sets whether the device can send mail and text messages, and its carrier", A::Optional,
+        {"device", kDeviceUsage,
+         "prints or sets whether the device can send mail and text messages, its carrier, and its clock "
+         "(hour H sets it to H:00 local time; it runs on from there)",
+         A::Optional,
          device, false},
     };
 }

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
+#include "account/BadgeUtil.h"
 #include "app/AppDelegate.h"
 #include "app/AppMain.h"
 #include "base/Bundle.h"
@@ -287,10 +289,16 @@ std::string Shell::screen() const {
                      uikit::Finger::screenCenterOf(bar).y < window->bounds().size.height;
         s << "  tabs:";
         const auto& vcs = tabs->viewControllers();
+        // A badge over a tab follows its title in braces.
+        std::vector<std::string> badges(vcs.size());
+        for (int slot = 0; slot <= 3; ++slot) {
+            const size_t tab = static_cast<size_t>(BadgeUtil::tabIndex(slot));
+            if (auto text = BadgeUtil::visibleText(slot); text && tab < badges.size()) badges[tab] = "{" + *text + "}";
+        }
         for (size_t i = 0; i < vcs.size(); ++i) {
             auto item = vcs[i]->tabBarItem();
             std::string t = item && !item->title().empty() ? item->title() : std::to_string(i + 1);
-            s << " " << (i == tabs->selectedIndex() ? "[" + t + "]" : t);
+            s << " " << (i == tabs->selectedIndex() ? "[" + t + "]" : t) << badges[i];
         }
         if (!shown) s << "  (tab bar moved away)";
         s << "\n";

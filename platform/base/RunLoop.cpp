@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -54,6 +55,8 @@ struct RunLoop::Impl {
     double manualNow = 0;
     // Real clock: wall time = steady time + offset, fixed when the clock is chosen.
     double wallOffset = systemSeconds() - steadySeconds();
+    // The user's setting of the device clock, on either clock.
+    double wallShift = 0;
 
     double now() const { return manual ? manualNow : steadySeconds(); }
 
@@ -121,13 +124,15 @@ RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {}
 RunLoop::~RunLoop() = default;
 
 void RunLoop::useManualClock(double startWallSeconds) {
-    // The monotonic and the wall clock are one in manual mode.
+    // The monotonic and the wall clock are one in manual mode (until the wall clock is shifted).
     impl_->shiftDelayed(startWallSeconds - impl_->now());
     impl_->manual = true;
     impl_->manualNow = startWallSeconds;
+    impl_->wallShift = 0;
 }
 
 void RunLoop::useRealClock() {
+    impl_->wallShift = 0;
     if (!impl_->manual) return;
     impl_->shiftDelayed(steadySeconds() - impl_->manualNow);
     impl_->manual = false;
@@ -136,7 +141,13 @@ void RunLoop::useRealClock() {
 
 bool RunLoop::isManual() const { return impl_->manual; }
 double RunLoop::now() const { return impl_->now(); }
-double RunLoop::wallNow() const { return impl_->manual ? impl_->manualNow : steadySeconds() + impl_->wallOffset; }
+double RunLoop::wallNow() const {
+    return (impl_->manual ? impl_->manualNow : steadySeconds() + impl_->wallOffset) + impl_->wallShift;
+}
+
+void RunLoop::shiftWallClock(double seconds) {
+    if (std::isfinite(seconds)) impl_->wallShift += seconds;
+}
 
 void RunLoop::post(std::function<void()> fn) {
     if (!fn) return;
@@ -316,6 +327,7 @@ void RunLoop::reset() {
     impl_->manual = false;
     impl_->manualNow = 0;
     impl_->wallOffset = systemSeconds() - steadySeconds();
+    impl_->wallShift = 0;
     impl_->stopRequested = false;
 }
 

@@ -23,6 +23,10 @@ public:
     bool isManual() const;
     double now() const;      // monotonic seconds
     double wallNow() const;  // seconds since 1970, from the same clock
+    // Moves the wall clock (as a user setting the device's clock does) without
+    // moving now() or anything scheduled; time keeps running from there. Choosing
+    // a clock or reset() ends the shift.
+    void shiftWallClock(double seconds);
 
     // Run fn on the main loop at the end of the current work (same thread only).
     void post(std::function<void()> fn);

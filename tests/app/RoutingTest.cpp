@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "Logging/TraceLog.h"
 #include "app/MyMusicViewController.h"
+#include "base/Device.h"
 #include "base/KeyedArchive.h"
 #include "base/SharedState.h"
 #include "base/UserDefaults.h"
@@ -20,6 +21,7 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "sdk/PushService.h"
 #include "sdk/WeChatClient.h"
 #include "support/Harness.h"
 #include "ui/CueAlertView.h"
@@ -45,6 +47,7 @@ protected:
         h.reachabilityChanged = nullptr;
         base::UserDefaults::standard().setBool("everLaunched", true);
         app().setDelegate(delegate);
+        base::Device::current().setLocalTime(12);  // inside the default reception hours
     }
     void TearDown() override {
         if (delegate && delegate->window) delegate->window->setHidden(true);
@@ -252,7 +255,7 @@ TEST_F(RoutingTest, ThePushRoutingTable) {
         {"playlist", Value::dict({{"id", 9003}}), false, "DetailMusicListViewController", 4, false},
         {"playlist", Value::dict({{"id", 9003}}), true, nullptr, 4, true},
         {"playlist", Value::dict({{"id", 0}}), false, nullptr, 3, true},
-        {"playlist", Value(), false, nullptr, 3, true},
+        {"playlist", Value(), false, nullptr, 4, false},  // without "data": nothing
         {"frontpage", Value::dict({{"id", 1}}), false, nullptr, 0, false},
         {"qchart", Value::dict({{"area", "ML"}}), false, nullptr, 2, false},
     };
@@ -286,6 +289,56 @@ TEST_F(RoutingTest, ThePushRoutingTable) {
         EXPECT_EQ(static_cast<int>(delegate->tabBarController->selectedIndex()), c.tab);
         dismissPresented();
     }
+}
+
+TEST_F(RoutingTest, AHomePagePushTappedInTheBackgroundSelectsTheHomeTabAndResetsTheBadge) {
+    sdk::PushService::shared().install();
+    ASSERT_TRUE(app().launch());
+    showMain();
+    base::UserDefaults::standard().setString(AppDelegate::kDeviceTokenKey, "feed01");
+    delegate->tabBarController->setSelectedIndex(1);
+    harness.advance(1.0);
+    app().enterBackground();
+
+    auto& push = sdk::PushService::shared();
+    ASSERT_TRUE(push.deliver(Value::dict({{"dataType", "frontpage"},
+                                          {"aps", Value::dict({{"badge", 2}, {"alert", "首页更新"}})},
+                                          {"data", Value::dict({{"id", 1}})}})));
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 2);
+    ASSERT_TRUE(push.tap());
+    EXPECT_EQ(app().applicationState(), uikit::ApplicationState::Active);
+    EXPECT_EQ(delegate->tabBarController->selectedIndex(), 0u);
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 0);
+    ASSERT_TRUE(harness.waitForServiceRequests("apns/badge/setting.json", 1));
+    const auto reset = harness.service().lastRequest("apns/badge/setting.json");
+    EXPECT_EQ(reset.field("number"), "0");
+    EXPECT_EQ(reset.field("device_token"), "feed01");
+    harness.runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(harness.service().requestCount("apns/badge/setting.json"), 1u) << "one reset for one number";
+}
+
+TEST_F(RoutingTest, AnMvAreaPushedOverADetailPageIsKeptWithItsBadgeHidden) {
+    sdk::PushService::shared().install();
+    ASSERT_TRUE(app().launch());
+    showMain();
+    auto nav = std::dynamic_pointer_cast<uikit::NavigationController>(delegate->tabBarController->selectedViewController());
+    ASSERT_TRUE(nav);
+    auto detail = std::make_shared<DetailMVViewController>("DetailMVViewController");
+    detail->setDetailViewDict(Value::dict({{"id", 100001}}));
+    nav->pushViewController(detail, false);
+    harness.advance(1.0);
+    ASSERT_EQ(nav->topViewController(), detail);
+
+    ASSERT_TRUE(sdk::PushService::shared().deliver(
+        Value::dict({{"dataType", "video"}, {"data", Value::dict({{"id", 0}, {"area", "HT"}})}})));
+    harness.advance(1.0);
+    auto& ud = base::UserDefaults::standard();
+    ASSERT_TRUE(ud.exists("PUSH_DATA_VIDEO"));
+    EXPECT_EQ(base::KeyedArchive::unarchive(ud.objectForKey("PUSH_DATA_VIDEO").dataValue()).stringValue(), "HT");
+    EXPECT_EQ(ud.stringForKey(BadgeUtil::kVideoKey), "new");
+    EXPECT_FALSE(BadgeUtil::visibleText(2)) << "cached, not shown over a detail page";
+    EXPECT_EQ(nav->topViewController(), detail) << "active: the delegate does not navigate";
+    EXPECT_FALSE(presented());
 }
 
 TEST_F(RoutingTest, TheDeviceTokenIsBoundOnceAsText) {

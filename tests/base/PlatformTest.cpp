@@ -149,6 +149,47 @@ TEST_F(PlatformTest, DeviceIdentifierIsStableInItsSandboxAndFieldsAreSettable) {
     EXPECT_GT(d.freeDiskSpaceInBytes(), 0);
 }
 
+TEST_F(PlatformTest, TheDeviceClockShowsItsZonesHourAndCanBeSetWithoutMovingTheLoop) {
+    auto& d = base::Device::current();
+    auto& loop = base::RunLoop::main();
+    loop.useManualClock(1'700'000'000.0);  // 2023-11-14 22:13:20 UTC
+    struct Case {
+        const char* zone;
+        int hour;
+    };
+    const Case zones[] = {
+        {"Asia/Shanghai", 6}, {"UTC", 22}, {"America/New_York", 17}, {"Asia/Kolkata", 3}, {"No/Such_Zone", 22},
+    };
+    for (const Case& c : zones) {
+        d.timeZone = c.zone;
+        EXPECT_EQ(d.localHour(), c.hour) << c.zone;
+    }
+    // Summer time counts: New York is UTC-4 in July.
+    d.timeZone = "America/New_York";
+    EXPECT_EQ(d.utcOffsetAt(1'689'000'000.0), -4 * 3600);
+    EXPECT_EQ(d.utcOffsetAt(1'700'000'000.0), -5 * 3600);
+
+    d.timeZone = "Asia/Shanghai";
+    bool ran = false;
+    loop.after(60, [&] { ran = true; });
+    ASSERT_TRUE(d.setLocalTime(12, 30));
+    EXPECT_EQ(loop.now(), 1'700'000'000.0) << "the loop's own clock stays";
+    const double local = loop.wallNow() + d.utcOffsetAt(loop.wallNow());
+    EXPECT_EQ(static_cast<long long>(local) % 86400, 12 * 3600 + 30 * 60);
+    loop.advance(59);
+    EXPECT_FALSE(ran) << "nothing scheduled moves";
+    loop.advance(1);
+    EXPECT_TRUE(ran);
+    loop.advance(1800);
+    EXPECT_EQ(d.localHour(), 13) << "the set clock runs on";
+    EXPECT_FALSE(d.setLocalTime(24));
+    EXPECT_FALSE(d.setLocalTime(-1));
+    EXPECT_FALSE(d.setLocalTime(8, 60));
+    EXPECT_EQ(d.localHour(), 13);
+    loop.useManualClock(1'700'000'000.0);
+    EXPECT_EQ(loop.wallNow(), 1'700'000'000.0) << "choosing a clock ends the setting";
+}
+
 TEST_F(PlatformTest, ReachabilityPostsChangesOfStartedMonitorsOnTheLoop) {
     using base::NetworkStatus;
     using base::Reachability;

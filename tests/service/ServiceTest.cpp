@@ -286,6 +286,39 @@ TEST_F(HarnessTest, BindingRecordsWhichUserADeviceTokenBelongsTo) {
     EXPECT_FALSE(store.boundUser("bbbb")) << "back to the fixtures";
 }
 
+TEST_F(HarnessTest, TheBadgeSettingRecordsTheNumberADeviceShows) {
+    auto& accounts = harness.service().accounts();
+    const std::string token = accounts.login("13012345678", "secret123");
+    auto& store = harness.service().userStore();
+    struct Case {
+        Call call;
+        int errorCode;  // 0: success
+    };
+    const std::vector<Case> cases = {
+        {{"apns/badge/setting.json", {{"number", "0"}, {"device_token", "aaaa"}}}, 0},
+        {{"apns/badge/setting.json", {{"number", "3"}, {"device_token", "bbbb"}, {"access_token", token}}, true}, 0},
+        {{"apns/badge/setting.json", {{"number", "0"}}}, 20001},
+        {{"apns/badge/setting.json", {{"number", "-1"}, {"device_token", "cccc"}}}, 20001},
+        {{"apns/badge/setting.json", {{"number", "two"}, {"device_token", "cccc"}}}, 20001},
+        {{"apns/badge/setting.json", {{"device_token", "cccc"}}}, 20001},
+        {{"apns/badge/setting.json", {{"number", "0"}, {"device_token", "cccc"}, {"access_token", "forged"}}}, 20314},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call.form.empty() ? "" : c.call.form.back().second);
+        auto reply = json(post(harness, c.call));
+        if (c.errorCode == 0) {
+            EXPECT_TRUE(reply.isDict() && reply.empty()) << reply.toJSON();
+        } else {
+            EXPECT_EQ(reply.intValue("error_code"), c.errorCode) << reply.toJSON();
+        }
+    }
+    EXPECT_EQ(store.badgeNumber("aaaa"), 0);
+    EXPECT_EQ(store.badgeNumber("bbbb"), 3);
+    EXPECT_FALSE(store.badgeNumber("cccc")) << "a refused call records nothing";
+    store.reset();
+    EXPECT_FALSE(store.badgeNumber("aaaa"));
+}
+
 TEST_F(HarnessTest, ScriptedFaultsAndNetworkType) {
     auto& svc = harness.service();
     const std::string path = "operators/network.json";

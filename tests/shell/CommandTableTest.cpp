@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/Device.h"
+#include "base/RunLoop.h"
 #include "sdk/MailComposer.h"
 #include "sdk/MessageComposer.h"
 #include "sdk/PushService.h"
@@ -39,7 +41,7 @@ protected:
         s << app.applicationIconBadgeNumber() << int(app.applicationState()) << push.log().size()
           << push.waitingCount() << sdk::MailComposer::canSendMail() << sdk::MessageComposer::canSendText() << "|"
           << base::Device::current().carrierName << "|" << wx.isInstalled() << wx.isApiSupported() << wx.sent().size()
-          << wx.hasPendingRequest();
+          << wx.hasPendingRequest() << "|" << static_cast<long long>(base::RunLoop::main().wallNow());
         return s.str();
     }
 
@@ -80,7 +82,13 @@ TEST_F(CommandTableTest, ABadArgumentToADeviceServiceCommandSaysWhyAndChangesNot
         {"device mail maybe", "usage: device mail yes|no"},
         {"device sms YES", "usage: device sms yes|no"},
         {"device carrier", "usage: device carrier NAME|none"},
-        {"device battery low", "usage: device [mail yes|no | sms yes|no | carrier NAME|none]"},
+        {"device battery low", "usage: device [mail yes|no | sms yes|no | carrier NAME|none | hour H]"},
+        {"device hour", "usage: device hour H (0 to 23)"},
+        {"device hour 24", "usage: device hour H (0 to 23)"},
+        {"device hour -1", "usage: device hour H (0 to 23)"},
+        {"device hour 7.5", "usage: device hour H (0 to 23)"},
+        {"device hour noon", "usage: device hour H (0 to 23)"},
+        {"device hour 123", "usage: device hour H (0 to 23)"},
         {"wechat installed", "usage: wechat installed yes|no"},
         {"wechat installed 1", "usage: wechat installed yes|no"},
         {"wechat api nope", "usage: wechat api yes|no"},
@@ -101,6 +109,29 @@ TEST_F(CommandTableTest, ABadArgumentToADeviceServiceCommandSaysWhyAndChangesNot
     EXPECT_FALSE(sh.execute("wechat request"));
     EXPECT_NE(out.str().find("WeChat is not installed"), std::string::npos) << out.str();
     EXPECT_EQ(state(), before);
+}
+
+TEST_F(CommandTableTest, DeviceHourSetsTheLocalClockWhichRunsOnFromThere) {
+    shell::Shell sh({}, out);
+    auto& device = base::Device::current();
+    for (int hour : {0, 7, 23, 12}) {
+        out.str("");
+        ASSERT_TRUE(sh.execute("device hour " + std::to_string(hour)));
+        EXPECT_EQ(device.localHour(), hour);
+        char shows[8];
+        std::snprintf(shows, sizeof shows, "%02d:00", hour);
+        EXPECT_NE(out.str().find(std::string("(the device's clock shows ") + shows + ")"), std::string::npos) << out.str();
+    }
+    base::RunLoop::main().advance(3599);
+    EXPECT_EQ(device.localHour(), 12);
+    base::RunLoop::main().advance(1);
+    EXPECT_EQ(device.localHour(), 13);
+    out.str("");
+    ASSERT_TRUE(sh.execute("device"));
+    EXPECT_NE(out.str().find("clock 13:00 Asia/Shanghai"), std::string::npos) << out.str();
+    // The zone decides the hour the same wall clock shows.
+    device.timeZone = "UTC";
+    EXPECT_EQ(device.localHour(), 5);
 }
 
 TEST_F(CommandTableTest, SnsLinksAndUnlinksANetworkAndABadArgumentChangesNothing) {

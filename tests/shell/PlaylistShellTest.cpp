@@ -18,6 +18,7 @@ TEST_F(ShellProgramTest, PlaylistsPushesUrlsAndWeChatAsAPersonUsesThem) {
     KrmRun r = krm(
         "tap guide_last\n"
         "wait 1.5\n"
+        "device hour 12\n"
         "tab 澜单\n"
         "wait 1\n"
         "more\n"
