@@ -153,6 +153,18 @@ Fault Fault::redirect(std::string location, int status) {
     return f;
 }
 
+Fault Fault::endless() {
+    Fault f;
+    f.kind = Kind::Endless;
+    return f;
+}
+Fault Fault::longer(std::int64_t extraBytes) {
+    Fault f;
+    f.kind = Kind::Longer;
+    f.totalBytes = std::max<std::int64_t>(0, extraBytes);
+    return f;
+}
+
 bool LoggedRequest::hasField(const std::string& key) const {
     return std::any_of(form.begin(), form.end(), [&](const auto& kv) { return kv.first == key; });
 }
@@ -332,8 +344,8 @@ struct Service::Impl {
         std::string type = faulted && !fault.networkType.empty() ? fault.networkType : currentNetworkType();
         if (faulted)
             for (const auto& [k, v] : fault.headers.all()) res.set_header(k, v);
-        bool drop = false, ignoreRange = false;
-        std::int64_t stallAfter = -1;
+        bool drop = false, ignoreRange = false, endless = false;
+        std::int64_t stallAfter = -1, extraBytes = 0;
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
@@ -342,6 +354,8 @@ struct Service::Impl {
                 case Fault::Kind::Drop: drop = true; break;
                 case Fault::Kind::Stall: stallAfter = fault.dropAfterBytes; break;
                 case Fault::Kind::IgnoreRange: ignoreRange = true; break;
+                case Fault::Kind::Endless: endless = true; break;
+                case Fault::Kind::Longer: extraBytes = fault.totalBytes; break;
                 case Fault::Kind::ErrorReply: {
                     auto code = base::Value(fault.errorCode);
                     base::Value body = base::Value::dict({{"error", fault.error},
@@ -382,7 +396,7 @@ struct Service::Impl {
         }
 
         if (req.path.size() > 4 && req.path.ends_with(".mp4")) {
-            MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter};
+            MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter, extraBytes, endless};
             MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
                                    [this, logIndex, epoch](std::int64_t total) {
                                        std::lock_guard<std::mutex> lock(mu);
