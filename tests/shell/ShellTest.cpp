@@ -253,6 +253,15 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
         "media /mv/100001.mp4 hold -5\n"
         "media /mv/100001.mp4 status 700\n"
         "media /mv/100001.mp4 hold\n"
+        "media /mv/100001.mp4 longer 0\n"
+        "media /mv/100001.mp4 endless 5\n"
+        "media /mv/100002.mp4 longer 1000000\n"
+        "media /mv/100001.mp4 endless\n"
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "open krmmv://open/video:100001\n"
+        "wait 3\n"
+        "back\n"
         "airplay\n"
         "airplay maybe\n"
         "airplay on\n"
@@ -267,11 +276,20 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
         << r.out;
     EXPECT_NE(after(r.out, "media /mv/100001.mp4 clear").find("/mv/100001.mp4: served normally"), std::string::npos)
         << r.out;
-    const std::string usage = "usage: media PATH hold N|release|drop N|status CODE|norange|rate BPS|clear";
+    const std::string usage =
+        "usage: media PATH hold N|release|drop N|status CODE|norange|rate BPS|endless|longer BYTES|clear";
     for (const char* bad : {"media /mv/100001.mp4 fast", "media /mv/100001.mp4 hold -5",
-                            "media /mv/100001.mp4 status 700", "media /mv/100001.mp4 hold"}) {
+                            "media /mv/100001.mp4 status 700", "media /mv/100001.mp4 hold",
+                            "media /mv/100001.mp4 longer 0", "media /mv/100001.mp4 endless 5"}) {
         EXPECT_NE(after(r.out, bad).find(usage), std::string::npos) << bad << "\n" << r.out;
     }
+    EXPECT_NE(after(r.out, "media /mv/100002.mp4 longer 1000000").find("1000000 bytes longer than listed"),
+              std::string::npos)
+        << r.out;
+    // A host that sends for ever: the player stops at the MV's listed size and says so.
+    EXPECT_NE(after(r.out, "media /mv/100001.mp4 endless").find("its bytes, then more for ever"), std::string::npos)
+        << r.out;
+    EXPECT_NE(after(r.out, "wait 3").find("视频数据超出应有的大小,已停止播放"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "airplay").find("usage: airplay on|off"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "airplay maybe").find("usage: airplay on|off"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "airplay on").find("AirPlay route on"), std::string::npos) << r.out;
