@@ -1,10 +1,15 @@
 // The device shell, run as a person runs it: the krm program over a script.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "ShellProgram.h"
 
@@ -447,3 +452,43 @@ TEST_F(ShellProgramTest, ThePlayersControlsScaleSeekStepThroughThe澜单AndPickA
 }
 
 }  // namespace
+
+TEST_F(ShellProgramTest, AMovieBufferLeftByAKilledRunIsGoneAfterTheNextLaunch) {
+    // A run that plays an MV slowly, on the real clock, killed while it buffers.
+    const fs::path scriptPath = dir_ / "killed.txt";
+    std::ofstream(scriptPath) << "tap guide_last\nwait 1.5\nmedia /mv/100001.mp4 rate 20000\n"
+                                 "open krmmv://open/video:100001\nwait 600\n";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(KRM_BINARY, KRM_BINARY, "--home", (dir_ / "home").c_str(), "--fresh", "--script", scriptPath.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const fs::path tmp = dir_ / "home" / "tmp";
+    const std::string name = "movie-" + std::to_string(pid) + "-";
+    auto buffer = [&]() -> fs::path {
+        std::error_code ec;
+        for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().rfind(name, 0) == 0 && it->file_size(ec) > 0) return it->path();
+        return {};
+    };
+    // Waits for what the real transfer changes (the buffer on disk), at most 60 s.
+    fs::path left;
+    for (int i = 0; i < 600 && left.empty(); ++i) {
+        left = buffer();
+        if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    ASSERT_FALSE(left.empty()) << "the killed run buffered nothing";
+    ASSERT_TRUE(fs::exists(left));
+
+    KrmRun r = krm("quit\n", "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::exists(left)) << left;
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
