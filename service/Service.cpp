@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -236,8 +237,11 @@ struct Service::Impl {
     std::condition_variable cv;
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
-    std::vector<LoggedRequest> log;
+    // The newest requests, oldest first; entry i is request number logBase + i of this epoch.
+    std::deque<LoggedRequest> log;
+    std::uint64_t logBase = 0;
     std::uint64_t logEpoch = 0;  // changes when the log is cleared
+    size_t logLimit = kDefaultRequestLogLimit;
     std::map<std::string, Fault> faults;
     std::string networkType;
     long long suggestionCount = -1;
@@ -255,6 +259,14 @@ struct Service::Impl {
             auto slash = p.find('/');
             if (slash == std::string::npos) return nullptr;
             p.erase(0, slash + 1);
+        }
+    }
+
+    // Under mu: the oldest entries go once the log is full.
+    void trimLog() {
+        while (log.size() > logLimit) {
+            log.pop_front();
+            ++logBase;
         }
     }
 
@@ -330,13 +342,14 @@ struct Service::Impl {
         lr.body = req.body;
         const Route* route = matchRoute(req.path);
         if (route) lr.apiPath = route->path;
-        size_t logIndex;
+        std::uint64_t logIndex;
         std::uint64_t epoch;
         {
             std::lock_guard<std::mutex> lock(mu);
             log.push_back(lr);
-            logIndex = log.size() - 1;
+            logIndex = logBase + log.size() - 1;
             epoch = logEpoch;
+            trimLog();
         }
 
         Fault fault;
@@ -400,7 +413,8 @@ struct Service::Impl {
             MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
                                    [this, logIndex, epoch](std::int64_t total) {
                                        std::lock_guard<std::mutex> lock(mu);
-                                       if (epoch == logEpoch && logIndex < log.size()) log[logIndex].bytesSent = total;
+                                       if (epoch == logEpoch && logIndex >= logBase && logIndex - logBase < log.size())
+                                           log[logIndex - logBase].bytesSent = total;
                                    }};
             mediaHost.serve(req, res, mf, std::move(hooks));
             return;
@@ -645,7 +659,13 @@ void Service::setMediaRate(const std::string& path, std::int64_t bytesPerSecond)
 
 std::vector<LoggedRequest> Service::requests() const {
     std::lock_guard<std::mutex> lock(impl_->mu);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
+}
+
+void Service::setRequestLogLimit(size_t entries) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->logLimit = std::max<size_t>(1, entries);
+    impl_->trimLog();
 }
 
 std::vector<LoggedRequest> Service::requests(const std::string& path) const {
@@ -667,6 +687,7 @@ LoggedRequest Service::lastRequest(const std::string& path) const {
 void Service::clearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->log.clear();
+    impl_->logBase = 0;
     ++impl_->logEpoch;
 }
 

@@ -231,6 +231,14 @@ TEST_F(PlatformTest, AnalyticsRecordsInMemoryAndInItsLogFile) {
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 5);
     EXPECT_NE(text->find("\tevent\tTo_MVDetail\tQ榜\n"), std::string::npos);
+
+    // A long session keeps only the newest records in memory; the file has them all.
+    a.setLogFile({});
+    for (int i = 0; i < 5000; ++i) a.event("E", std::to_string(i));
+    EXPECT_GE(a.records().size(), base::Analytics::kRecordsKept);
+    EXPECT_LE(a.records().size(), 2 * base::Analytics::kRecordsKept);
+    EXPECT_EQ(a.records().back().label, "4999");
+    EXPECT_EQ(a.records().front().label, std::to_string(5000 - a.records().size()));
 }
 
 TEST_F(PlatformTest, ClearingTmpKeepsOnlyWhatARunningProcessUses) {
