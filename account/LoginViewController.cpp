@@ -1,5 +1,7 @@
 #include "account/LoginViewController.h"
 
+#include <algorithm>
+
 #include "Logging/TraceLog.h"
 #include "account/AccountForm.h"
 #include "account/MobileGetBackPWDViewController.h"
@@ -40,9 +42,22 @@ base::Value LoginViewController::loginParams(const std::string& userName, const 
         {{"username", AccountForm::trimmed(userName)}, {"password", AccountForm::trimmed(password)}});
 }
 
+namespace {
+// A token is sent back in every call and kept in the credential store: only
+// printable ASCII of a sane length is taken.
+bool isSaneToken(const std::string& token) {
+    return !token.empty() && token.size() <= ShareConfig::maxTokenBytes() &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+}  // namespace
+
 bool LoginViewController::isUsableLogin(const base::Value& reply) {
     const base::Value success = reply["success"];
-    return success.isDict() && success["access_token"].isString() && !success.stringValue("access_token").empty();
+    if (!success.isDict() || !success["access_token"].isString() || !isSaneToken(success.stringValue("access_token")))
+        return false;
+    // A refresh token, when one comes, is stored beside it.
+    const base::Value refresh = success["refresh_token"];
+    return !refresh.isString() || refresh.stringRef().empty() || isSaneToken(refresh.stringRef());
 }
 
 void LoginViewController::storeLogin(const base::Value& success) {

@@ -49,7 +49,8 @@ public:
     // "username" and "password", trimmed of white space and line breaks.
     static base::Value loginParams(const std::string& userName, const std::string& password);
     // A login reply usable as a login: "success" is a dictionary holding a
-    // non-empty "access_token" text.
+    // non-empty "access_token" text of printable ASCII, at most
+    // ShareConfig::maxTokenBytes() long; a "refresh_token" text likewise.
     static bool isUsableLogin(const base::Value& reply);
     // Empties the reply cache and stores the login.
     static void storeLogin(const base::Value& success);

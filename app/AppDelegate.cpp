@@ -18,6 +18,7 @@
 #include "base/KeyedArchive.h"
 #include "base/Reachability.h"
 #include "base/RunLoop.h"
+#include "base/Sandbox.h"
 #include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "Logging/NdUncaughtExceptionHandler.h"
@@ -162,6 +163,9 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::didFinishLaunchingWithOptions(uikit::Application& application, const base::Value& launchOptions) {
     auto& board = ShareConfig::getInstance();
     auto& ud = defaults();
+    // What an earlier run left in tmp (a killed process's movie buffers) goes,
+    // as the phone empties an application's temporary folder.
+    base::Sandbox::clearTemporaryFolder();
     installCatalogueHooks();
 
     // 1. One server client per kind of start-up request.

@@ -168,17 +168,35 @@ void AppDelegate::askToClosePlayerThen(const char* message, double delay, std::f
     alert->show();
 }
 
+namespace {
+// Whether the URL's scheme (the text before its first ":") is this one; a
+// scheme's case does not matter.
+bool hasScheme(const std::string& url, const std::string& scheme) {
+    const size_t colon = url.find(':');
+    if (scheme.empty() || colon != scheme.size()) return false;
+    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+}  // namespace
+
 bool AppDelegate::handleOpenURL(uikit::Application&, const std::string& url) {
+    if (!hasScheme(url, ShareConfig::weixinAppId())) return false;
     return sdk::WeChatClient::shared().handleOpenURL(url, weak_from_this());
 }
 
 bool AppDelegate::openURL(uikit::Application&, const std::string& url, const std::string&, const base::Value&) {
     TraceLog::log().logWithFormat("theStr:%s", url.c_str());
-    const std::string appId = ShareConfig::weixinAppId();
-    if (!appId.empty() && url.find(appId) != std::string::npos) {
-        isWeixin = true;
-        sdk::WeChatClient::shared().handleOpenURL(url, weak_from_this());
-        return true;
+    // The phone hands over only the schemes the application registered; any
+    // other road may hand over anything, so each scheme reaches its own route only.
+    if (hasScheme(url, ShareConfig::weixinAppId())) {
+        const bool accepted = sdk::WeChatClient::shared().handleOpenURL(url, weak_from_this());
+        if (accepted) isWeixin = true;
+        return accepted;
+    }
+    if (!hasScheme(url, ShareConfig::urlScheme())) {
+        TraceLog::log().logWithFormat("refused a URL of another scheme");
+        return false;
     }
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto serve = [weak, url] {
@@ -194,7 +212,6 @@ bool AppDelegate::openURL(uikit::Application&, const std::string& url, const std
         isShowDetailView = true;
         detailUrl = url;
     }
-    sdk::WeChatClient::shared().handleOpenURL(url, weak_from_this());
     return true;
 }
 

@@ -178,6 +178,11 @@ std::string ShareConfig::appReviewUrl() {
 }
 std::string ShareConfig::webSite() { return setting("WebSite"); }
 
+std::size_t ShareConfig::maxTokenBytes() {
+    const long long bytes = settings().longLongValue("MaxTokenBytes");
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 4096;
+}
+
 
 void ShareConfig::setDownloadCancelHook(std::function<void(std::optional<long long>)> hook) {
     gDownloadCancelHook = std::move(hook);

@@ -85,6 +85,8 @@ public:
     static std::string appStoreId();
     static std::string appReviewUrl();
     static std::string webSite();           // "http://host/" of the service's web pages (share links)
+    // The longest login token the client takes ("MaxTokenBytes"; 4096 when unset).
+    static std::size_t maxTokenBytes();
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
     // running downloads (stopping their transfers) and empties the stored media

@@ -1,5 +1,7 @@
 #include "playback/NSMutabledict_PlayUrl.h"
 
+#include "media/MoviePlayerController.h"
+
 namespace {
 const char* keyFor(int definition) { return definition == 1 ? "hdUrl" : "url"; }
 }  // namespace
@@ -14,7 +16,10 @@ std::optional<std::string> getUrlForDefinition(const base::Value& dict, int& def
     for (int d : {asked, 1 - asked}) {
         if (hasPlayUrl(dict, keyFor(d))) {
             definition = d;
-            return dict.stringValue(keyFor(d));
+            std::string url = dict.stringValue(keyFor(d));
+            // The movie player buffers no more of the address than the MV lists.
+            media::MoviePlayerController::noteListedSize(url, dict.longLongValue(d == 1 ? "hdVideoSize" : "videoSize"));
+            return url;
         }
     }
     return std::nullopt;

@@ -3,7 +3,9 @@
 // ("hdUrl"). The asked definition is tried first, then the other one; an
 // address that is missing, empty or not text counts as absent. The definition
 // whose address was found is written back; with none found the result is
-// empty and the definition is left as it was. "uhdUrl" never plays.
+// empty and the definition is left as it was. "uhdUrl" never plays. The
+// address's listed size ("videoSize", "hdVideoSize") is noted for the movie
+// player, which buffers no more than that of it.
 
 #include <optional>
 #include <string>

@@ -23,6 +23,8 @@ struct Fault {
         // Hostile peers:
         Stream,       // a chunked body of totalBytes, chunkBytes at a time every `seconds` (a drip, or a flood)
         Redirect,     // the status (307 by default) with "Location: body"
+        Endless,      // media: 200 without a length, the file's header and bytes, then bytes for ever
+        Longer,       // media: the file as if totalBytes longer than listed (its header and length say so)
     };
     Kind kind = Kind::ErrorReply;
     int status = 200;
@@ -53,6 +55,8 @@ struct Fault {
     // A gzip body that inflates to inflatedBytes of zeros (a few hundred times smaller on the wire).
     static Fault gzipBomb(std::int64_t inflatedBytes);
     static Fault redirect(std::string location, int status = 307);
+    static Fault endless();
+    static Fault longer(std::int64_t extraBytes);
 
     // The reply claims this "Network-Type", whatever the service's own is.
     Fault& reportingNetworkType(std::string type) { networkType = std::move(type); return *this; }

@@ -275,9 +275,31 @@ void MediaHost::serve(const httplib::Request& req, httplib::Response& res, const
         return;
     }
     MediaFile media = *found;
+    media.size += faults.extraBytes;
     std::int64_t size = media.size;
     // Ranges are answered here, not by the HTTP library.
     const_cast<httplib::Request&>(req).ranges.clear();
+    if (faults.endless) {
+        res.status = 200;
+        res.set_chunked_content_provider(
+            "video/mp4", [this, path = req.path, media, hooks = std::move(hooks), at = std::int64_t{0}](
+                             size_t, httplib::DataSink& sink) mutable {
+                std::int64_t n = 256 * 1024;
+                if (std::int64_t bps = rate(path); bps > 0) {
+                    n = std::clamp<std::int64_t>(bps / 10, 1, n);
+                    if (!hooks.sleep(static_cast<double>(n) / static_cast<double>(bps))) return false;
+                } else if (!hooks.sleep(0)) {
+                    return false;  // the service stops
+                }
+                std::string buf(static_cast<size_t>(n), '\0');
+                fillMedia(path, media, at, buf.data(), n);
+                if (!sink.write(buf.data(), buf.size())) return false;
+                at += n;
+                hooks.sent(at);
+                return true;
+            });
+        return;
+    }
     std::int64_t first = 0, last = size - 1;
     bool ranged = !faults.ignoreRange && parseRange(req.get_header_value("Range"), size, first, last);
     res.set_header("Accept-Ranges", "bytes");

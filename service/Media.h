@@ -68,6 +68,8 @@ public:
         bool ignoreRange = false;
         std::int64_t dropAfter = -1;  // close after this many body bytes
         std::int64_t holdAfter = -1;  // wait for a release after this many
+        std::int64_t extraBytes = 0;  // the file is this much longer than listed
+        bool endless = false;         // no length, no range: the file's bytes, then filler for ever
     };
     // How a serving thread waits and reports, provided by the service.
     struct Hooks {
@@ -76,7 +78,9 @@ public:
         std::function<void(std::int64_t total)> sent;   // body bytes sent so far
     };
     // Answers a GET of a media path: 404 for an unknown file, Range with 206,
-    // a range past the end with 416, otherwise 200.
+    // a range past the end with 416, otherwise 200. An endless reply is a 200
+    // without a length whatever the range: the file's header and bytes, then
+    // its filler on and on until the client goes or the service stops.
     void serve(const httplib::Request& req, httplib::Response& res, const Faults& faults, Hooks hooks) const;
 
 private:

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -154,6 +155,18 @@ Fault Fault::redirect(std::string location, int status) {
     return f;
 }
 
+Fault Fault::endless() {
+    Fault f;
+    f.kind = Kind::Endless;
+    return f;
+}
+Fault Fault::longer(std::int64_t extraBytes) {
+    Fault f;
+    f.kind = Kind::Longer;
+    f.totalBytes = std::max<std::int64_t>(0, extraBytes);
+    return f;
+}
+
 bool LoggedRequest::hasField(const std::string& key) const {
     return std::any_of(form.begin(), form.end(), [&](const auto& kv) { return kv.first == key; });
 }
@@ -227,8 +240,11 @@ struct Service::Impl {
     std::condition_variable cv;
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
-    std::vector<LoggedRequest> log;
+    // The newest requests, oldest first; entry i is request number logBase + i of this epoch.
+    std::deque<LoggedRequest> log;
+    std::uint64_t logBase = 0;
     std::uint64_t logEpoch = 0;  // changes when the log is cleared
+    size_t logLimit = kDefaultRequestLogLimit;
     std::map<std::string, Fault> faults;
     std::string networkType;
     long long suggestionCount = -1;
@@ -246,6 +262,14 @@ struct Service::Impl {
             auto slash = p.find('/');
             if (slash == std::string::npos) return nullptr;
             p.erase(0, slash + 1);
+        }
+    }
+
+    // Under mu: the oldest entries go once the log is full.
+    void trimLog() {
+        while (log.size() > logLimit) {
+            log.pop_front();
+            ++logBase;
         }
     }
 
@@ -323,13 +347,14 @@ struct Service::Impl {
         const bool socialHost = social.networkOfHost(lr.hostName()) || social.isWebSiteHost(lr.hostName());
         const Route* route = socialHost ? nullptr : matchRoute(req.path);
         if (route) lr.apiPath = route->path;
-        size_t logIndex;
+        std::uint64_t logIndex;
         std::uint64_t epoch;
         {
             std::lock_guard<std::mutex> lock(mu);
             log.push_back(lr);
-            logIndex = log.size() - 1;
+            logIndex = logBase + log.size() - 1;
             epoch = logEpoch;
+            trimLog();
         }
 
         Fault fault;
@@ -337,8 +362,8 @@ struct Service::Impl {
         std::string type = faulted && !fault.networkType.empty() ? fault.networkType : currentNetworkType();
         if (faulted)
             for (const auto& [k, v] : fault.headers.all()) res.set_header(k, v);
-        bool drop = false, ignoreRange = false;
-        std::int64_t stallAfter = -1;
+        bool drop = false, ignoreRange = false, endless = false;
+        std::int64_t stallAfter = -1, extraBytes = 0;
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
@@ -347,6 +372,8 @@ struct Service::Impl {
                 case Fault::Kind::Drop: drop = true; break;
                 case Fault::Kind::Stall: stallAfter = fault.dropAfterBytes; break;
                 case Fault::Kind::IgnoreRange: ignoreRange = true; break;
+                case Fault::Kind::Endless: endless = true; break;
+                case Fault::Kind::Longer: extraBytes = fault.totalBytes; break;
                 case Fault::Kind::ErrorReply: {
                     auto code = base::Value(fault.errorCode);
                     base::Value body = base::Value::dict({{"error", fault.error},
@@ -387,11 +414,12 @@ struct Service::Impl {
         }
 
         if (!socialHost && req.path.size() > 4 && req.path.ends_with(".mp4")) {
-            MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter};
+            MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter, extraBytes, endless};
             MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
                                    [this, logIndex, epoch](std::int64_t total) {
                                        std::lock_guard<std::mutex> lock(mu);
-                                       if (epoch == logEpoch && logIndex < log.size()) log[logIndex].bytesSent = total;
+                                       if (epoch == logEpoch && logIndex >= logBase && logIndex - logBase < log.size())
+                                           log[logIndex - logBase].bytesSent = total;
                                    }};
             mediaHost.serve(req, res, mf, std::move(hooks));
             return;
@@ -643,7 +671,13 @@ void Service::setMediaRate(const std::string& path, std::int64_t bytesPerSecond)
 
 std::vector<LoggedRequest> Service::requests() const {
     std::lock_guard<std::mutex> lock(impl_->mu);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
+}
+
+void Service::setRequestLogLimit(size_t entries) {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->logLimit = std::max<size_t>(1, entries);
+    impl_->trimLog();
 }
 
 std::vector<LoggedRequest> Service::requests(const std::string& path) const {
@@ -665,6 +699,7 @@ LoggedRequest Service::lastRequest(const std::string& path) const {
 void Service::clearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->log.clear();
+    impl_->logBase = 0;
     ++impl_->logEpoch;
 }
 

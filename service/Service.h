@@ -4,11 +4,11 @@
 // "Network-Type" on replies, gzip when asked), plus the image host (small PNG
 // thumbnails under /img/) and the media host (*.mp4: minimal ISO media files
 // of chosen sizes and durations, with Range/206 and a rate limit per path;
-// see Media.h). Every request is logged; faults can be scripted per path.
-// Host names do not matter to the API: the client's connect-to table routes
-// every host here and the log keeps the Host header the client sent. The
-// social networks' hosts and the service's web site are told apart by that
-// header (see SocialNetworks.h).
+// see Media.h). Every request is logged (the newest kept); faults can be
+// scripted per path. Host names do not matter to the API: the client's
+// connect-to table routes every host here and the log keeps the Host header the
+// client sent. The social networks' hosts and the service's web site are told
+// apart by that header (see SocialNetworks.h).
 
 #include <cstdint>
 #include <memory>
@@ -120,7 +120,10 @@ public:
     // for watching buffering); 0 takes the limit away, as clearFault does.
     void setMediaRate(const std::string& path, std::int64_t bytesPerSecond);
 
-    // The request log.
+    // The request log: the newest requests, at most the limit (2,000 by
+    // default), so that a long session runs in flat memory.
+    static constexpr size_t kDefaultRequestLogLimit = 2000;
+    void setRequestLogLimit(size_t entries);
     std::vector<LoggedRequest> requests() const;
     std::vector<LoggedRequest> requests(const std::string& path) const;  // by API path or URL path
     size_t requestCount(const std::string& path = {}) const;

@@ -1,6 +1,7 @@
 #include "sharing/ShareUtil.h"
 
 #include "Logging/TraceLog.h"
+#include "base/Bounded.h"
 #include "base/Device.h"
 #include "base/RunLoop.h"
 #include "base/SharedState.h"
@@ -49,6 +50,11 @@ const Markers* markersOf(int type) { return type >= 0 && type < kNetworks ? &kMa
 std::vector<ShareUtil::Post>& postLog() {
     static std::vector<ShareUtil::Post> log;
     return log;
+}
+
+void record(ShareUtil::Post post) {
+    postLog().push_back(std::move(post));
+    base::keepNewest(postLog(), 100);
 }
 
 std::string directImage(const std::string& url) { return ValidateUtil::validateImageUrl(url).value_or(url); }
@@ -181,7 +187,7 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const uikit::
                                           const std::string& videoUrl) {
     if (!mayPublish(type_ == kSina)) return;
     compose(text, kSinaLength - linkLength(videoUrl), [videoUrl](const std::string& composed) {
-        postLog().push_back(Post{kSina, composed, {}, {}, {}, videoUrl});
+        record(Post{kSina, composed, {}, {}, {}, videoUrl});
     });
 }
 
@@ -191,7 +197,7 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
     const std::string image = directImage(imageUrl);
     if (!mayPublish(type_ == kQzone)) return;
     compose(text, kOtherLength - linkLength(videoUrl), [=](const std::string& composed) {
-        postLog().push_back(Post{kQzone, composed, mvTitle, mvDescription, image, videoUrl});
+        record(Post{kQzone, composed, mvTitle, mvDescription, image, videoUrl});
     });
 }
 
@@ -201,7 +207,7 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
     if (!mayPublish(type_ == kTencent || type_ == kRenren)) return;
     if (type_ == kRenren) {
         // A link share of the page: no composer, no text.
-        postLog().push_back(Post{kRenren, {}, {}, {}, {}, address});
+        record(Post{kRenren, {}, {}, {}, {}, address});
         return;
     }
     compose(text, kOtherLength - linkLength(videoUrl), [address, videoUrl](const std::string& composed) {
@@ -213,7 +219,7 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
             toast->show();
             return;
         }
-        postLog().push_back(Post{kTencent, content, {}, {}, address, videoUrl});
+        record(Post{kTencent, content, {}, {}, address, videoUrl});
     });
 }
 

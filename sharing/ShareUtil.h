@@ -8,7 +8,8 @@
 // A network counts as linked by its link markers in the user defaults. The
 // three social-network publish operations let the user edit the text in the
 // composer (Renren posts at once) and hand the post to the network; until the
-// networks' client libraries exist the post handed over is recorded (posts()).
+// networks' client libraries exist the post handed over is recorded (posts(),
+// the newest 100 at least, 200 at most).
 // WeChat messages go to the WeChat client library.
 
 #include <functional>

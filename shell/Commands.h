@@ -26,6 +26,9 @@ struct Command {
     // The argument's words after the first are a secret (a password): a script
     // line is echoed with them as ***.
     bool secretAfterFirstWord = false;
+    // The argument is typed into the active text field: a script line is
+    // echoed with it as *** while that field is secure (a password).
+    bool secretWhenFieldSecure = false;
 };
 
 using CommandTable = std::vector<Command>;

@@ -346,6 +346,15 @@ bool release(Shell& sh) {
     return true;
 }
 
+Command typeCommand() {
+    Command c{"type", "type TEXT", "types into the active text field", Command::Arg::Required,
+              [](Shell& sh, const std::string& a) {
+                  return uikit::Keyboard::type(a) ? true : sh.fail("nothing takes typing (no text field is active)");
+              }};
+    c.secretWhenFieldSecure = true;
+    return c;
+}
+
 }  // namespace
 
 CommandTable gestureCommands() {
@@ -378,10 +387,7 @@ CommandTable gestureCommands() {
         {"release", "release", "lifts the held finger", A::None, [](Shell& sh, const std::string&) { return release(sh); }},
         {"pick", "pick COLUMN ROW", "turns a picker wheel to a row (both from 0) and says what is picked", A::Required,
          [](Shell& sh, const std::string& a) { return pick(sh, a); }},
-        {"type", "type TEXT", "types into the active text field", A::Required,
-         [](Shell& sh, const std::string& a) {
-             return uikit::Keyboard::type(a) ? true : sh.fail("nothing takes typing (no text field is active)");
-         }},
+        typeCommand(),
         {"return", "return", "presses the return key", A::None,
          [](Shell& sh, const std::string&) {
              if (uikit::Keyboard::pressReturn()) return true;

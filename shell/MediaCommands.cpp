@@ -26,7 +26,8 @@ namespace shell {
 
 namespace {
 
-constexpr const char* kMediaUsage = "media PATH hold N|release|drop N|status CODE|norange|rate BPS|clear";
+constexpr const char* kMediaUsage =
+    "media PATH hold N|release|drop N|status CODE|norange|rate BPS|endless|longer BYTES|clear";
 
 bool printPlayer(Shell& sh) {
     auto live = media::MoviePlayerController::liveControllers();
@@ -56,7 +57,7 @@ bool scriptMedia(Shell& sh, const std::string& arg) {
     in >> path >> verb >> value >> extra;
     auto usage = [&] { return sh.fail("usage: " + std::string(kMediaUsage)); };
     if (path.empty() || path.front() != '/' || verb.empty() || !extra.empty()) return usage();
-    bool wantsValue = verb == "hold" || verb == "drop" || verb == "status" || verb == "rate";
+    bool wantsValue = verb == "hold" || verb == "drop" || verb == "status" || verb == "rate" || verb == "longer";
     if (wantsValue == value.empty()) return usage();
     long n = 0;
     if (wantsValue && !count(value, n)) return usage();
@@ -81,6 +82,13 @@ bool scriptMedia(Shell& sh, const std::string& arg) {
         svc.setMediaRate(path, n);
         if (n > 0) sh.out() << path << ": " << n << " bytes per second\n";
         else sh.out() << path << ": no rate limit\n";
+    } else if (verb == "endless") {
+        svc.setFault(path, service::Fault::endless());
+        sh.out() << path << ": its bytes, then more for ever, with no length\n";
+    } else if (verb == "longer") {
+        if (n == 0) return usage();
+        svc.setFault(path, service::Fault::longer(n));
+        sh.out() << path << ": " << n << " bytes longer than listed\n";
     } else if (verb == "clear") {
         svc.clearFault(path);
         sh.out() << path << ": served normally\n";
@@ -177,7 +185,9 @@ CommandTable mediaCommands() {
          [](Shell& sh, const std::string& a) { return switchAirPlay(sh, a); }, false},
         {"seek", "seek FRACTION", "drags the player's seek bar to a fraction (0 to 1) of the item", A::Required,
          seek},
-        {"media", kMediaUsage, "scripts the media host for a path (rate 0 lifts the limit)", A::Required,
+        {"media", kMediaUsage,
+         "scripts the media host for a path (rate 0 lifts the limit; endless and longer are hostile hosts)",
+         A::Required,
          [](Shell& sh, const std::string& a) { return scriptMedia(sh, a); }, false},
         {"downloads", "downloads", "lists the downloads: MV id, state, bytes on disk, file size, definition", A::None,
          [](Shell& sh, const std::string&) { return printDownloads(sh); }, false},

@@ -208,6 +208,8 @@ bool Shell::execute(const std::string& rawLine) {
             splitWord(arg, word, secret);
             if (!secret.empty()) shown = cmd + " " + word + " ***";
         }
+        if (it != commands_.end() && it->secretWhenFieldSecure && !arg.empty() && activeFieldIsSecure())
+            shown = cmd + " ***";
         out_ << "> " << shown << "\n";
     }
     bool ok = false;

@@ -13,6 +13,7 @@
 #include "uikit/ScreenReader.h"
 #include "uikit/ScrollView.h"
 #include "uikit/TabBarController.h"
+#include "uikit/TextField.h"
 #include "uikit/Window.h"
 
 namespace shell {
@@ -139,6 +140,11 @@ std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen() {
         return fa.size.width * fa.size.height > fb.size.width * fb.size.height;
     });
     return all;
+}
+
+bool activeFieldIsSecure() {
+    auto field = std::dynamic_pointer_cast<uikit::TextField>(uikit::Responder::currentFirstResponder());
+    return field && field->secureTextEntry();
 }
 
 bool networkBusy() {

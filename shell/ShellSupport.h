@@ -46,5 +46,7 @@ bool networkBusy();
 bool downloadsBusy();
 // The bytes the movies that are still fetching have received, -1 when none is.
 std::int64_t movieBytesComing();
+// The text field being typed into masks what it holds (a password).
+bool activeFieldIsSecure();
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/Bounded.h"
 #include "base/RunLoop.h"
 
 namespace base {
@@ -51,6 +52,7 @@ std::vector<Analytics::Record> Analytics::recordsOfKind(const std::string& kind)
 void Analytics::add(const std::string& kind, const std::string& name, const std::string& label) {
     Record r{kind, name, label, RunLoop::main().wallNow()};
     records_.push_back(r);
+    keepNewest(records_, kRecordsKept);
     if (logFile_.empty()) return;
     std::ofstream out(logFile_, std::ios::app);
     if (!out) return;

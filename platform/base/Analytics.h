@@ -1,7 +1,9 @@
 #pragma once
 // The usage-analytics recorder: what the product reports (start with key,
 // policy and channel, update checks, page begin and end, events with labels)
-// is kept in memory for tests and the shell and, when a log file is set,
+// is kept in memory for tests and the shell (the newest kRecordsKept records
+// at least, twice that at most, so that a long session runs in flat memory)
+// and, when a log file is set,
 // appended to it one line per record. Nothing is sent anywhere.
 
 #include <string>
@@ -17,6 +19,8 @@ public:
         std::string label;  // channel or event label ("" when none)
         double time = 0;    // wall time from the main run loop
     };
+
+    static constexpr size_t kRecordsKept = 1000;
 
     static Analytics& shared();
     // Tests: forget everything recorded and the log file.

@@ -1,10 +1,14 @@
 #include "base/Sandbox.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "base/Files.h"
 
@@ -23,6 +27,18 @@ std::string defaultHome() {
     if (home && *home) return std::string(home) + "/.local/share/krm/home";
     return (std::filesystem::temp_directory_path() / "krm-home").string();
 }
+
+// The process id a temporary file's name carries ("movie-1234-2.buffer"), 0 when none.
+long processOfName(const std::string& name) {
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos) return 0;
+    size_t end = dash + 1;
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+    if (end == dash + 1 || end - dash > 10 || end >= name.size() || name[end] != '-') return 0;
+    return std::strtol(name.c_str() + dash + 1, nullptr, 10);
+}
+
+bool isRunning(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 std::string under(const char* relative) {
     std::string p = Sandbox::home() + "/" + relative;
@@ -71,6 +87,20 @@ std::string Sandbox::library() { return under("Library"); }
 std::string Sandbox::caches() { return under("Library/Caches"); }
 std::string Sandbox::preferences() { return under("Library/Preferences"); }
 std::string Sandbox::tmp() { return under("tmp"); }
+
+int Sandbox::clearTemporaryFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(tmp(), ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    for (const auto& entry : entries) {
+        if (isRunning(processOfName(entry.filename().string()))) continue;
+        // A link goes, never what it points at.
+        if (fs::remove_all(entry, ec) > 0 && !ec) ++removed;
+    }
+    return removed;
+}
 
 std::string Sandbox::path(std::string_view relative) {
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);

@@ -25,6 +25,11 @@ public:
     static std::string caches();              // home/Library/Caches
     static std::string preferences();         // home/Library/Preferences
     static std::string tmp();                 // home/tmp
+    // Empties tmp as the phone does for an application that is not running:
+    // every entry goes, except files a running process still uses. A process
+    // names what it keeps there "<name>-<its id>-<rest>" (the movie buffers do).
+    // Answers how many entries were removed.
+    static int clearTemporaryFolder();
     // home joined with a relative path ("Documents/DownLoad/temp"); the folder is not created.
     static std::string path(std::string_view relative);
     // Creates a folder with its missing parents; answers whether it exists afterwards.

@@ -55,6 +55,8 @@ enum : int {
     NoMediaHeader = 3,    // not a media file, or no header within its first bytes
     MalformedHeader = 4,  // a header that contradicts itself or the data
     HttpStatus = 5,       // the media host answered another status than 200 or 206
+    TooLong = 6,          // more bytes than the stream's listed or declared size, or the cap, allow
+    NoSpace = 7,          // the device has no room left for the stream's buffer
 };
 }
 

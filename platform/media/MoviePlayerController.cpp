@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
+#include "base/Device.h"
 #include "base/Files.h"
 #include "base/Sandbox.h"
 #include "media/AirPlayRoute.h"
@@ -21,8 +23,28 @@ constexpr double kDefaultMinimumBuffer = 2.0;
 // A stream waits this long for its next byte before it counts as failed.
 constexpr double kFetchTimeout = 30.0;
 constexpr double kEpsilon = 1e-9;
+constexpr std::int64_t kDefaultMaximumBuffer = 512LL << 20;
+constexpr std::int64_t kDefaultFreeSpaceReserve = 300LL << 20;
+// A listed size may be a little off: 1 %, and this at least.
+constexpr std::int64_t kMinimumListedMargin = 64 * 1024;
+constexpr size_t kListedSizesKept = 64;
 
 double gMinimumBuffer = kDefaultMinimumBuffer;
+std::int64_t gMaximumBuffer = kDefaultMaximumBuffer;
+std::int64_t gFreeSpaceReserve = kDefaultFreeSpaceReserve;
+
+// Listed sizes by address, oldest first.
+std::deque<std::pair<std::string, std::int64_t>>& listedSizes() {
+    static std::deque<std::pair<std::string, std::int64_t>> all;
+    return all;
+}
+
+std::int64_t listedSizeOf(const std::string& url) {
+    const auto& all = listedSizes();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->first == url) return it->second;
+    return -1;
+}
 
 std::vector<MoviePlayerController*>& registry() {
     static std::vector<MoviePlayerController*> all;
@@ -86,6 +108,7 @@ MoviePlayerController::MoviePlayerController(std::string contentURL) : url_(std:
         static std::uint64_t counter = 0;
         bufferPath_ = base::Sandbox::tmp() + "/movie-" + std::to_string(::getpid()) + "-" +
                       std::to_string(++counter) + ".buffer";
+        listedSize_ = listedSizeOf(url_);
     } else if (scheme_ == "file" && filePathOfURL(url_, filePath_)) {
         source_ = Source::File;
     }
@@ -147,8 +170,46 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
 double MoviePlayerController::minimumBuffer() { return gMinimumBuffer; }
 void MoviePlayerController::setMinimumBuffer(double seconds) { gMinimumBuffer = std::max(0.0, seconds); }
 
+std::int64_t MoviePlayerController::maximumBufferBytes() { return gMaximumBuffer; }
+void MoviePlayerController::setMaximumBufferBytes(std::int64_t bytes) { gMaximumBuffer = std::max<std::int64_t>(1, bytes); }
+std::int64_t MoviePlayerController::freeSpaceReserve() { return gFreeSpaceReserve; }
+void MoviePlayerController::setFreeSpaceReserve(std::int64_t bytes) { gFreeSpaceReserve = std::max<std::int64_t>(0, bytes); }
+
+void MoviePlayerController::noteListedSize(const std::string& url, std::int64_t bytes) {
+    auto& all = listedSizes();
+    std::erase_if(all, [&](const auto& entry) { return entry.first == url; });
+    if (bytes <= 0) return;
+    all.emplace_back(url, bytes);
+    if (all.size() > kListedSizesKept) all.pop_front();
+}
+
+std::int64_t MoviePlayerController::bufferLimit() const {
+    if (listedSize_ <= 0) return gMaximumBuffer;
+    return listedSize_ + std::max(kMinimumListedMargin, listedSize_ / 100);
+}
+
+std::int64_t MoviePlayerController::byteLimit() const {
+    std::int64_t limit = bufferLimit();
+    // What the reply declares bounds it further; without a declared length,
+    // the end of the media data the header gives.
+    if (total_ > 0) limit = std::min(limit, total_);
+    else if (hasHeader_) limit = std::min(limit, header_.dataStart + header_.dataSize);
+    return limit;
+}
+
+std::int64_t MoviePlayerController::fetchBound(std::int64_t fileStart, bool& bySpace) const {
+    const std::int64_t bySize = byteLimit() - fileStart;
+    const long long free = base::Device::current().freeDiskSpaceInBytes();
+    const std::int64_t room = free < 0 ? 0 : free - gFreeSpaceReserve;
+    bySpace = room < bySize;
+    return std::min(bySize, room);
+}
+
 void MoviePlayerController::resetForTests() {
     gMinimumBuffer = kDefaultMinimumBuffer;
+    gMaximumBuffer = kDefaultMaximumBuffer;
+    gFreeSpaceReserve = kDefaultFreeSpaceReserve;
+    listedSizes().clear();
     AirPlayRoute::reset();
 }
 
@@ -387,11 +448,20 @@ void MoviePlayerController::startFetch(std::int64_t from, bool append, bool head
         later(&MoviePlayerController::transportFailed);
         return;
     }
+    // A ranged fetch that is not appended starts the file over (also when
+    // the host answers with the whole resource).
+    fetchFileStart_ = append ? from : 0;
+    fetchBound_ = fetchBound(fetchFileStart_, boundBySpace_);
+    if (fetchBound_ <= 0) {
+        later(boundBySpace_ ? &MoviePlayerController::failNoSpace : &MoviePlayerController::failTooLong);
+        return;
+    }
     std::weak_ptr<MoviePlayerController> weak = weak_from_this();
     auto r = net::Request::create(url_);
     r->setStreamFile(bufferPath_, from, append);
     if (headerOnly) r->addHeader("Range", "bytes=0-" + std::to_string(kHeaderProbe - 1));
     r->setTimeout(kFetchTimeout);
+    r->setMaxReplyBytes(fetchBound_);
     r->onResponseHeaders = [weak](const net::Request::Ptr& req) {
         if (auto self = weak.lock()) self->onHeaders(req);
     };
@@ -445,12 +515,18 @@ void MoviePlayerController::onHeaders(const net::Request::Ptr& r) {
     }
     appending_ = false;
     if (r->contentLength() >= 0) total_ = r->contentLength();
+    // A resource declared larger than the stream may be ends here, before its bytes.
+    if (total_ > bufferLimit()) failTooLong();
 }
 
 void MoviePlayerController::onBytes(std::int64_t n) {
     if (finished_) return;
     settle();
     received_ += n;
+    if (rangeStart_ + received_ > byteLimit()) {
+        failTooLong();
+        return;
+    }
     if (total_ >= 0 && rangeStart_ + received_ >= total_) complete_ = true;
     if (!hasHeader_) {
         readHeader(false);
@@ -489,6 +565,11 @@ void MoviePlayerController::onFetchFinished() {
 void MoviePlayerController::onFetchFailed(const net::Request::Ptr& r) {
     cancelFetch();
     if (finished_ || r->errorCode() == net::Cancelled) return;
+    if (r->errorCode() == net::ReplyTooLarge) {
+        if (boundBySpace_) failNoSpace();
+        else failTooLong();
+        return;
+    }
     if (r->errorCode() == net::HttpStatusError) {
         fail(MovieError::HttpStatus, "视频服务器返回错误(HTTP " + std::to_string(r->responseStatusCode()) + ")");
         return;
@@ -513,6 +594,10 @@ void MoviePlayerController::transportFailed() {
 void MoviePlayerController::networkFailure() {
     fail(MovieError::NetworkFailure, "网络连接失败,无法继续播放");
 }
+
+void MoviePlayerController::failTooLong() { fail(MovieError::TooLong, "视频数据超出应有的大小,已停止播放"); }
+
+void MoviePlayerController::failNoSpace() { fail(MovieError::NoSpace, "存储空间不足,无法继续播放"); }
 
 void MoviePlayerController::failUnsupported() {
     fail(MovieError::UnsupportedURL, "不支持的视频地址(" + (scheme_.empty() ? std::string("无协议") : scheme_) + ")");
@@ -561,6 +646,25 @@ void MoviePlayerController::acceptHeader(const std::string& bytes, bool final) {
     header_ = h;
     hasHeader_ = true;
     position_ = 0;
+    if (source_ == Source::Stream) {
+        // A header that promises more than the stream may hold ends it; one
+        // that promises less bounds the fetch that runs.
+        if (header_.dataStart + header_.dataSize > bufferLimit()) {
+            failTooLong();
+            return;
+        }
+        // (At least a byte: a bound of 0 would be none; a byte more fails below.)
+        if (const std::int64_t bySize = std::max<std::int64_t>(1, byteLimit() - fetchFileStart_);
+            fetch_ && bySize < fetchBound_) {
+            fetchBound_ = bySize;
+            boundBySpace_ = false;
+            fetch_->setMaxReplyBytes(bySize);
+        }
+        if (rangeStart_ + received_ > byteLimit()) {
+            failTooLong();
+            return;
+        }
+    }
     if (pendingSeek_ >= 0) {
         double t = pendingSeek_;
         pendingSeek_ = -1;

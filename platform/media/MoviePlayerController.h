@@ -25,6 +25,14 @@
 // than -1); a transport failure or no network ends the fetch, what is
 // buffered still plays, and the finish (code -1) comes when the position
 // reaches the end of it (at once when nothing is playable).
+//
+// A stream's buffer is bounded: never past the size listed for its address
+// (noteListedSize) and a small margin, or, with no listed size, past
+// maximumBufferBytes(); nor past the size the reply declares (Content-Length
+// or the total of Content-Range, else the end of the media data its header
+// gives); nor so far that the free space of the device falls below
+// freeSpaceReserve(). A stream that declares more, or sends more, stops
+// there and fails at once (TooLong, or NoSpace when the room ran out).
 
 #include <cstdint>
 #include <memory>
@@ -103,6 +111,20 @@ public:
     // in). Process-wide; 2 by default.
     static double minimumBuffer();
     static void setMinimumBuffer(double seconds);
+    // The most a stream whose size is listed nowhere may buffer. Process-wide; 512 MB by default.
+    static std::int64_t maximumBufferBytes();
+    static void setMaximumBufferBytes(std::int64_t bytes);
+    // The free space a stream's buffer leaves on the device, as the download
+    // engine does (unreadable free space counts as none). Process-wide; 300 MB by default.
+    static std::int64_t freeSpaceReserve();
+    static void setFreeSpaceReserve(std::int64_t bytes);
+    // The size the service lists for a stream address (an MV's size for the
+    // definition): a controller made afterwards for that address buffers no
+    // more than that and a margin of 1 % (64 KB at least). The newest
+    // addresses are kept, a few dozen; a size of 0 or less forgets the address.
+    static void noteListedSize(const std::string& url, std::int64_t bytes);
+    // The bound of this stream's buffer from its listed size, or the cap.
+    std::int64_t bufferLimit() const;
     // Controllers alive now, oldest first.
     static std::vector<std::shared_ptr<MoviePlayerController>> liveControllers();
     // One line: the address's last path part, the states, position/duration,
@@ -119,7 +141,8 @@ public:
     // Tests only: ends playback with a finish of any reason, and an "error"
     // dictionary when one is given, as the system's controls or a failure would.
     void finishForTesting(int reason, const base::Value& error = {});
-    // Tests: the minimum buffer back to 2 s and the AirPlay route off.
+    // Tests: the minimum buffer back to 2 s, the buffer bounds to their
+    // defaults, no listed sizes and the AirPlay route off.
     static void resetForTests();
 
 private:
@@ -151,6 +174,14 @@ private:
     void transportFailed();
     void networkFailure();
     void failUnsupported();
+    // The stream may hold no more: more than its size allows, or than the device has room for.
+    void failTooLong();
+    void failNoSpace();
+    // Bytes a fetch may write into the buffer file, which holds `fileStart`
+    // bytes before it (by size and by room), and whether the room is the nearer bound.
+    std::int64_t fetchBound(std::int64_t fileStart, bool& bySpace) const;
+    // The bound of the resource's bytes now: the listed size or the cap, and what the reply declared.
+    std::int64_t byteLimit() const;
     void readHeader(bool final);
     void openFile();
     void acceptHeader(const std::string& bytes, bool final);
@@ -190,6 +221,10 @@ private:
     bool fetchFailed_ = false; // a transport failure: no more bytes will come
     bool appending_ = false;
     bool headerOnly_ = false;  // the fetch asks for the first kHeaderProbe bytes alone
+    std::int64_t listedSize_ = -1;  // as noted for the address, -1 when none
+    std::int64_t fetchFileStart_ = 0;  // bytes in the buffer file before the running fetch wrote
+    std::int64_t fetchBound_ = 0;      // bytes the running fetch may write
+    bool boundBySpace_ = false;     // the running fetch's bound is the device's room
     net::Request::Ptr fetch_;
     std::shared_ptr<base::Reachability> reachability_;
     base::NotificationCenter::ObserverToken reachabilityObserver_;

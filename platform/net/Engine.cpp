@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -280,6 +281,10 @@ private:
             std::lock_guard<std::mutex> lock(t->mu);
             if (t->cancelled) return false;
             std::int64_t first = -1, total = -1;
+            if (const std::int64_t cap = t->fileCap.load(); cap > 0 && code / 100 == 2 && length > cap) {
+                t->pendingError = fileTooLarge(cap);
+                return false;
+            }
             if (code == 206) {
                 parseContentRange(t->headers.get("Content-Range"), first, total);
                 if (first != t->resumeFrom) {
@@ -314,6 +319,9 @@ private:
 
     static Error tooLarge(const Transfer* t) {
         return {ReplyTooLarge, "The reply is larger than " + std::to_string(t->cfg.maxReplyBytes) + " bytes"};
+    }
+    static Error fileTooLarge(std::int64_t cap) {
+        return {ReplyTooLarge, "The body is larger than the " + std::to_string(cap) + " bytes allowed for its file"};
     }
 
     static bool openFile(Transfer* t, const char* mode) {
@@ -356,11 +364,23 @@ private:
                 if (t->bodyCap < 0 || static_cast<std::int64_t>(t->body.size()) < t->bodyCap) t->body.append(data, len);
                 return len;
             }
-            if (std::fwrite(data, 1, len, t->file) != len) {
+            // The file takes what fits under its bound, then the transfer ends.
+            size_t fits = len;
+            const std::int64_t cap = t->fileCap.load();
+            if (cap > 0 && t->written + static_cast<std::int64_t>(len) > cap) {
+                fits = static_cast<size_t>(std::max<std::int64_t>(0, cap - t->written));
+                t->pendingError = fileTooLarge(cap);
+            }
+            if (fits > 0 && std::fwrite(data, 1, fits, t->file) != fits) {
                 t->pendingError = {FileError, "Cannot write " + t->cfg.temporaryPath};
                 return 0;
             }
-            t->onDisk += static_cast<std::int64_t>(len);
+            t->onDisk += static_cast<std::int64_t>(fits);
+            t->written += static_cast<std::int64_t>(fits);
+            if (fits < len) {
+                t->pendingBytes += static_cast<std::int64_t>(fits);
+                return fits;
+            }
         }
         t->pendingBytes += static_cast<std::int64_t>(len);
         if (now - t->lastReport >= kReportInterval) report(t, now);

@@ -85,6 +85,12 @@ void Request::cancel() {
     endInQueue();
 }
 
+void Request::setMaxReplyBytes(std::int64_t bytes) {
+    maxReplyBytes_ = bytes;
+    const bool toFile = !destinationPath_.empty() || isStream();
+    if (transfer_ && toFile && state_ == State::Running) transfer_->fileCap.store(std::max<std::int64_t>(0, bytes));
+}
+
 void Request::clearDelegatesAndCancel() {
     onStarted = nullptr;
     onResponseHeaders = nullptr;
@@ -121,6 +127,7 @@ void Request::beginTransfer() {
     // Bodies written to a file (downloads, media streams) are as long as the file: no size cap or deadline.
     const bool toFile = !destinationPath_.empty() || isStream();
     c.maxReplyBytes = maxReplyBytes_ >= 0 ? maxReplyBytes_ : (toFile ? 0 : limits.maxReplyBytes);
+    if (toFile) t->fileCap.store(c.maxReplyBytes);
     c.deadline = deadline_ >= 0 ? deadline_ : (toFile ? 0 : limits.deadline);
     c.minimumSpeed = minimumSpeed_ >= 0 ? minimumSpeed_ : limits.minimumSpeed;
     c.followRedirects = followRedirects_;

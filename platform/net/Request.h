@@ -100,7 +100,11 @@ public:
     // default, takes the process-wide setting when the transfer starts.
     // Past the deadline, or slower than the minimum speed over a span of the
     // time-out, the transfer fails with TimedOut; past the reply size, with ReplyTooLarge.
-    void setMaxReplyBytes(std::int64_t bytes) { maxReplyBytes_ = bytes; }
+    // A download or a stream takes no reply size from the process-wide
+    // setting; one set here bounds the bytes this transfer writes to its file
+    // (nothing past it is written: a longer declared body fails before any),
+    // and may be changed while the transfer runs. 0 sets no bound.
+    void setMaxReplyBytes(std::int64_t bytes);
     void setDeadline(double seconds) { deadline_ = seconds; }
     void setMinimumSpeed(double bytesPerSecond) { minimumSpeed_ = bytesPerSecond; }
     // Redirects are followed for http and https only (at most 10), never from

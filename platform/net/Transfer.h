@@ -74,6 +74,8 @@ struct Transfer {
     bool isStream = false;
     std::int64_t resumeFrom = 0;   // size of the temporary file at start
     std::int64_t onDisk = 0;       // bytes in the temporary file now
+    std::int64_t written = 0;      // bytes this transfer wrote to the file
+    std::atomic<std::int64_t> fileCap{0};  // most bytes this transfer may write; 0 = none (set from the main loop)
     bool writeToFile = false;      // decided when the final headers arrive
     bool rangeComplete = false;    // 416 for exactly the file's size: it was complete
     std::FILE* file = nullptr;

@@ -1,5 +1,6 @@
 #include "sdk/PushService.h"
 
+#include "base/Bounded.h"
 #include "base/Crypto.h"
 #include "base/Device.h"
 #include "base/RunLoop.h"
@@ -72,6 +73,7 @@ std::string PushService::defaultDeviceToken() {
 
 void PushService::note(Event::Kind kind, std::string detail, base::Value payload, unsigned types) {
     log_.push_back(Event{kind, types, std::move(detail), std::move(payload)});
+    base::keepNewest(log_, kEventsKept);
 }
 
 void PushService::registered(unsigned types) {

@@ -79,6 +79,8 @@ public:
     size_t waitingCount() const { return waiting_.size(); }
     bool waitsForLaunch() const { return !launchPayload_.isNull(); }
 
+    // What happened, oldest first (the newest 500 at least, 1,000 at most).
+    static constexpr size_t kEventsKept = 500;
     const std::vector<Event>& log() const { return log_; }
 
 private:

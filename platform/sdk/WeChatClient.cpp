@@ -1,5 +1,6 @@
 #include "sdk/WeChatClient.h"
 
+#include "base/Bounded.h"
 #include "base/Crypto.h"
 #include "base/Random.h"
 #include "uikit/Application.h"
@@ -75,7 +76,9 @@ bool WeChatClient::sendMessageRequest(const WeChatMessage& message, bool textOnl
     entry.requestPending = pending_.has_value();
     entry.accepted = canSend();
     sent_.push_back(std::move(entry));
-    return sent_.back().accepted;
+    const bool accepted = sent_.back().accepted;
+    base::keepNewest(sent_, kSentKept);
+    return accepted;
 }
 
 bool WeChatClient::respond(Sent entry) {
@@ -83,7 +86,9 @@ bool WeChatClient::respond(Sent entry) {
     entry.accepted = entry.requestPending && canSend();
     pending_.reset();
     sent_.push_back(std::move(entry));
-    return sent_.back().accepted;
+    const bool accepted = sent_.back().accepted;
+    base::keepNewest(sent_, kSentKept);
+    return accepted;
 }
 
 bool WeChatClient::sendMessageResponse(const WeChatMessage& message, bool textOnly) {

@@ -95,6 +95,8 @@ public:
     bool sendMessageResponse(const WeChatMessage& message, bool textOnly);
     bool sendShowMessageResponse();
 
+    // Everything sent, oldest first (the newest 100 at least, 200 at most).
+    static constexpr size_t kSentKept = 100;
     const std::vector<Sent>& sent() const { return sent_; }
 
     // ---- Driving (tests and the shell) ----

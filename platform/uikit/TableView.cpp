@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/Bounded.h"
 #include "uikit/Diagnostics.h"
 #include "uikit/Label.h"
 
@@ -201,6 +202,12 @@ void TableView::computeGeometry() {
     setContentSize({bounds().width(), y});
 }
 
+// A table lives as long as its screen: only its newest updates are kept.
+void TableView::logUpdate(const TableUpdate& u) {
+    updateLog_.push_back(u);
+    base::keepNewest(updateLog_, kUpdatesKept);
+}
+
 void TableView::reloadData() {
     for (auto& [ip, cell] : visible_) enqueue(cell);
     visible_.clear();
@@ -211,7 +218,7 @@ void TableView::reloadData() {
     cellsDirty_ = true;
     TableUpdate u;
     u.kind = TableUpdate::Kind::ReloadData;
-    updateLog_.push_back(u);
+    logUpdate(u);
     setNeedsLayout();
 }
 
@@ -447,7 +454,7 @@ void TableView::endUpdates() {
 
 void TableView::queueUpdate(TableUpdate u) {
     u.inBatch = updateDepth_ > 0;
-    updateLog_.push_back(u);
+    logUpdate(u);
     pending_.push_back(std::move(u));
     if (updateDepth_ == 0) applyUpdates();
 }
@@ -694,7 +701,7 @@ bool TableView::userMoveRow(const IndexPath& from, const IndexPath& to) {
     // The table moves the row in its own model; the data source is not asked again.
     TableUpdate u{TableUpdate::Kind::MoveRow, {from}, {}, TableViewRowAnimation::None};
     u.to = target;
-    updateLog_.push_back(u);
+    logUpdate(u);
     auto& src = sections_[static_cast<size_t>(from.section)];
     double h = src.rowHeights[static_cast<size_t>(from.row)];
     src.rowHeights.erase(src.rowHeights.begin() + from.row);

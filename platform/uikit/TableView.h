@@ -14,7 +14,8 @@
 // beginUpdates/endUpdates) are checked against the data source's new counts
 // as the phone does; an inconsistent update raises TableUpdateError (on the
 // phone, an uncaught "NSInternalInconsistencyException") after a warning, and
-// the table reloads its counts. Every update is kept in updateLog().
+// the table reloads its counts. The updates are kept in updateLog() (the
+// newest 100 at least, 200 at most: a table may live as long as the process).
 //
 // Optional operations of the data source and delegate answer std::nullopt /
 // null / their argument when the object does not answer them.
@@ -219,6 +220,8 @@ private:
     void updateVisibleCells();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void queueUpdate(TableUpdate u);
+    void logUpdate(const TableUpdate& u);
+    static constexpr size_t kUpdatesKept = 100;
     void applyUpdates();
     [[noreturn]] void fail(const std::string& message);
     ViewPtr makeDefaultHeaderFooter(const std::string& title);

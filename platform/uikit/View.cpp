@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/Bounded.h"
 #include "base/RunLoop.h"
 #include "uikit/GestureRecognizer.h"
 #include "uikit/Internal.h"
@@ -111,6 +112,8 @@ struct AnimationEngine {
         bool done = false;
     };
 
+    static constexpr size_t kLogKept = 500;
+
     std::vector<Context> stack;
     std::vector<AnimationRecord> log;
     std::map<int, Group> groups;
@@ -169,6 +172,9 @@ struct AnimationEngine {
         r.options = c.options;
         r.group = c.group;
         log.push_back(std::move(r));
+        // Only the newest records are kept: the log would otherwise grow (and
+        // keep every animated view's memory) for as long as the process runs.
+        base::keepNewest(log, kLogKept);
         Group& g = groups[c.group];
         g.views.push_back(std::static_pointer_cast<View>(v.shared_from_this()));
         c.recorded = true;

@@ -13,7 +13,8 @@
 // Animations: View::animate(duration, delay, options, changes, completion) runs
 // changes at once, so model values are final; the changes of animatable
 // properties (frame, bounds, center, transform, alpha, background colour) are
-// kept in the animation log with their from/to values and times; presentation
+// kept in the animation log (the newest 500 at least, 1,000 at most, so that a
+// long session runs in flat memory) with their from/to values and times; presentation
 // values interpolate linearly on the run-loop clock; the completion runs with
 // true after delay + duration, or with false (on the next turn) when a later
 // animation of the same property of the same view, or removeAllAnimations(),

@@ -278,6 +278,14 @@ TEST_F(LoginViewControllerTest, ANetworkLostWhileSendingEndsTheSendingStateAndTh
     EXPECT_TRUE(DataRequest::isLogin());
 }
 
+namespace {
+// A login reply of the fixture user with these tokens (JSON text inside the quotes).
+std::string tokenReply(const std::string& access, const std::string& refresh = "refresh") {
+    return R"({"user":{"uid":1001,"phone":"13012345678"},"access_token":")" + access +
+           R"(","token_type":"bearer","expires_in":3600,"refresh_token":")" + refresh + R"("})";
+}
+}  // namespace
+
 TEST_F(LoginViewControllerTest, ARefusalOrAReplyWithoutAUsableLoginShowsAnErrorAndStoresNothing) {
     struct Case {
         const char* what;
@@ -291,6 +299,14 @@ TEST_F(LoginViewControllerTest, ARefusalOrAReplyWithoutAUsableLoginShowsAnErrorA
         {"token not text", Fault::withBody(R"({"user":{"uid":1001},"access_token":5})"), "secret123", "未知错误"},
         {"empty token", Fault::withBody(R"({"access_token":""})"), "secret123", "未知错误"},
         {"not a dictionary", Fault::withBody(R"([{"access_token":"x"}])"), "secret123", "未知错误"},
+        {"a 1 MB token", Fault::withBody(tokenReply(std::string(1 << 20, 'a'))), "secret123", "未知错误"},
+        {"a token a byte over the bound", Fault::withBody(tokenReply(std::string(4097, 'a'))), "secret123", "未知错误"},
+        {"a control character", Fault::withBody(tokenReply("abc\\u0001def")), "secret123", "未知错误"},
+        {"a line break", Fault::withBody(tokenReply("abc\\ndef")), "secret123", "未知错误"},
+        {"DEL", Fault::withBody(tokenReply("abc\\u007fdef")), "secret123", "未知错误"},
+        {"beyond ASCII", Fault::withBody(tokenReply("令牌")), "secret123", "未知错误"},
+        {"a 1 MB refresh token", Fault::withBody(tokenReply("good", std::string(1 << 20, 'r'))), "secret123",
+         "未知错误"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,6 +323,16 @@ TEST_F(LoginViewControllerTest, ARefusalOrAReplyWithoutAUsableLoginShowsAnErrorA
         harness.advance(1);
         EXPECT_TRUE(presenting(root)) << "the screen stays";
     }
+}
+
+TEST_F(LoginViewControllerTest, ATokenOfPrintableAsciiUpToTheBoundIsTaken) {
+    const std::string token = " !~" + std::string(4093, 't');  // 4096 bytes, the setting's bound
+    harness.service().setFault("account/login.json", Fault::withBody(tokenReply(token)));
+    auto login = openLogin(2, true);
+    logIn(login, "13012345678", "secret123");
+    EXPECT_TRUE(DataRequest::isLogin());
+    UserAccountInfo::resetForTests();  // read back from the credential store, as a restart does
+    EXPECT_EQ(UserAccountInfo::getInstance()->access_token, token);
 }
 
 TEST_F(LoginViewControllerTest, BackDuringTheRequestCancelsItWithoutACallback) {

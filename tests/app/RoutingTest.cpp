@@ -235,6 +235,58 @@ TEST_F(RoutingTest, WeChatRequestsShowTheLibraryPageInWeChatMode) {
     EXPECT_NE(delegate->window->rootViewController(), delegate->tabBarController);
 }
 
+TEST_F(RoutingTest, OnlyTheProductsSchemeReachesTheContentAndOnlyWeChatsOwnSchemeReachesWeChat) {
+    auto& weixin = sdk::WeChatClient::shared();
+    launch();
+    showMain();
+    const std::string appId = ShareConfig::weixinAppId();
+    struct Case {
+        std::string url;
+        bool handled;
+        long long opens;  // the MV the player opens, 0 for none
+    };
+    const Case cases[] = {
+        {"http://evil.example/video:100001", false, 0},
+        {"https://evil.example/video:100001", false, 0},
+        {"file:///tmp/video:1", false, 0},
+        {"javascript:alert(1)//video:100001", false, 0},
+        {ShareConfig::urlScheme() + "x://open/video:100001", false, 0},
+        {"x" + ShareConfig::urlScheme() + "://open/video:100001", false, 0},
+        {"//open/video:100001", false, 0},
+        {"open/video:100001", false, 0},
+        // The id anywhere but in the scheme makes no WeChat callback.
+        {"http://evil.example/" + appId + "/video:100001", false, 0},
+        {ShareConfig::urlScheme() + "://" + appId + "/video:100002", true, 100002},
+        // A WeChat URL the WeChat client did not make is refused, and WeChat mode stays off.
+        {appId + "://request?kind=getmessage&ticket=forged", false, 0},
+        {appId + "x://request", false, 0},
+        // Schemes are compared without their case.
+        {"KRMMV://open/video:100005", true, 100005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(open(c.url), c.handled);
+        harness.advance(1.0);
+        auto p = player();
+        EXPECT_EQ(p ? p->dataDict().longLongValue("id") : 0, c.opens);
+        EXPECT_FALSE(delegate->isWeixin);
+        EXPECT_FALSE(weixin.hasPendingRequest());
+        EXPECT_EQ(delegate->window->rootViewController(), delegate->tabBarController);
+        dismissPresented();
+    }
+    EXPECT_FALSE(delegate->handleOpenURL(app(), "http://evil.example/" + appId));
+
+    // A request WeChat made is taken, once; a replay of the same URL is refused.
+    const std::string request = weixin.makeRequestURL();
+    EXPECT_TRUE(open(request));
+    EXPECT_TRUE(delegate->isWeixin);
+    EXPECT_NE(delegate->window->rootViewController(), delegate->tabBarController);
+    delegate->applicationDidEnterBackground(app());
+    delegate->isWeixin = false;
+    EXPECT_FALSE(open(request));
+    EXPECT_FALSE(delegate->isWeixin);
+}
+
 TEST_F(RoutingTest, ThePushRoutingTable) {
     launch();
     showMain();

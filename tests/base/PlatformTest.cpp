@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -270,4 +272,55 @@ TEST_F(PlatformTest, AnalyticsRecordsInMemoryAndInItsLogFile) {
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 5);
     EXPECT_NE(text->find("\tevent\tTo_MVDetail\tQ榜\n"), std::string::npos);
+
+    // A long session keeps only the newest records in memory; the file has them all.
+    a.setLogFile({});
+    for (int i = 0; i < 5000; ++i) a.event("E", std::to_string(i));
+    EXPECT_GE(a.records().size(), base::Analytics::kRecordsKept);
+    EXPECT_LE(a.records().size(), 2 * base::Analytics::kRecordsKept);
+    EXPECT_EQ(a.records().back().label, "4999");
+    EXPECT_EQ(a.records().front().label, std::to_string(5000 - a.records().size()));
+}
+
+TEST_F(PlatformTest, ClearingTmpKeepsOnlyWhatARunningProcessUses) {
+    namespace fs = std::filesystem;
+    // A process that has ended: its id is free.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+
+    const std::string tmp = base::Sandbox::tmp();
+    const std::string outside = base::Sandbox::documents() + "/kept.txt";
+    ASSERT_TRUE(base::files::write(outside, "kept"));
+    struct Entry {
+        std::string name;
+        bool kept;
+    };
+    const std::vector<Entry> entries = {
+        {"movie-" + dead + "-1.buffer", false},
+        {"movie-" + alive + "-1.buffer", true},
+        {"movie-" + dead + ".buffer", false},  // no id in the form "-ID-"
+        {"notes.txt", false},
+        {"folder", false},
+        {"link", false},
+        {"-" + alive + "-", true},
+        {"movie--1.buffer", false},
+    };
+    for (const auto& e : entries) {
+        const std::string path = tmp + "/" + e.name;
+        if (e.name == "folder") {
+            fs::create_directories(path + "/inner");
+            ASSERT_TRUE(base::files::write(path + "/inner/deep.bin", "x"));
+        } else if (e.name == "link") {
+            fs::create_symlink(outside, path);
+        } else {
+            ASSERT_TRUE(base::files::write(path, std::string(1000, 'b')));
+        }
+    }
+    EXPECT_EQ(base::Sandbox::clearTemporaryFolder(), 6);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(fs::symlink_status(tmp + "/" + e.name)), e.kept) << e.name;
+    EXPECT_TRUE(fs::exists(outside)) << "a link goes, not what it points at";
+    EXPECT_EQ(base::Sandbox::clearTemporaryFolder(), 0);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "net/FormEncoding.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
@@ -61,6 +63,73 @@ TEST_F(HarnessTest, RepliesOverTheSizeLimitFailAsTheyArriveAndAreDropped) {
     ASSERT_TRUE(harness.waitFor(larger, 20));
     EXPECT_EQ(larger->errorCode(), net::NoError) << larger->error().message;
     EXPECT_EQ(static_cast<std::int64_t>(larger->responseData().size()), 2 * kLimit);
+}
+
+TEST_F(HarnessTest, AFileTakesNoMoreThanTheBoundItsRequestSetsEvenWhileItArrives) {
+    constexpr std::int64_t kBound = 1 << 20;
+    // No process-wide limit reaches a file: only the request's own bound.
+    net::Limits limits;
+    limits.maxReplyBytes = 1024;
+    net::setDefaultLimits(limits);
+    struct Case {
+        const char* what;
+        bool stream;  // else a download
+        Fault fault;
+        std::int64_t bound;
+        int code;
+        std::int64_t onDisk;  // bytes in the file afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a chunked flood into a stream", true, Fault::stream(16 << 20, 64 << 10), kBound, net::ReplyTooLarge, kBound},
+        {"a chunked flood into a download", false, Fault::stream(16 << 20, 64 << 10), kBound, net::ReplyTooLarge,
+         kBound},
+        {"a declared length past the bound", true, Fault::withBody(std::string(kBound + 1, 'x')), kBound,
+         net::ReplyTooLarge, 0},
+        {"a body of exactly the bound", true, Fault::stream(kBound, 64 << 10), kBound, net::NoError, kBound},
+        {"no bound", true, Fault::stream(2 * kBound, 64 << 10), 0, net::NoError, 2 * kBound},
+    };
+    net::DownloadQueue downloads;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.service().setFault(kEcho, c.fault);
+        const std::string file = harness.homePath("tmp/bound.part");
+        std::filesystem::remove(file);
+        auto r = Request::create(echoUrl());
+        r->setMaxReplyBytes(c.bound);
+        if (c.stream) {
+            r->setStreamFile(file);
+            r->startStreaming();
+        } else {
+            r->setDownloadDestinationPath(harness.homePath("tmp/bound.done"));
+            r->setTemporaryFileDownloadPath(file);
+            downloads.add(r);
+        }
+        ASSERT_TRUE(harness.waitFor(r, 20));
+        EXPECT_EQ(r->errorCode(), c.code) << r->error().message;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        EXPECT_EQ(ec ? 0 : static_cast<std::int64_t>(size), c.onDisk);
+        EXPECT_FALSE(std::filesystem::exists(harness.homePath("tmp/bound.done")));
+    }
+
+    // Lowered while the body arrives: the file stops at the new bound.
+    const std::string path = "/mv/bounded.mp4";
+    harness.service().addMediaFile(path, 4 * kBound);
+    harness.service().setFault(path, Fault::stall(kBound / 4));
+    const std::string file = harness.homePath("tmp/lowered.part");
+    auto r = Request::create(Harness::url(krmtest::kMediaHost, path));
+    r->setMaxReplyBytes(5 * kBound);  // above the length the reply declares
+    r->setStreamFile(file);
+    std::int64_t reported = 0;
+    r->onBytesReceived = [&](const Request::Ptr&, std::int64_t n) { reported += n; };
+    r->startStreaming();
+    ASSERT_TRUE(harness.runUntil([&] { return reported == kBound / 4; }));
+    r->setMaxReplyBytes(kBound / 2);
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.waitFor(r, 20));
+    EXPECT_EQ(r->errorCode(), net::ReplyTooLarge) << r->error().message;
+    EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)), kBound / 2);
+    EXPECT_EQ(reported, kBound / 2);
 }
 
 TEST_F(HarnessTest, ADripFeedingPeerCannotHoldTheQueue) {

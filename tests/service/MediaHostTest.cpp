@@ -86,3 +86,45 @@ TEST_F(HarnessTest, ARateLimitHoldsAMediaPathBackUntilItIsCleared) {
     EXPECT_EQ(r->responseData(), service::Service::mediaBytes(path, 0, size));
     EXPECT_TRUE(harness.runUntil([&] { return harness.service().lastRequest(path).bytesSent == size; }));
 }
+
+TEST_F(HarnessTest, HostileMediaRepliesSendMoreThanTheFileIsListedAt) {
+    const std::string path = "/mv/100001.mp4";
+    const std::int64_t size = harness.service().catalogue().mv(100001).longLongValue("videoSize");
+
+    // Endless: no length, the file's own bytes (its header says its listed size), then more whatever the range.
+    harness.service().setFault(path, service::Fault::endless());
+    const std::string file = harness.homePath("tmp/endless.part");
+    auto endless = Request::create(Harness::url(krmtest::kMediaHost, path));
+    endless->setStreamFile(file, 1000);  // asks for a range: the whole answer comes all the same
+    endless->setMaxReplyBytes(size + (1 << 20));
+    endless->startStreaming();
+    ASSERT_TRUE(harness.waitFor(endless, 20));
+    EXPECT_EQ(endless->errorCode(), net::ReplyTooLarge);
+    EXPECT_EQ(endless->responseStatusCode(), 200);
+    EXPECT_EQ(endless->responseHeader("Content-Length"), "");
+    const std::string got = readFile(file);
+    ASSERT_EQ(static_cast<std::int64_t>(got.size()), size + (1 << 20));
+    EXPECT_EQ(got.substr(0, static_cast<size_t>(size)), service::Service::mediaBytes(path, 0, size));
+    media::MediaHeader h = headerOf(got.substr(0, 4096), size);
+    EXPECT_EQ(h.dataStart + h.dataSize, size);
+    EXPECT_TRUE(harness.runUntil([&] { return harness.service().lastRequest(path).bytesSent > size; }));
+
+    // Longer: a real file that much longer than listed, by its length and by its header.
+    harness.service().setFault(path, service::Fault::longer(5000));
+    auto longer = Request::create(Harness::url(krmtest::kMediaHost, path));
+    longer->addHeader("Range", "bytes=0-4095");
+    longer->startAsynchronous();
+    ASSERT_TRUE(harness.waitFor(longer));
+    EXPECT_EQ(longer->responseStatusCode(), 206);
+    EXPECT_EQ(longer->responseHeader("Content-Range"), "bytes 0-4095/" + std::to_string(size + 5000));
+    media::MediaHeader l = headerOf(longer->responseData(), size + 5000);
+    EXPECT_EQ(l.dataStart + l.dataSize, size + 5000);
+
+    // Cleared, the path is served as listed again.
+    harness.service().clearFault(path);
+    auto plain = Request::create(Harness::url(krmtest::kMediaHost, path));
+    plain->addHeader("Range", "bytes=0-15");
+    plain->startAsynchronous();
+    ASSERT_TRUE(harness.waitFor(plain));
+    EXPECT_EQ(plain->responseHeader("Content-Range"), "bytes 0-15/" + std::to_string(size));
+}

@@ -354,6 +354,36 @@ TEST_F(HarnessTest, ScriptedFaultsAndNetworkType) {
     EXPECT_EQ(svc.requestCount(path), 9u);
 }
 
+TEST_F(HarnessTest, TheRequestLogKeepsTheNewestAndAMediaReplyStillCountsItsBytes) {
+    auto& svc = harness.service();
+    svc.setRequestLogLimit(5);
+    for (int i = 0; i < 12; ++i) post(harness, {"operators/network.json", {{"n", std::to_string(i)}}});
+    auto log = svc.requests();
+    ASSERT_EQ(log.size(), 5u);
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].field("n"), std::to_string(7 + i));
+
+    // A media reply that goes on after older entries went still counts its bytes on its own entry.
+    const std::string path = "/mv/100001.mp4";
+    const long long size = svc.catalogue().mv(100001).longLongValue("videoSize");
+    svc.setFault(path, Fault::stall(1000));
+    auto media = Request::create(Harness::url(krmtest::kMediaHost, path));
+    media->startAsynchronous();
+    ASSERT_TRUE(harness.runUntil([&] { return svc.lastRequest(path).bytesSent == 1000; }));
+    for (int i = 12; i < 15; ++i) post(harness, {"operators/network.json", {{"n", std::to_string(i)}}});
+    svc.releaseHeld();
+    ASSERT_TRUE(harness.waitFor(media, 20));
+    EXPECT_TRUE(harness.runUntil([&] { return svc.lastRequest(path).bytesSent == size; }));
+    log = svc.requests();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[1].path, path);
+    EXPECT_EQ(log.back().field("n"), "14");
+    for (const auto& r : log) {
+        if (r.path != path) {
+            EXPECT_EQ(r.bytesSent, 0) << r.path;
+        }
+    }
+}
+
 TEST_F(HarnessTest, MediaAndImageHosts) {
     auto mv = harness.service().catalogue().mv(100001);
     const long long size = mv.longLongValue("videoSize");

@@ -36,6 +36,10 @@ TEST_F(AccountShellTest, LogInResetThePasswordBySmsAndUseTheShortcuts) {
     std::string loggedIn = script({"tap #1001", "type 13012345678", "tap #1002", "wait 0.5", "type secret123",
                                    "tap Login_LoginButton", "wait 1"});
     EXPECT_NE(loggedIn.substr(loggedIn.rfind("> wait 1")).find("MyMusicViewController"), std::string::npos) << loggedIn;
+    // What is typed into the password field is echoed masked; the user name is not.
+    EXPECT_NE(loggedIn.find("> type 13012345678\n"), std::string::npos) << loggedIn;
+    EXPECT_NE(loggedIn.find("> type ***\n"), std::string::npos) << loggedIn;
+    EXPECT_EQ(loggedIn.find("secret123"), std::string::npos) << loggedIn;
     EXPECT_EQ(run("defaults").find("NEWACCOUNT_INFO"), std::string::npos) << "the login is not in the user defaults";
     run("logout");
 
@@ -50,11 +54,13 @@ TEST_F(AccountShellTest, LogInResetThePasswordBySmsAndUseTheShortcuts) {
     reset += run("type " + code[1].str());
     reset += script({"tap #1002", "wait 0.5", "type newpass1", "tap Confirm"});
     EXPECT_NE(reset.find("密码重置成功！"), std::string::npos) << reset;
+    EXPECT_EQ(reset.find("newpass1"), std::string::npos) << reset;
     std::string back = script({"wait 1", "tap Alert_Sure_Green", "wait 1"});
     EXPECT_NE(back.substr(back.rfind("> wait 1")).find("LoginViewController"), std::string::npos) << back;
     std::string again = script({"tap #1001", "type 13012345678", "tap #1002", "wait 0.5", "type newpass1",
                                 "tap Login_LoginButton", "wait 1"});
     EXPECT_NE(again.substr(again.rfind("> wait 1")).find("MyMusicViewController"), std::string::npos) << again;
+    EXPECT_EQ(again.find("newpass1"), std::string::npos) << again;
 
     // The shortcuts: the old password is refused with the stand-in's message and stores nothing.
     run("logout");

@@ -42,6 +42,8 @@ TEST_F(ShellProgramTest, PlaylistsPushesUrlsAndWeChatAsAPersonUsesThem) {
         "wait 1\n"
         "open krmmv://open/nothing\n"
         "wait 1\n"
+        "open http://evil.example/video:100001\n"
+        "wait 1\n"
         "wechat request\n"
         "background\n"
         "foreground\n"
@@ -64,6 +66,11 @@ TEST_F(ShellProgramTest, PlaylistsPushesUrlsAndWeChatAsAPersonUsesThem) {
     // The URL opens the player for the MV.
     EXPECT_NE(after(r.out, "player").find("100005"), std::string::npos) << r.out;
     EXPECT_FALSE(startsWith(after(r.out, "open krmmv://open/nothing"), "---- KRMMoviePlayerViewController")) << r.out;
+    // Another scheme opens nothing.
+    EXPECT_TRUE(startsWith(after(r.out, "open http://evil.example/video:100001"), "(the client did not handle the URL)"))
+        << r.out;
+    EXPECT_EQ(after(r.out, "open http://evil.example/video:100001").find("KRMMoviePlayerViewController"), std::string::npos)
+        << r.out;
     // WeChat's request shows the library page in WeChat mode; the background brings the tabs back.
     EXPECT_TRUE(startsWith(after(r.out, "wechat request"), "---- MyMusicViewController  [left: image=return]")) << r.out;
     EXPECT_NE(after(r.out, "background").find("tabs:"), std::string::npos) << r.out;

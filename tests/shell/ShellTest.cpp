@@ -1,10 +1,15 @@
 // The device shell, run as a person runs it: the krm program over a script.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "ShellProgram.h"
 
@@ -253,6 +258,15 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
         "media /mv/100001.mp4 hold -5\n"
         "media /mv/100001.mp4 status 700\n"
         "media /mv/100001.mp4 hold\n"
+        "media /mv/100001.mp4 longer 0\n"
+        "media /mv/100001.mp4 endless 5\n"
+        "media /mv/100002.mp4 longer 1000000\n"
+        "media /mv/100001.mp4 endless\n"
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "open krmmv://open/video:100001\n"
+        "wait 3\n"
+        "back\n"
         "airplay\n"
         "airplay maybe\n"
         "airplay on\n"
@@ -267,11 +281,20 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
         << r.out;
     EXPECT_NE(after(r.out, "media /mv/100001.mp4 clear").find("/mv/100001.mp4: served normally"), std::string::npos)
         << r.out;
-    const std::string usage = "usage: media PATH hold N|release|drop N|status CODE|norange|rate BPS|clear";
+    const std::string usage =
+        "usage: media PATH hold N|release|drop N|status CODE|norange|rate BPS|endless|longer BYTES|clear";
     for (const char* bad : {"media /mv/100001.mp4 fast", "media /mv/100001.mp4 hold -5",
-                            "media /mv/100001.mp4 status 700", "media /mv/100001.mp4 hold"}) {
+                            "media /mv/100001.mp4 status 700", "media /mv/100001.mp4 hold",
+                            "media /mv/100001.mp4 longer 0", "media /mv/100001.mp4 endless 5"}) {
         EXPECT_NE(after(r.out, bad).find(usage), std::string::npos) << bad << "\n" << r.out;
     }
+    EXPECT_NE(after(r.out, "media /mv/100002.mp4 longer 1000000").find("1000000 bytes longer than listed"),
+              std::string::npos)
+        << r.out;
+    // A host that sends for ever: the player stops at the MV's listed size and says so.
+    EXPECT_NE(after(r.out, "media /mv/100001.mp4 endless").find("its bytes, then more for ever"), std::string::npos)
+        << r.out;
+    EXPECT_NE(after(r.out, "wait 3").find("视频数据超出应有的大小,已停止播放"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "airplay").find("usage: airplay on|off"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "airplay maybe").find("usage: airplay on|off"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "airplay on").find("AirPlay route on"), std::string::npos) << r.out;
@@ -429,3 +452,43 @@ TEST_F(ShellProgramTest, ThePlayersControlsScaleSeekStepThroughThe澜单AndPickA
 }
 
 }  // namespace
+
+TEST_F(ShellProgramTest, AMovieBufferLeftByAKilledRunIsGoneAfterTheNextLaunch) {
+    // A run that plays an MV slowly, on the real clock, killed while it buffers.
+    const fs::path scriptPath = dir_ / "killed.txt";
+    std::ofstream(scriptPath) << "tap guide_last\nwait 1.5\nmedia /mv/100001.mp4 rate 20000\n"
+                                 "open krmmv://open/video:100001\nwait 600\n";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(KRM_BINARY, KRM_BINARY, "--home", (dir_ / "home").c_str(), "--fresh", "--script", scriptPath.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const fs::path tmp = dir_ / "home" / "tmp";
+    const std::string name = "movie-" + std::to_string(pid) + "-";
+    auto buffer = [&]() -> fs::path {
+        std::error_code ec;
+        for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().rfind(name, 0) == 0 && it->file_size(ec) > 0) return it->path();
+        return {};
+    };
+    // Waits for what the real transfer changes (the buffer on disk), at most 60 s.
+    fs::path left;
+    for (int i = 0; i < 600 && left.empty(); ++i) {
+        left = buffer();
+        if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    ASSERT_FALSE(left.empty()) << "the killed run buffered nothing";
+    ASSERT_TRUE(fs::exists(left));
+
+    KrmRun r = krm("quit\n", "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::exists(left)) << left;
+    EXPECT_TRUE(fs::is_empty(tmp));
+}

@@ -137,6 +137,15 @@ TEST_F(TableTest, InconsistentUpdatesRaiseAndConsistentOnesKeepCells) {
         EXPECT_EQ(table->visibleCells().size(), rows->rows.size()) << c.name;
         EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int>(rows->rows.size())) << c.name;
     }
+
+    // A table that lives as long as its screen keeps only its newest updates.
+    for (int i = 0; i < 1000; ++i) table->reloadData();
+    rows->rows.push_back("Last");
+    table->insertRowsAtIndexPaths({{0, static_cast<int>(rows->rows.size()) - 1}}, TableViewRowAnimation::None);
+    EXPECT_GE(table->updateLog().size(), 100u);
+    EXPECT_LE(table->updateLog().size(), 200u);
+    EXPECT_EQ(table->updateLog().back().kind, TableUpdate::Kind::InsertRows);
+    EXPECT_EQ(table->updateLog().front().kind, TableUpdate::Kind::ReloadData);
 }
 
 TEST_F(TableTest, TapSelectsDeleteGoesThroughTheDataSourceAndDragsDecelerate) {

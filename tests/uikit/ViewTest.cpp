@@ -207,6 +207,27 @@ TEST_F(UikitTest, TransitionsAndBeginCommitAnimationsAreLogged) {
     EXPECT_TRUE(stopped);
 }
 
+TEST_F(UikitTest, ALongSessionKeepsOnlyTheNewestAnimationsAndLetsGoOfFinishedOnes) {
+    // Thousands of fades of views that come and go, as cells and wheels do.
+    std::weak_ptr<View> first;
+    int completions = 0;
+    for (int i = 0; i < 3000; ++i) {
+        auto v = std::make_shared<View>();
+        v->setTag(i);
+        if (i == 0) first = v;
+        // The completion holds the view, as a block that removes it when done does.
+        View::animate(0.5, [v] { v->setAlpha(0); }, [v, &completions](bool) { ++completions; });
+        advance(0.5);
+    }
+    EXPECT_EQ(completions, 3000);
+    EXPECT_TRUE(first.expired()) << "a finished animation keeps nothing of its blocks";
+    const auto& log = View::animationLog();
+    EXPECT_GE(log.size(), 500u);
+    EXPECT_LE(log.size(), 1000u);
+    EXPECT_EQ(log.back().viewTag, 2999);
+    EXPECT_EQ(log.front().viewTag, static_cast<int>(3000 - log.size()));
+}
+
 TEST_F(UikitTest, TextMetricsFollowTheFixedFormula) {
     Font f = Font::systemFont(10);
     EXPECT_EQ(f.widthOf("abcd"), 20);
