@@ -182,6 +182,33 @@ TEST_F(FirstViewControllerTest, DraggingWrapsBothWaysAndHoldsTheTimer) {
     EXPECT_EQ(screen->currentScrollPage, 1);
 }
 
+// A list that arrives while a finger holds the carousel (a reload of the tab)
+// starts no turning: the page never turns under the finger; letting go does.
+TEST_F(FirstViewControllerTest, AListArrivingUnderAFingerWaitsForTheDragsEndToTurn) {
+    serve(threePicks());
+    open();
+    ASSERT_TRUE(waitList(3));
+    harness.advance(1);
+    ASSERT_TRUE(Finger::press({160, 200}));
+    Finger::moveTo({140, 200});
+    Finger::moveTo({120, 200});
+    ASSERT_FALSE(screen->scroolTimer);
+
+    screen->refreshData();
+    ASSERT_TRUE(harness.waitForServiceRequests(kListPath, 2));
+    ASSERT_TRUE(harness.runUntil([&] { return !loadingShown() && screen->dataRequest->req()->isFinished(); }));
+    harness.advance(0.1);
+    EXPECT_FALSE(screen->scroolTimer) << "a finger holds the carousel";
+    harness.advance(10);
+    EXPECT_EQ(screen->currentScrollPage, 0);
+
+    Finger::moveTo({160, 200});
+    Finger::release();
+    ASSERT_TRUE(screen->scroolTimer);
+    harness.advance(5.5);
+    EXPECT_EQ(screen->currentScrollPage, 1);
+}
+
 TEST_F(FirstViewControllerTest, TheCaptionShowsEachTypesBadgeAndButton) {
     // The fixture: VIDEO, PLAYLIST, AD, ANNOUNCEMENT, ACTIVITY, an unknown type, VIDEO.
     const Value picks = fixturePicks();
