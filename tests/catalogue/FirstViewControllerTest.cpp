@@ -143,17 +143,23 @@ TEST_F(FirstViewControllerTest, ThreeItemsTurnEveryFiveSecondsAndWrapSeamlessly)
     EXPECT_EQ(lastAnimatedTurn(), (std::pair<double, double>{0, 320}));
 }
 
-TEST_F(FirstViewControllerTest, DraggingWrapsBothWaysAndHoldsTheTimer) {
+TEST_F(FirstViewControllerTest, DraggingWrapsBothWaysAndHoldsTheTimerEvenWhenAListArrives) {
     serve(threePicks());
     open();
     ASSERT_TRUE(waitList(3));
     harness.advance(1);
 
-    // A finger on the carousel stops the turning; letting go starts it anew.
+    // A finger on the carousel stops the turning; letting go starts it anew. A
+    // list that arrives meanwhile (a reload of the tab) starts none under it.
     ASSERT_TRUE(Finger::press({160, 200}));
     Finger::moveTo({140, 200});
     Finger::moveTo({120, 200});
     EXPECT_FALSE(screen->scroolTimer);
+    screen->refreshData();
+    ASSERT_TRUE(harness.waitForServiceRequests(kListPath, 2));
+    ASSERT_TRUE(harness.runUntil([&] { return !loadingShown() && screen->dataRequest->req()->isFinished(); }));
+    harness.advance(0.1);
+    EXPECT_FALSE(screen->scroolTimer) << "the list came under the finger";
     harness.advance(10);
     EXPECT_EQ(screen->currentScrollPage, 0);
     Finger::moveTo({160, 200});
@@ -179,33 +185,6 @@ TEST_F(FirstViewControllerTest, DraggingWrapsBothWaysAndHoldsTheTimer) {
     harness.advance(4.0);
     EXPECT_EQ(screen->currentScrollPage, 0);
     harness.advance(1.0);
-    EXPECT_EQ(screen->currentScrollPage, 1);
-}
-
-// A list that arrives while a finger holds the carousel (a reload of the tab)
-// starts no turning: the page never turns under the finger; letting go does.
-TEST_F(FirstViewControllerTest, AListArrivingUnderAFingerWaitsForTheDragsEndToTurn) {
-    serve(threePicks());
-    open();
-    ASSERT_TRUE(waitList(3));
-    harness.advance(1);
-    ASSERT_TRUE(Finger::press({160, 200}));
-    Finger::moveTo({140, 200});
-    Finger::moveTo({120, 200});
-    ASSERT_FALSE(screen->scroolTimer);
-
-    screen->refreshData();
-    ASSERT_TRUE(harness.waitForServiceRequests(kListPath, 2));
-    ASSERT_TRUE(harness.runUntil([&] { return !loadingShown() && screen->dataRequest->req()->isFinished(); }));
-    harness.advance(0.1);
-    EXPECT_FALSE(screen->scroolTimer) << "a finger holds the carousel";
-    harness.advance(10);
-    EXPECT_EQ(screen->currentScrollPage, 0);
-
-    Finger::moveTo({160, 200});
-    Finger::release();
-    ASSERT_TRUE(screen->scroolTimer);
-    harness.advance(5.5);
     EXPECT_EQ(screen->currentScrollPage, 1);
 }
 

@@ -19,15 +19,6 @@ protected:
         InProcessShellTest::SetUp();
         startShell();
     }
-    // Runs the lines; answers what the last one printed. Each must succeed.
-    std::string script(std::initializer_list<const char*> lines) {
-        for (const char* line : lines) {
-            out.str("");
-            EXPECT_TRUE(sh->execute(line)) << line << "\n" << out.str();
-        }
-        return out.str();
-    }
-    static bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
     // How often the screen names the text.
     static size_t times(const std::string& screen, const std::string& text) {
         size_t n = 0;
