@@ -17,7 +17,9 @@
 #include "base/UserDefaults.h"
 #include "catalogue/DetailMVViewController.h"
 #include "catalogue/DetailMusicListViewController.h"
+#include "catalogue/FirstViewController.h"
 #include "catalogue/MusicListViewController.h"
+#include "catalogue/QViewController.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
 #include "net/NetError.h"
@@ -103,9 +105,35 @@ void AppDelegate::pushMessageInfo(const base::Value& notification, bool activeSt
 
 void AppDelegate::selectTab(int index) { RimCustomTabBar::selectTabOf(tabBarController, index); }
 
-void AppDelegate::pushHomePage() { selectTab(0); }
+namespace {
+// The screen on top of a tab's stack when it is a T.
+template <class T>
+std::shared_ptr<T> screenOfTab(const std::shared_ptr<uikit::TabBarController>& tabs, size_t index) {
+    if (!tabs || index >= tabs->viewControllers().size()) return nullptr;
+    auto nav = std::dynamic_pointer_cast<uikit::NavigationController>(tabs->viewControllers()[index]);
+    return nav ? std::dynamic_pointer_cast<T>(nav->topViewController()) : nullptr;
+}
 
-void AppDelegate::pushQchart() { selectTab(2); }
+bool isSelected(const std::shared_ptr<uikit::TabBarController>& tabs, size_t index) {
+    return tabs && tabs->selectedIndex() == index;
+}
+}  // namespace
+
+// Selecting the tab that is selected already brings no appearance: its screen
+// shows the pushed item at once, as a later appearance would.
+void AppDelegate::pushHomePage() {
+    const bool shown = isSelected(tabBarController, 0);
+    selectTab(0);
+    if (!shown) return;
+    if (auto home = screenOfTab<FirstViewController>(tabBarController, 0)) home->showPushedItem();
+}
+
+void AppDelegate::pushQchart() {
+    const bool shown = isSelected(tabBarController, 2);
+    selectTab(2);
+    if (!shown) return;
+    if (auto chart = screenOfTab<QViewController>(tabBarController, 2)) chart->showPushedChart();
+}
 
 namespace {
 // A detail page in a navigation controller of its own, presented by the selected tab.
@@ -205,8 +233,11 @@ bool AppDelegate::openURL(uikit::Application&, const std::string& url, const std
     if (isShowMainView) {
         if (playerOnScreen())
             askToClosePlayerThen(kUrlPlayerAlert, 0.8, serve);
-        else
+        else {
+            // The latest URL wins: one still waiting is replaced.
+            base::RunLoop::main().cancel(this, "showDetailViewController");
             base::RunLoop::main().after(0.1, serve, this, "showDetailViewController");
+        }
     } else {
         // Served once the welcome image has faded; a later URL replaces it.
         isShowDetailView = true;

@@ -35,6 +35,22 @@ std::optional<std::string> mapped(const Mapping (&table)[N], const std::string& 
     return std::nullopt;
 }
 
+// The picker text that stands for a request value; nullopt when none does.
+template <size_t N>
+std::optional<std::string> textOf(const Mapping (&table)[N], const std::string& value) {
+    for (const auto& [from, to] : table)
+        if (value == to) return std::string(from);
+    return std::nullopt;
+}
+
+// The filters of a query that a page carries: none when no value is a
+// non-empty text, else every value the query holds (an empty text included).
+base::Value filtersOf(const base::Value& query) {
+    bool any = false;
+    for (const auto& [key, value] : query.entries()) any = any || !value.stringValue().empty();
+    return any ? query.deepCopy() : base::Value();
+}
+
 void store(std::optional<std::string>& held, const std::string& v) {
     if (held != v) held = v;
 }
@@ -91,6 +107,7 @@ void AddSubscriptionViewController::viewDidLoad() {
     tableViewControl->setRefreshDelegate(self);
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
 
     // The artist page changed a row's subscription.
     refreshCellObserver_ = base::NotificationCenter::defaultCenter().addObserver(
@@ -130,21 +147,30 @@ void AddSubscriptionViewController::setNameValue(const std::string& v) { store(n
 void AddSubscriptionViewController::setPlaceValue(const std::string& v) { store(placeValue_, v); }
 
 base::Value AddSubscriptionViewController::getSearchParams() const {
-    const auto set = [](const std::optional<std::string>& v) { return v && !v->empty(); };
-    if (!set(typeValue_) && !set(nameValue_) && !set(placeValue_)) return {};
     base::Value params = base::Value::dict();
     if (typeValue_) params.set("singerType", *typeValue_);
     if (nameValue_) params.set("initial", *nameValue_);
     if (placeValue_) params.set("area", *placeValue_);
-    return params;
+    return filtersOf(params);
 }
 
-void AddSubscriptionViewController::pickerDidChangeStatus(ArtistChooseView& view) {
-    const ArtistChoose& choose = view.artistChoose();
+// A turned wheel changes nothing yet: "确定" takes what the wheels show, "取消"
+// leaves the filters as they were.
+void AddSubscriptionViewController::pickerDidChangeStatus(ArtistChooseView&) {}
+
+void AddSubscriptionViewController::takeFilters(const ArtistChoose& choose) {
     if (auto v = mapped(kTypeValues, choose.type)) setTypeValue(*v);
     // Any other text of the initial column is the initial itself.
     setNameValue(mapped(kNameValues, choose.name).value_or(choose.name));
     if (auto v = mapped(kPlaceValues, choose.place)) setPlaceValue(*v);
+}
+
+ArtistChoose AddSubscriptionViewController::filtersAsChoice() const {
+    ArtistChoose choose;
+    if (typeValue_) choose.type = textOf(kTypeValues, *typeValue_).value_or("");
+    if (nameValue_) choose.name = textOf(kNameValues, *nameValue_).value_or(*nameValue_);
+    if (placeValue_) choose.place = textOf(kPlaceValues, *placeValue_).value_or("");
+    return choose;
 }
 
 void AddSubscriptionViewController::pickerSearchArtistBtnClick() {
@@ -158,6 +184,8 @@ void AddSubscriptionViewController::pickerSearchArtistBtnClick() {
     artistPicker = ArtistChooseView::initWithDelegate(self);
     if (!artistPicker) return;
     artistPicker->setFrame(Rect{0, h - 440, app.size.width, PickerView::kHeight});
+    // The wheels open on the filters in use.
+    artistPicker->selectEntries(filtersAsChoice());
     sheet->addSubview(artistPicker);
 }
 
@@ -172,13 +200,15 @@ void AddSubscriptionViewController::willPresentActionSheet(ActionSheet& sheet) {
 }
 
 void AddSubscriptionViewController::clickedButtonAtIndex(ActionSheet&, int index) {
-    if (index != 0) return;  // only "确定" searches
+    if (index != 0) return;  // only "确定" searches, with what the wheels show
+    if (artistPicker) takeFilters(artistPicker->artistChoose());
     for (auto* value : {&typeValue_, &nameValue_, &placeValue_})
         if (!*value) *value = std::string();
     showLoadingView();
     tableViewControl->refreshState = 0;
-    sendPage({kSearchPath, 0, ListPageRequest::Kind::FirstPage},
-             base::Value::dict({{"singerType", *typeValue_}, {"initial", *nameValue_}, {"area", *placeValue_}}));
+    const base::Value filters =
+        base::Value::dict({{"singerType", *typeValue_}, {"initial", *nameValue_}, {"area", *placeValue_}});
+    sendPage({kSearchPath, 0, ListPageRequest::Kind::FirstPage, filters}, filters.deepCopy());
 }
 
 // ---- Pages ----
@@ -186,16 +216,19 @@ void AddSubscriptionViewController::clickedButtonAtIndex(ActionSheet&, int index
 void AddSubscriptionViewController::refreshNewestData() {
     tableViewControl->refreshState = 0;
     base::Value params = getSearchParams();
-    sendPage({kSearchPath, 0, ListPageRequest::Kind::FirstPage}, params.isNull() ? base::Value::dict() : params);
+    if (params.isNull()) params = base::Value::dict();
+    sendPage({kSearchPath, 0, ListPageRequest::Kind::FirstPage, params.deepCopy()}, params);
 }
 
+// A further page continues the list shown, with its filters, whatever was
+// asked since and not shown.
 void AddSubscriptionViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    const int offset = static_cast<int>(rows());
-    base::Value params = base::Value::dict({{"offset", offset}});
-    const base::Value filters = getSearchParams();
+    const ListPageRequest next = pages_->nextPage();
+    base::Value params = base::Value::dict({{"offset", next.offset}});
+    const base::Value filters = filtersOf(next.query);
     for (const auto& [key, value] : filters.entries()) params.set(key, value);
-    sendPage({kSearchPath, offset, ListPageRequest::Kind::PullUp}, params);
+    sendPage(next, params);
 }
 
 void AddSubscriptionViewController::sendPage(const ListPageRequest& request, base::Value params) {
@@ -229,6 +262,7 @@ void AddSubscriptionViewController::searchRequestSucess(const base::Value& reply
 void AddSubscriptionViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
     hideLoadingView();
     hideErrorView();
+    pages_->shown(request, success.arrayValue("artist").size());
     tableViewControl->tableViewSucessRequest(success, request);
     if (request.kind == ListPageRequest::Kind::PullUp) return;
     theTableView->reloadData();
@@ -249,7 +283,7 @@ void AddSubscriptionViewController::reloadHeadRefresh() {
 
 void AddSubscriptionViewController::reloadFloorRefresh() {
     auto self = selfAs<AddSubscriptionViewController>();
-    pages_->pull(ListPageRequest::Kind::PullUp, rows() < tableViewControl->totalCount,
+    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r, self->lastParams_.deepCopy()); },
                  [self] { self->refreshMoreData(); });
 }
@@ -277,7 +311,11 @@ void AddSubscriptionViewController::customCell(const std::shared_ptr<TableViewCe
 }
 
 bool AddSubscriptionViewController::customCellDataAry(base::Value& list, const base::Value& success) {
-    ArtistSubscriptionCellController::appendArtists(list, success);
+    // An artist the list holds already is not listed twice.
+    base::Value page = base::Value::array();
+    ArtistSubscriptionCellController::appendArtists(page, success);
+    for (const auto& artist : page.items())
+        if (!PageCount::holds(tableViewControl->dataAry, artist) && !PageCount::holds(list, artist)) list.append(artist);
     return true;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The artist finder: artists from "search/artist.json", 20 a page, more on a
 // pull-up, each row with a subscribe button. A three-wheel picker in a sheet
-// (kind of singer, initial, region) narrows the list: turning a wheel stores
-// the request values of all three wheels, "确定" searches page 1 with them
-// (all three sent, "" for any never chosen), "取消" sends nothing. Pages then
-// carry the stored values that are set (none when all are empty). A row opens
+// (kind of singer, initial, region) narrows the list: the sheet opens on the
+// filters in use, "确定" stores the request values of what the three wheels
+// show and searches page 1 with them (all three sent, "" for any never
+// chosen), "取消" changes nothing. Further pages continue the list shown,
+// with its filters when one is a non-empty text (none otherwise). A row opens
 // the artist's page, the search button the search page on artists; back
 // cancels the request under way and pops.
 //
@@ -99,7 +100,7 @@ public:
     void refreshCurrentCell();
     void showSuccessTip(const base::Value& success, const base::Value& artist);
 
-    // ArtistChosseViewDelegate: the picker's texts become the stored values.
+    // ArtistChosseViewDelegate: nothing until "确定".
     void pickerDidChangeStatus(ArtistChooseView& view) override;
     // ActionSheetDelegate
     void willPresentActionSheet(uikit::ActionSheet& sheet) override;
@@ -126,6 +127,10 @@ public:
 
 private:
     void sendPage(const ListPageRequest& request, base::Value params);
+    // The picker's texts become the stored filter values.
+    void takeFilters(const ArtistChoose& choose);
+    // The stored filter values as the picker's texts ("" where none is set).
+    ArtistChoose filtersAsChoice() const;
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     // The row showing this artist dictionary now, or none.
     uikit::IndexPath rowOf(const base::Value& artist) const;

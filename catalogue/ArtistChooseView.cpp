@@ -65,6 +65,23 @@ ArtistChoose& ArtistChooseView::artistChoose() {
     return *artistChoose_;
 }
 
+void ArtistChooseView::selectEntries(const ArtistChoose& entries) {
+    ArtistChoose& choose = artistChoose();
+    const std::pair<const std::string*, std::string*> wanted[kComponents] = {
+        {&entries.type, &choose.type}, {&entries.name, &choose.name}, {&entries.place, &choose.place}};
+    for (int component = 0; component < kComponents; ++component) {
+        const base::Value* c = column(component);
+        const auto& [entry, shown] = wanted[component];
+        if (!c || entry->empty()) continue;
+        for (size_t row = 0; row < c->size(); ++row) {
+            if ((*c)[row].stringValue() != *entry) continue;
+            if (artistPicker) artistPicker->selectRow(static_cast<int>(row), component, false);
+            *shown = *entry;
+            break;
+        }
+    }
+}
+
 int ArtistChooseView::numberOfRowsInComponent(PickerView&, int component) {
     const base::Value* c = column(component);
     return c ? static_cast<int>(c->size()) : 0;

@@ -32,6 +32,10 @@ public:
     std::shared_ptr<uikit::PickerView> artistPicker;
     // Made on first use with the first entry of each column.
     ArtistChoose& artistChoose();
+    // Turns each wheel, without animation, to the row of the entry given for
+    // it (a wheel whose entry is empty or not in its column stays), and what
+    // the wheels show becomes artistChoose. The delegate is not told.
+    void selectEntries(const ArtistChoose& entries);
 
     // The property list's array and its three columns (empty arrays when absent).
     base::Value artistMessageAry;

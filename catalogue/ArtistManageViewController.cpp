@@ -18,6 +18,11 @@
 using namespace uikit;
 
 namespace {
+// How far the server's pages of the list have been read: the module's count,
+// which every subscription and cancellation elsewhere keeps in step.
+long long nextOffset() {
+    return ShareMemCache::getInstance().pageCount(ShareMemCache::kArtistManageModule).offset();
+}
 }  // namespace
 
 ArtistManageViewController::ArtistManageViewController()
@@ -68,6 +73,7 @@ void ArtistManageViewController::viewDidLoad() {
 
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount(nextOffset);
     if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
 
@@ -115,9 +121,12 @@ void ArtistManageViewController::refreshNewestData(ListPageRequest::Kind kind) {
     sendPage({kListPath, 0, kind});
 }
 
+// Neither skips nor repeats an artist: the offset counts what the server sent,
+// less the artists cancelled since, and not an artist subscribed since (the
+// server lists it last); a page's artists held already are not added again.
 void ArtistManageViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    sendPage({kListPath, static_cast<int>(rows()), ListPageRequest::Kind::PullUp});
+    sendPage({kListPath, static_cast<int>(pages_->offset()), ListPageRequest::Kind::PullUp});
 }
 
 void ArtistManageViewController::sendPage(const ListPageRequest& request) {
@@ -155,7 +164,7 @@ void ArtistManageViewController::requestSucess(const base::Value& reply, const L
         return;
     }
     pages_->answered();
-    dealWithSuccessData(success, request);
+    // Into the module first: its page count decides whether the list offers more.
     auto& cache = ShareMemCache::getInstance();
     if (request.kind == ListPageRequest::Kind::PullUp) {
         cache.addArtistManageModuleCacheData(success);
@@ -163,6 +172,7 @@ void ArtistManageViewController::requestSucess(const base::Value& reply, const L
         cache.delArtistManageModuleCacheData();
         cache.setArtistManageModuleCacheData(success);
     }
+    dealWithSuccessData(success, request);
 }
 
 void ArtistManageViewController::requestError(const std::shared_ptr<net::Request>& failed,
@@ -185,7 +195,7 @@ void ArtistManageViewController::reloadHeadRefresh() {
 
 void ArtistManageViewController::reloadFloorRefresh() {
     auto self = selfAs<ArtistManageViewController>();
-    pages_->pull(ListPageRequest::Kind::PullUp, rows() < tableViewControl->totalCount,
+    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -216,8 +226,7 @@ void ArtistManageViewController::endEditing(bool restoreFooter) {
     tableViewControl->setEditing(false, true);
     showEditButton("editButton");
     CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), true);
-    const unsigned total = tableViewControl->totalCount;
-    if (restoreFooter && rows() < total && total >= kSecondPageTotal)
+    if (restoreFooter && pages_->more(tableViewControl->totalCount))
         tableViewControl->addFloorRefreshHeaderViewInTableView(theTableView);
 }
 
@@ -268,8 +277,9 @@ void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Val
         std::erase_if(*held, [&](const base::Value& row) { return row.isEqual(artist); });
     if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
     theTableView->reloadData();
-    auto& cache = ShareMemCache::getInstance();
-    if (!cache.artistManageModuleCacheData().isNull()) cache.artistManageModuleCacheDataDelArtistInfo(artist);
+    // The artist's own dictionary (shared with the pages that show it) takes the
+    // cancellation, and the module drops it where it holds it.
+    ShareMemCache::getInstance().artistManageModuleCacheDataDelArtistInfo(artist);
     refreshDataTable();
 }
 
@@ -332,7 +342,11 @@ void ArtistManageViewController::customCell(const std::shared_ptr<TableViewCell>
 }
 
 bool ArtistManageViewController::customCellDataAry(base::Value& list, const base::Value& success) {
-    ArtistSubscriptionCellController::appendArtists(list, success);
+    // An artist the list holds already (a later page repeating one) is not listed twice.
+    base::Value page = base::Value::array();
+    ArtistSubscriptionCellController::appendArtists(page, success);
+    for (const auto& artist : page.items())
+        if (!PageCount::holds(tableViewControl->dataAry, artist) && !PageCount::holds(list, artist)) list.append(artist);
     return true;
 }
 

@@ -8,6 +8,11 @@
 // first time the list is found empty the screen presents the recommended
 // artists (once per screen).
 //
+// A pull-up neither skips nor repeats an artist: its offset is the module's
+// page count (what the server sent, less the artists cancelled since; an
+// artist subscribed since counts once a page brings it, since the server lists
+// it last), and a page's artists held already are not listed twice.
+//
 // Each page request carries its own context (ListPageRequest); the delete
 // goes through the same server client, so it drops a page request under way,
 // and its reply acts on the row it was sent for.
@@ -38,8 +43,6 @@ public:
     static constexpr const char* kEmptyText = "您没有订阅艺人";
     static constexpr const char* kEmptyHintText = "订阅艺人点击下面的";
     static constexpr double kCachedListDelay = 0.1;
-    // From this many artists on, the list has a second page to pull up.
-    static constexpr unsigned kSecondPageTotal = 21;
 
     ArtistManageViewController();
     std::string className() const override { return "ArtistManageViewController"; }

@@ -216,7 +216,7 @@ void DetailArtistViewController::setDetailView(const base::Value& artist) {
 }
 
 void DetailArtistViewController::clickSubBtn(Control&) {
-    // The choice is the opener's record's, whatever the header shows.
+    // The opener's record, which took the state the header shows when the page received it.
     showLoadingView(std::string(artistDict.boolValue("sub") ? "取消订阅中" : "订阅中"));
     subObj_->subArtist(artistDict);
 }
@@ -230,6 +230,17 @@ void DetailArtistViewController::subSuccess(const base::Value& success) {
     tip->setType(0);
     tip->setTitle(success.boolValue("subState") ? "取消订阅成功" : "订阅成功");
     tip->show();
+}
+
+void DetailArtistViewController::takeSubscriptionState(const base::Value& shown) {
+    if (!shown.isDict() || !artistDict.isDict() || shown.sameObject(artistDict)) return;
+    const bool sub = shown.boolValue("sub");
+    const bool changed = artistDict.boolValue("sub") != sub ||
+                         (shown.has("subCount") && artistDict.longLongValue("subCount") != shown.longLongValue("subCount"));
+    if (!changed) return;
+    artistDict.set("sub", base::Value(sub));
+    if (shown.has("subCount")) artistDict.set("subCount", base::Value(shown.longLongValue("subCount")));
+    base::NotificationCenter::defaultCenter().post(kRefreshCellNotification);
 }
 
 void DetailArtistViewController::subError(const base::Value& error) {
@@ -321,6 +332,7 @@ void DetailArtistViewController::dealWithSuccessData(const base::Value& success,
     if (request.kind != ListPageRequest::Kind::PullUp) {
         const long long total = success["artist"].longLongValue("videoCount");
         tableViewControl->totalCount = total < 0 ? 0 : static_cast<unsigned>(total);
+        takeSubscriptionState(success["artist"]);
         setDetailView(success["artist"]);
     }
     tableViewControl->tableViewSucessRequest(success, request);

@@ -7,6 +7,9 @@
 // The opener hands over its own row's artist dictionary (artistDict): the
 // subscribe action's cache patches change that object in place, and the page
 // posts "refreshCell" after a change so that the opener's list redraws it.
+// The page acts on the state it shows: when the artist's reply (the server's
+// record, or the stored one) is shown, the opener's row takes its "sub" and
+// "subCount", so that the button and the row never contradict each other.
 // The first reply of an artist stays in the reply cache under the artist's
 // id; a later visit shows it 0.1 s after asking, without a request.
 //
@@ -127,6 +130,8 @@ public:
 
 private:
     void buildInterfaceFile();
+    // The opener's row takes the subscription state of the artist shown.
+    void takeSubscriptionState(const base::Value& shown);
     std::string artistKey() const;
     void sendPage(const ListPageRequest& request);
 

@@ -170,6 +170,17 @@ void FirstViewController::refreshData() {
 
 void FirstViewController::refreshViewData() { refreshData(); }
 
+bool FirstViewController::showPushedItem() {
+    if (!defaults().exists(kPushDataKey)) return false;
+    // As at an appearance: a list shown is asked anew and turns to the item;
+    // a list still on its way turns to it when it comes.
+    if (!dataAry.empty() && dataRequest) {
+        showLoadingView();
+        refreshData();
+    }
+    return true;
+}
+
 void FirstViewController::requestList() {
     if (!DataRequest::isReachable()) {
         showErrorView(0, std::string(kWeakNetworkText));
@@ -346,8 +357,10 @@ void FirstViewController::setVideoInfo() {
 }
 
 void FirstViewController::startTurning() {
-    // Only while on screen: a list that arrives off screen waits for the next appearance.
+    // Only while on screen: a list that arrives off screen waits for the next
+    // appearance, one that arrives under a finger for the drag's end.
     if (scroolTimer || !onScreen_) return;
+    if (homePageScrollView && homePageScrollView->isDragging()) return;
     std::weak_ptr<FirstViewController> weak = std::static_pointer_cast<FirstViewController>(shared_from_this());
     scroolTimer = base::Timer::scheduled(kTurnInterval, true, [weak](base::Timer&) {
         if (auto self = weak.lock()) self->scrollImageView();

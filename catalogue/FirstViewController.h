@@ -1,7 +1,8 @@
 #pragma once
 // The home page, the screen of the first tab: the service's editorial picks
 // (MVs, playlists, advertisements, announcements, activities) as a paging
-// carousel of full-width posters that turns by itself every five seconds, with
+// carousel of full-width posters that turns by itself every five seconds
+// (never under a finger: a drag holds it until the finger lets go), with
 // a caption bar naming the item on screen. The carousel has one page more than
 // there are items: the last page shows the first item again, so that the turn
 // from the last item to the first is seamless. A poster opens its item (an
@@ -88,6 +89,10 @@ public:
     // A fresh request for the list (re-selection of the tab, push data, the error view).
     void refreshData();
     void refreshViewData() override;
+    // The item a push left ("PUSH_DATA_HOMEPAGE") at once, as at an
+    // appearance (the routing selected this tab while it shows); false when
+    // no push waits.
+    bool showPushedItem();
     void requestSucess(const base::Value& reply);
     void requestError(const std::shared_ptr<net::Request>& failed);
     // Shows the items (a reply's or the cached list).

@@ -143,6 +143,10 @@ void QViewController::addTextFlowView(const base::Value& areas) {
 // ---- Areas ----
 
 void QViewController::showAreasFromStore() {
+    if (pushWaiting()) {
+        refreshNewestData();  // the pushed chart, once
+        return;
+    }
     auto& cache = ShareMemCache::getInstance();
     const std::string key = cache.currentQListArea();
     const size_t amp = key.find('&');
@@ -178,7 +182,9 @@ void QViewController::queryQListByIndex(const base::Value& area) {
         showLoadingView();
         retryCount_ = 0;
         chosenArea_ = code;
-        refreshNewestData();  // the new area opens on its newest period
+        // The new area opens on its newest period: the user's choice, never a pushed chart.
+        tableViewControl->refreshState = 0;
+        sendNewest(code);
         return;
     }
     chooseAreaOffline(code);
@@ -213,15 +219,33 @@ void QViewController::refreshNewestData() {
         return;
     }
     tableViewControl->refreshState = 0;
-    ChartRequest request{currentArea(), currentDateCode_, base::Value::dict()};
-    if (defaults().exists(kPushDataKey)) {
-        // Only the chart's own keys of a push go out, as text.
-        const base::Value data = pushedData();
-        if (!pushedArea(data).empty()) request.area = pushedArea(data);
-        if (data.has("datecode")) request.params.set("datecode", data.stringValue("datecode"));
+    if (!pushWaiting()) {
+        sendNewest(currentArea());
+        return;
     }
+    // The pushed chart: only the chart's own keys of the push go out, as text.
+    const base::Value data = pushedData();
+    ChartRequest request{currentArea(), currentDateCode_, base::Value::dict(), true};
+    if (!pushedArea(data).empty()) request.area = pushedArea(data);
+    if (data.has("datecode")) request.params.set("datecode", data.stringValue("datecode"));
     request.params.set("area", request.area);
     sendChart(request);
+}
+
+void QViewController::sendNewest(const std::string& area) {
+    ChartRequest request{area, currentDateCode_, base::Value::dict()};
+    request.params.set("area", request.area);
+    sendChart(request);
+}
+
+bool QViewController::pushWaiting() const { return defaults().exists(kPushDataKey); }
+
+bool QViewController::showPushedChart() {
+    if (!pushWaiting()) return false;
+    showLoadingView();
+    retryCount_ = 0;
+    refreshNewestData();
+    return true;
 }
 
 void QViewController::refreshMoreData() { step("prevDateCode"); }
@@ -276,6 +300,8 @@ void QViewController::dropRequestInFlight() {
 void QViewController::requestSucess(const base::Value& reply, const ChartRequest& request) {
     inFlight_.reset();
     hideLoadingView();
+    // A pushed chart is asked once: whatever the answer, the push is done with.
+    if (request.pushed) forgetPush();
     if (!reply.isDict()) return;
     retryCount_ = 0;
     const base::Value success = reply.dictValue("success");
@@ -334,22 +360,19 @@ void QViewController::dealWithSuccessData(const base::Value& success, const Char
     if (textFlowView) textFlowView->setAlpha(1);
     leftButton->setAlpha(1);
     rightButton->setAlpha(1);
-    // The strip rests on the area shown, or on a pushed one that is among the areas.
-    std::string stripArea = areaTypeFlg_;
-    if (defaults().exists(kPushDataKey)) {
-        const base::Value data = pushedData();
-        defaults().removeObjectForKey(kPushDataKey);
-        defaults().removeObjectForKey(BadgeUtil::kQChartKey);
-        defaults().synchronize();
-        const std::string pushed = pushedArea(data);
-        if (!pushed.empty()) areaKey = pushed;
-        if (getIndexByText(pushed) >= 0) stripArea = pushed;
-    }
+    // The strip rests on the area shown (a pushed one included) when it is among the areas.
+    const std::string stripArea = areaTypeFlg_;
     const int stripIndex = getIndexByText(stripArea);
     auto carousel = textFlowView ? textFlowView->currentiCarouse() : nullptr;
     const int resting = carousel ? carousel->currentItemIndex() : 0;  // a new strip rests on its first word
     if (textFlowView && !isScroll_ && stripIndex >= 0 && resting != stripIndex) turnStripTo(stripArea);
     BadgeUtil::hideTabBarBadge(kBadgeSlot, true);
+}
+
+void QViewController::forgetPush() {
+    defaults().removeObjectForKey(kPushDataKey);
+    defaults().removeObjectForKey(BadgeUtil::kQChartKey);
+    defaults().synchronize();
 }
 
 // ---- Rows ----
@@ -432,6 +455,7 @@ void QViewController::requestPeriodSucess(const base::Value& reply, const std::s
     }
     const base::Value success = reply.dictValue("success");
     insertCacheItem(holdable(success["years"], false), holdable(success["periods"], true), area);
+    periodsArea_ = area;
     if (!isVisibleTabScreen()) return;
     auto self = std::static_pointer_cast<QViewController>(shared_from_this());
     auto sheet = std::make_shared<ActionSheet>("", self, kCancelTitle, "", std::vector<std::string>{kConfirmTitle});
@@ -552,12 +576,17 @@ void QViewController::clickedButtonAtIndex(ActionSheet&, int index) {
     if (index != 0 || !pickerView) return;  // only "确定" acts
     const int row = pickerView->selectedRowInComponent(1);
     if (row < 0 || row >= static_cast<int>(periodsArray.size())) return;
-    const long long code = periodsArray[static_cast<size_t>(row)].longLongValue("dateCode");
-    if (code == currentDateCode_) return;  // the period is already chosen
+    const base::Value period = periodsArray[static_cast<size_t>(row)];
+    const long long code = period.longLongValue("dateCode");
+    const std::string area = periodsArea_.empty() ? requestArea() : periodsArea_;
+    // Only the period on screen (its area, year and number) is refused: any other loads.
+    if (!areaTypeFlg_.empty() && area == areaTypeFlg_ && period.intValue("year") == currentYear &&
+        period.intValue("no") == currentPeriods)
+        return;
     showLoadingView();
     retryCount_ = 0;
     tableViewControl->refreshState = 0;
-    ChartRequest request{requestArea(), code, base::Value::dict()};
+    ChartRequest request{area, code, base::Value::dict()};
     request.params.set("area", request.area);
     if (code > 0) request.params.set("datecode", code);
     sendChart(request);

@@ -69,8 +69,13 @@ public:
     base::Value periodsArray = base::Value::array();
     std::shared_ptr<uikit::PickerView> pickerView;
 
-    // The newest period of the area on screen or on its way (or the pushed chart).
+    // The pushed chart while a push waits ("PUSH_DATA_QCHART"), else the newest
+    // period of the area on screen or on its way. A pushed chart is asked once:
+    // the push goes when its request is answered, whatever the answer.
     void refreshNewestData();
+    // The pushed chart at once (the routing selected the tab while this screen
+    // is on it); false when no push waits.
+    bool showPushedChart();
     // The previous / next period of the chart shown.
     void refreshMoreData();
     void refreshNextData();
@@ -126,7 +131,13 @@ private:
         std::string area;
         long long dateCode = 0;
         base::Value params;
+        // The chart a push left: its answer ends the push.
+        bool pushed = false;
     };
+    // The newest period of an area the user chose or shows: never a pushed chart.
+    void sendNewest(const std::string& area);
+    bool pushWaiting() const;
+    void forgetPush();
     void sendChart(const ChartRequest& request);
     void step(const char* neighbourKey);
     void requestSucess(const base::Value& reply, const ChartRequest& request);
@@ -143,6 +154,8 @@ private:
 
     std::string areaTypeFlg_;
     long long currentDateCode_ = 0;
+    // The area whose periods the picker holds.
+    std::string periodsArea_;
     // The chart request on the wire, until its reply or failure arrives.
     std::optional<ChartRequest> inFlight_;
     std::shared_ptr<uikit::ImageView> stripLine_;

@@ -31,6 +31,22 @@ constexpr size_t kPageSize = 20;
 constexpr double kTwoLineWidth = 200;
 const Color kTextGreen = Color::rgb255(112, 144, 31);
 
+// The results table hands a touch on to the page as well, so that a touch
+// on the results (under the header) ends the editing layout.
+class ResultsTableView : public TableView {
+public:
+    using TableView::TableView;
+    void touchesBegan(const Touch& t) override {
+        TableView::touchesBegan(t);
+        Responder::touchesBegan(t);
+    }
+};
+
+// The records of a reply's lists, hidden ones included.
+size_t recordsOf(const base::Value& success) {
+    return success.arrayValue("artist").size() + success.arrayValue("videos").size();
+}
+
 }  // namespace
 
 SearchResultViewController::SearchResultViewController(std::string nibName)
@@ -43,7 +59,7 @@ SearchResultViewController::SearchResultViewController(std::string nibName)
 void SearchResultViewController::loadView() {
     DetailBaseViewController::loadView();
     const Rect app = Screen::mainScreen().applicationFrame();
-    theTableView = std::make_shared<TableView>(
+    theTableView = std::make_shared<ResultsTableView>(
         Rect{0, kHeaderHeight, app.size.width, app.size.height - 44 - kHeaderHeight});
     view()->addSubview(theTableView);
 }
@@ -92,12 +108,13 @@ void SearchResultViewController::viewDidLoad() {
     tableViewControl->setRefreshDelegate(self);
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
 
     if (DataRequest::isReachable()) {
         showLoadingView();
         refreshNewestData();
         refreshCellObserver_ = base::NotificationCenter::defaultCenter().addObserver(
-            kRefreshCellNotification, [weak](const base::Notification&) {
+            DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
                 if (auto s = weak.lock()) s->refreshCurrentSearchCell();
             });
     } else {
@@ -127,12 +144,15 @@ void SearchResultViewController::refreshNewestData(ListPageRequest::Kind kind) {
     }
     tableViewControl->refreshState = 0;
     isFlag_ = controls.artistSelected();
-    sendPage({isFlag_ ? kArtistKind : kMvKind, 0, kind});
+    const std::string trimmed = base::trimmingWhitespaceAndNewlines(*searchText_);
+    sendPage({isFlag_ ? kArtistKind : kMvKind, 0, kind, base::Value::dict({{"text", trimmed}})});
 }
 
+// A further page continues the search whose rows are shown (its text, kind
+// and count), whatever the header or a later search that was not answered say.
 void SearchResultViewController::refreshMoreData() {
-    const std::string trimmed = base::trimmingWhitespaceAndNewlines(searchText_.value_or(""));
-    if (trimmed.empty() || !searchText_) {
+    const ListPageRequest next = pages_->nextPage();
+    if (!pages_->shownQuery() || next.query.stringValue("text").empty()) {
         AlertErrorObj::alertErrorInfo(std::string(kEmptyTextMessage));
         std::weak_ptr<TableViewControl> engine = tableViewControl;
         scheduled_.after(ListPageFlow::kPullEndDelay, [engine] {
@@ -141,13 +161,17 @@ void SearchResultViewController::refreshMoreData() {
         return;
     }
     tableViewControl->refreshState = 1;
-    sendPage({isFlag_ ? kArtistKind : kMvKind, static_cast<int>(rows()), ListPageRequest::Kind::PullUp});
+    sendPage(next);
+}
+
+unsigned SearchResultViewController::videoCount() const {
+    return pages_ ? static_cast<unsigned>(pages_->count().offset()) : 0;
 }
 
 // The first page sends the keyword escaped by the client (the service
 // decodes it once more), later pages send it as it is.
 void SearchResultViewController::sendPage(const ListPageRequest& request) {
-    const std::string trimmed = base::trimmingWhitespaceAndNewlines(searchText_.value_or(""));
+    const std::string trimmed = request.query.stringValue("text");
     base::Value params = base::Value::dict();
     if (request.kind == ListPageRequest::Kind::PullUp) {
         params.set("offset", request.offset);
@@ -184,10 +208,9 @@ void SearchResultViewController::requestSucess(const base::Value& reply, const L
         AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
-    if (request.refreshState() == 0) {
-        videoCount_ = 0;
-        rowsAreArtists_ = request.key == kArtistKind;
-    }
+    if (request.refreshState() == 0) rowsAreArtists_ = request.key == kArtistKind;
+    pages_->shown(request, recordsOf(success));
+    shownText_ = request.query.stringValue("text");
     tableViewControl->tableViewSucessRequest(success, request);
     cellControl->dataAry = tableViewControl->dataAry;
     // A new search starts at its first row, wherever the last one was scrolled to.
@@ -207,7 +230,7 @@ void SearchResultViewController::reloadHeadRefresh() {
 
 void SearchResultViewController::reloadFloorRefresh() {
     auto self = selfAs<SearchResultViewController>();
-    pages_->pull(ListPageRequest::Kind::PullUp, videoCount_ < tableViewControl->totalCount,
+    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -218,16 +241,18 @@ void SearchResultViewController::refreshFail(const std::shared_ptr<net::Request>
 // ---- Rows ----
 
 bool SearchResultViewController::customCellDataAry(base::Value& list, const base::Value& success) {
-    // A list that is not an array counts as absent.
+    // A record already shown (on an earlier page or this one) is not shown again.
+    const auto fresh = [&](const base::Value& row) {
+        return !PageCount::holds(list, row) && !PageCount::holds(tableViewControl->dataAry, row);
+    };
+    // A list that is not an array counts as absent; the records are counted by the page flow.
     const base::Value artists = success["artist"];
     if (artists.isArray()) {
         if (artists.empty()) {
             showNodataView(kArtistWord);
         } else {
-            for (const auto& artist : artists.items()) {
-                ++videoCount_;
-                if (artist.isDict()) list.append(artist);
-            }
+            for (const auto& artist : artists.items())
+                if (artist.isDict() && fresh(artist)) list.append(artist);
             adjustPage(artists.size());
         }
     }
@@ -236,10 +261,8 @@ bool SearchResultViewController::customCellDataAry(base::Value& list, const base
         if (videos.empty()) {
             showNodataView(kMvWord);
         } else {
-            for (const auto& mv : videos.items()) {
-                ++videoCount_;
-                if (mv.isDict() && mv.longLongValue("id") != 0) list.append(mv);
-            }
+            for (const auto& mv : videos.items())
+                if (mv.isDict() && mv.longLongValue("id") != 0 && fresh(mv)) list.append(mv);
             adjustPage(videos.size());
         }
     }
@@ -270,7 +293,7 @@ void SearchResultViewController::showNodataView(const std::string& word) {
     nodataView->addSubview(image);
 
     const Font font = Font::systemFont(12);
-    const std::string texts[3] = {kNoResultText, " " + searchText_.value_or("") + " ", word};
+    const std::string texts[3] = {kNoResultText, " " + shownText_ + " ", word};
     const Color colours[3] = {Color::darkGrayColor(), kTextGreen, Color::darkGrayColor()};
     const double total = font.widthOf(texts[0] + texts[1] + texts[2]);
     std::shared_ptr<Label> labels[3];
@@ -458,9 +481,12 @@ void SearchResultViewController::cancelButtonClickHandler() {
     });
 }
 
+// A touch under the header (on the results or the no-results view) ends the
+// editing layout; one in the header is the header's.
 void SearchResultViewController::touchesBegan(const Touch& touch) {
     if (!DataRequest::isReachable()) return;
-    if (touch.locationInView(view().get()).y < kHeaderHeight)
+    const Point at = touch.locationInView(view().get());
+    if (at.y > kHeaderHeight && view()->bounds().contains(at))
         controls.cancelButton->sendActionsForControlEvents(ControlEvent::TouchUpInside);
 }
 

@@ -6,11 +6,15 @@
 // kind buttons for a new search on the spot: a new first page takes the kind
 // the header shows.
 //
-// MV records with "id" 0 are counted (the next page's offset still counts
-// the rows held) but not shown. An empty page shows the no-results view. MV
+// A further page continues the search whose rows are shown (its text, kind
+// and count) until a new first page is shown: a new search that fails leaves
+// the rows and their paging as they were. MV records with "id" 0 are counted
+// in the next page's offset (it counts every record the server sent) but not
+// shown, and a record already shown is not shown again. An empty page shows
+// the no-results view. A touch under the header ends the editing layout. MV
 // rows open the detail page and their thumbnails play; artist rows open the
 // artist page, sharing the row's own dictionary, and their button subscribes
-// or cancels. "refreshCell" (from the artist page) redraws the rows.
+// or cancels. The artist page's "refreshCell" redraws the rows.
 //
 // The interface file "SearchResultViewController" (built in code by
 // loadView) gives the table under the 126.5-point header.
@@ -56,7 +60,6 @@ public:
     static constexpr const char* kMvWord = "相关MV";
     static constexpr const char* kArtistWord = "相关艺人";
     static constexpr const char* kMvCellIdentifier = "SearchResultMVVideo";
-    static constexpr const char* kRefreshCellNotification = "refreshCell";
     static constexpr double kHeaderHeight = 126.5;
     static constexpr double kTipDelay = 0.2;
 
@@ -81,8 +84,8 @@ public:
     const std::shared_ptr<uikit::TextField>& searchInput() const { return controls.searchInput; }
     // The no-results view last made (null before the first).
     std::shared_ptr<uikit::View> nodataView;
-    // Records received for the current search, hidden ones included.
-    unsigned videoCount() const { return videoCount_; }
+    // Records received for the search shown, hidden ones included.
+    unsigned videoCount() const;
     const std::shared_ptr<ArtistSubObj>& subObj() const { return subObj_; }
 
     void loadView() override;
@@ -150,7 +153,8 @@ private:
     bool isFlag_ = false;
     // The kind of the rows held (the kind of the last first page shown).
     bool rowsAreArtists_ = false;
-    unsigned videoCount_ = 0;
+    // The text of the search whose reply is shown (the no-results view names it).
+    std::string shownText_;
     std::shared_ptr<AddSubscriptionCellController> cellController_;
     std::shared_ptr<ArtistSubObj> subObj_;
     std::optional<uikit::IndexPath> currentSubCellIndex_;

@@ -45,6 +45,7 @@ void UserOrderViewController::viewDidLoad() {
     cellControl->isFromWeixin = isFromWeixin();
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
     if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
 
@@ -78,14 +79,14 @@ void UserOrderViewController::toArtistTableView() {
 
 void UserOrderViewController::refreshNewestData(ListPageRequest::Kind kind) {
     tableViewControl->refreshState = 0;
-    // Ids shown before are welcome again on a new first page.
-    orderDataAry_.removeAllData();
     sendPage({kFeedPath, 0, kind});
 }
 
+// The offset counts the records the server sent, repeats included, as the
+// server pages: the list reaches its end even when a repeat was dropped.
 void UserOrderViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    sendPage({kFeedPath, static_cast<int>(rows()), ListPageRequest::Kind::PullUp});
+    sendPage(pages_->nextPage());
 }
 
 void UserOrderViewController::sendPage(const ListPageRequest& request) {
@@ -114,6 +115,10 @@ void UserOrderViewController::requestSucess(const base::Value& reply, const List
         return;
     }
     pages_->answered();
+    // Ids shown before are welcome again on a new first page, once it is shown:
+    // a first page that fails leaves the rows, and their ids, as they were.
+    if (request.kind != ListPageRequest::Kind::PullUp) orderDataAry_.removeAllData();
+    pages_->shown(request, success.arrayValue("data").size());
     dealWithSuccessData(success, request);
     auto& defaults = base::UserDefaults::standard();
     if (defaults.exists(kSubMessageKey)) {
@@ -148,7 +153,7 @@ void UserOrderViewController::reloadHeadRefresh() {
 
 void UserOrderViewController::reloadFloorRefresh() {
     auto self = selfAs<UserOrderViewController>();
-    pages_->pull(ListPageRequest::Kind::PullUp, rows() < tableViewControl->totalCount,
+    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -189,7 +194,8 @@ void UserOrderViewController::customCell(const std::shared_ptr<TableViewCell>& c
 }
 
 bool UserOrderViewController::customCellDataAry(base::Value& list, const base::Value& success) {
-    // A record shown since the last first page, or one without an id, is dropped.
+    // A record shown since the last first page, or one without an id, is dropped
+    // (and still counted in the next page's offset).
     for (const auto& mv : success.arrayValue("data").items())
         if (orderDataAry_.addData(mv, "id")) list.append(mv);
     return true;

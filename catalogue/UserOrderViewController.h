@@ -1,8 +1,9 @@
 #pragma once
 // The subscription feed: new MVs of the artists the user subscribes to, 20 a
 // page from "box/subscribe/me.json", more on a pull-up. Rows are kept unique
-// by "id" since the last first-page request (MutableHashData), so the next
-// page's offset counts the rows shown. Every answered load counts as reading
+// by "id" since the last first page shown (MutableHashData); the next
+// page's offset counts the records received, repeats included, so that the
+// list reaches "totalCount". Every answered load counts as reading
 // the subscription message: "PUSH_DATA_SUBMESSAGE" goes and "readedMessage"
 // is posted, on which the badges go. A row opens the MV detail page; the
 // right bar button the subscribed artists. Each appearance loads page 1,
@@ -48,7 +49,7 @@ public:
     std::shared_ptr<TableViewControl> tableViewControl;
     std::shared_ptr<VideoCellControl> cellControl;
     std::unique_ptr<DataRequest> dataRequest;
-    // The records shown since the last first-page request, by "id".
+    // The records shown since the last first page shown, by "id".
     const MutableHashData& orderDataAry() const { return orderDataAry_; }
 
     void viewDidLoad() override;

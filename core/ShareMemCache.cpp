@@ -28,7 +28,12 @@ void addToCount(Value dict, const char* key, long long delta) {
     dict.set(key, Value(dict.longLongValue(key) + delta));
 }
 
-void flipSub(Value artist) { artist.set("sub", Value(!artist.boolValue("sub"))); }
+// The artist's "sub" becomes the state; "subCount" follows when the state changes.
+void setSubscribed(Value artist, bool sub) {
+    if (artist.boolValue("sub") == sub) return;
+    artist.set("sub", Value(sub));
+    addToCount(artist, "subCount", sub ? 1 : -1);
+}
 
 // The list under key, created when the reply has none, so a patch is never lost.
 Value listOf(Value reply, const char* key) {
@@ -189,44 +194,77 @@ void ShareMemCache::setMusicModuleCacheData(const Value& reply) { setModule(kMus
 Value ShareMemCache::musicListModuleCacheData() const { return module(kMusicListModule); }
 void ShareMemCache::addMusicListCacheData(const Value& reply) { appendModule(kMusicListModule, reply, "playLists"); }
 
-void ShareMemCache::setArtistManageModuleCacheData(const Value& reply) { setModule(kArtistManageModule, reply); }
+void ShareMemCache::setArtistManageModuleCacheData(const Value& reply) {
+    if (reply.isNull()) return;
+    setModule(kArtistManageModule, reply);
+    pageCounts_[kArtistManageModule].restart(reply.arrayValue("artist").size());
+}
 Value ShareMemCache::artistManageModuleCacheData() const { return module(kArtistManageModule); }
-void ShareMemCache::delArtistManageModuleCacheData() { moduleCacheData_.remove(kArtistManageModule); }
+void ShareMemCache::delArtistManageModuleCacheData() {
+    moduleCacheData_.remove(kArtistManageModule);
+    pageCounts_.erase(kArtistManageModule);
+}
 void ShareMemCache::addArtistManageModuleCacheData(const Value& reply) {
-    appendModule(kArtistManageModule, reply, "artist");
+    if (reply.isNull()) return;
+    Value cached = artistManageModuleCacheData();
+    if (cached.isNull()) {
+        setArtistManageModuleCacheData(reply);
+        return;
+    }
+    PageCount& count = pageCounts_[kArtistManageModule];
+    Value list = cached.arrayValue("artist");
+    // Copy the rows first: the new page may be the cached page itself.
+    const base::Array rows = reply.arrayValue("artist").items();
+    for (const Value& row : rows) {
+        if (PageCount::holds(list, row))
+            count.arrived(row);  // never twice in the list
+        else
+            list.append(row);
+    }
+    count.received(rows.size());
 }
 
 void ShareMemCache::artistManageCacheDataInsertArtistInfo(const Value& artist) {
     if (!artist.isDict()) return;
-    Value cached = artistManageModuleCacheData();
-    if (cached.isDict()) {
-        for (const Value& a : cached.arrayValue("artist").items())
-            if (sameId(a, artist)) return;  // already subscribed here: change nothing
-    }
-    addToCount(artist, "subCount", 1);
-    flipSub(artist);
+    // The caller's own dictionary (the row pressed) takes the new state, whether
+    // or not the cached pages hold the artist.
+    setSubscribed(artist, true);
     updateDetailArtistInfo(artist);
-    if (cached.isDict()) {
-        listOf(cached, "artist").append(artist);
-        addToCount(cached, "totalCount", 1);
+    Value cached = artistManageModuleCacheData();
+    if (!cached.isDict()) return;
+    Value list = listOf(cached, "artist");
+    for (Value held : list.items()) {
+        if (!sameId(held, artist)) continue;
+        held.set("sub", Value(true));  // already among the pages: the list stays
+        return;
     }
+    list.append(artist);
+    addToCount(cached, "totalCount", 1);
+    // The server lists a new subscription last, after the pages sent so far.
+    pageCounts_[kArtistManageModule].added(artist, false);
 }
 
 void ShareMemCache::artistManageModuleCacheDataDelArtistInfo(const Value& artist) {
     if (!artist.isDict()) return;
-    Value cached = artistManageModuleCacheData();
-    if (cached.isDict()) {
-        Value list = cached.arrayValue("artist");
-        base::Array* rows = list.mutableItems();
-        if (!rows) return;
-        auto it = std::find_if(rows->begin(), rows->end(), [&](const Value& a) { return sameId(a, artist); });
-        if (it == rows->end()) return;
-        rows->erase(it);
-        addToCount(cached, "totalCount", -1);
-    }
-    flipSub(artist);
-    addToCount(artist, "subCount", -1);
+    setSubscribed(artist, false);
     updateDetailArtistInfo(artist);
+    Value cached = artistManageModuleCacheData();
+    if (!cached.isDict()) return;
+    Value list = cached.arrayValue("artist");
+    base::Array* rows = list.mutableItems();
+    if (!rows) return;
+    auto it = std::find_if(rows->begin(), rows->end(), [&](const Value& a) { return sameId(a, artist); });
+    if (it == rows->end()) return;
+    const Value removed = *it;
+    rows->erase(it);
+    addToCount(cached, "totalCount", -1);
+    pageCounts_[kArtistManageModule].deleted(removed);
+}
+
+const PageCount& ShareMemCache::pageCount(const char* moduleName) const {
+    static const PageCount none;
+    auto it = pageCounts_.find(moduleName);
+    return it == pageCounts_.end() ? none : it->second;
 }
 
 void ShareMemCache::setFavMvModuleCacheData(const Value& reply) { setModule(kFavMvModule, reply); }
@@ -254,6 +292,7 @@ void ShareMemCache::clearCacheData() {
     detailVideoListCacheData_.clear();
     detailArtistCacheData_.clear();
     moduleCacheData_.clear();
+    pageCounts_.clear();
 }
 
 namespace {

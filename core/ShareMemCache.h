@@ -8,9 +8,11 @@
 // A null Value stands for "nil"; an empty area text counts as no area.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "base/Value.h"
+#include "core/PageCount.h"
 
 class ShareMemCache {
 public:
@@ -62,13 +64,24 @@ public:
     base::Value musicListModuleCacheData() const;
     void addMusicListCacheData(const base::Value& reply);
 
-    // Subscribed artists.
+    // Subscribed artists. A later page appends only the artists the module
+    // does not hold yet. After a subscription (Insert) or a cancellation (Del)
+    // the caller's own artist dictionary takes the new "sub" (and "subCount"),
+    // whether or not the pages loaded so far hold the artist; the cached list
+    // is patched where it holds the artist, or (a subscription) gets it at its
+    // end, where the server lists it.
     void setArtistManageModuleCacheData(const base::Value& reply);
     base::Value artistManageModuleCacheData() const;
     void delArtistManageModuleCacheData();
     void addArtistManageModuleCacheData(const base::Value& reply);
     void artistManageCacheDataInsertArtistInfo(const base::Value& artist);
     void artistManageModuleCacheDataDelArtistInfo(const base::Value& artist);
+
+    // How far the server's pages of a module's list have been read, with the
+    // rows added and deleted since: its next page's offset. Kept for the
+    // modules whose pages the cache counts (the subscribed artists); a
+    // module without a count answers offset 0.
+    const PageCount& pageCount(const char* moduleName) const;
 
     // Favourite MVs.
     void setFavMvModuleCacheData(const base::Value& reply);
@@ -111,6 +124,7 @@ private:
     base::Value detailVideoListCacheData_ = base::Value::dict();
     base::Value detailArtistCacheData_ = base::Value::dict();
     base::Value moduleCacheData_ = base::Value::dict();
+    std::map<std::string, PageCount> pageCounts_;
     std::string currentMvArea_;
     std::string currentQListArea_;
 };

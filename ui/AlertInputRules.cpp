@@ -20,7 +20,15 @@ size_t lengthAfterChange(const std::string& text, uikit::TextRange range, const 
 }
 
 std::string cutToLength(const std::string& text, size_t maxLength) {
-    return text.substr(0, uikit::utf8OffsetOfUtf16Index(text, maxLength));
+    // At the end of the last whole user-perceived character that fits.
+    size_t end = 0, units = 0;
+    const std::vector<size_t> bounds = uikit::graphemeBoundaries(text);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        units += uikit::utf16Length(std::string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]));
+        if (units > maxLength) break;
+        end = bounds[i + 1];
+    }
+    return text.substr(0, end);
 }
 
 void applyMinLength(uikit::View& panel, int minLength, size_t length) {

@@ -19,7 +19,8 @@ constexpr int kConfirmTag = 2;
 size_t length(const std::string& text);
 // The length of the text once the range has been replaced.
 size_t lengthAfterChange(const std::string& text, uikit::TextRange range, const std::string& replacement);
-// The text cut to at most maxLength units; a character of two units is never split.
+// The text cut to at most maxLength units, between user-perceived characters:
+// a flag, a toned emoji or a letter with its accents is kept or dropped whole.
 std::string cutToLength(const std::string& text, size_t maxLength);
 
 // Enables the panel's confirm button exactly when the length reaches the

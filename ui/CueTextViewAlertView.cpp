@@ -41,8 +41,9 @@ std::shared_ptr<uikit::ImageView> makeImage(const char* name, const uikit::Rect&
     return image;
 }
 
-// A text of more than one character arrives by paste.
-bool isPasted(const std::string& replacement) { return uikit::utf8ToUtf32(replacement).size() > 1; }
+// A text of more than one user-perceived character arrives by paste (a key
+// types one, a flag or a toned emoji included).
+bool isPasted(const std::string& replacement) { return uikit::graphemeCount(replacement) > 1; }
 
 }  // namespace
 

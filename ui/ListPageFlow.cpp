@@ -9,6 +9,22 @@
 ListPageFlow::ListPageFlow(BaseViewController& screen, std::shared_ptr<TableViewControl> engine, DataRequest& client)
     : screen_(screen), engine_(std::move(engine)), client_(client) {}
 
+ListPageFlow::~ListPageFlow() {
+    // The engine may outlive the flow: it asks it nothing more.
+    if (auto engine = engine_.lock()) engine->morePages = nullptr;
+}
+
+void ListPageFlow::useCount(std::function<long long()> offsetSource) {
+    offsetSource_ = std::move(offsetSource);
+    auto engine = engine_.lock();
+    if (!engine) return;
+    std::weak_ptr<TableViewControl> weakEngine = engine;
+    engine->morePages = [this, weakEngine] {
+        auto e = weakEngine.lock();
+        return e && more(e->totalCount);
+    };
+}
+
 bool ListPageFlow::hasRows() const {
     auto engine = engine_.lock();
     return engine && !engine->dataAry.empty();
@@ -30,6 +46,26 @@ void ListPageFlow::drop() {
 bool ListPageFlow::idle() const {
     if (inFlight_) return false;
     return !client_.req() || client_.req()->isFinished();
+}
+
+void ListPageFlow::shown(const ListPageRequest& request, size_t records) {
+    if (request.kind == ListPageRequest::Kind::PullUp) {
+        count_.received(records);
+        return;
+    }
+    shown_ = request;
+    count_.restart(records);
+}
+
+ListPageRequest ListPageFlow::nextPage(long long offset) const {
+    ListPageRequest next;
+    if (shown_) {
+        next.key = shown_->key;
+        next.query = shown_->query;
+    }
+    next.offset = static_cast<int>(offset);
+    next.kind = ListPageRequest::Kind::PullUp;
+    return next;
 }
 
 void ListPageFlow::failed(const std::shared_ptr<net::Request>& transfer, const ListPageRequest& request) {

@@ -8,6 +8,14 @@
 //
 // The screen owns one, sends each page itself after begin(), and reports the
 // outcome with answered() / failed(). Everything runs on the main loop.
+//
+// It also keeps the paging rule of a list: the query whose rows are shown
+// (the first page or pull-down last shown) and how far its pages have been
+// read (PageCount). A further page continues that query until a new first
+// page is shown: nextPage() carries its key and parameters, at an offset
+// that counts what the server sent (hidden records and repeats included),
+// less the rows the user deleted. A page appends no row the list holds
+// already (PageCount::holds).
 
 #include <functional>
 #include <memory>
@@ -15,6 +23,7 @@
 
 #include "base/RunLoop.h"
 #include "base/Value.h"
+#include "core/PageCount.h"
 #include "ui/ListPageRequest.h"
 
 class BaseViewController;
@@ -31,6 +40,9 @@ public:
 
     // The screen owns the flow, the engine and the client, and outlives the flow.
     ListPageFlow(BaseViewController& screen, std::shared_ptr<TableViewControl> engine, DataRequest& client);
+    ~ListPageFlow();
+    ListPageFlow(const ListPageFlow&) = delete;
+    ListPageFlow& operator=(const ListPageFlow&) = delete;
 
     // A page is about to go out: the one under way is dropped (its pull ends).
     void begin(const ListPageRequest& request);
@@ -46,6 +58,28 @@ public:
     void failed(const std::shared_ptr<net::Request>& transfer, const ListPageRequest& request);
     // A reply that is a server error or broken: the pull that asked ends now; rows stay.
     void serverError(const base::Value& reply, const ListPageRequest& request);
+
+    // ---- The query shown ----
+    // A page's rows, of so many records in the reply, are shown: a first page
+    // or a pull-down makes its query the one shown and starts the count again;
+    // a pull-up adds its records to the count.
+    void shown(const ListPageRequest& request, size_t records);
+    // The first page (or pull-down) whose rows are shown; none before one is.
+    const std::optional<ListPageRequest>& shownQuery() const { return shown_; }
+    // How far the pages of the query shown have been read.
+    PageCount& count() { return count_; }
+    const PageCount& count() const { return count_; }
+    // The list pages by the count: the next page's offset is the count's (or
+    // the source's, for a list whose pages another owner counts, as the reply
+    // cache does), and the list engine offers a further page (its footer, a
+    // pull-up) exactly while that offset is below its totalCount.
+    void useCount(std::function<long long()> offsetSource = nullptr);
+    long long offset() const { return offsetSource_ ? offsetSource_() : count_.offset(); }
+    // A further page of the query shown, at the offset (or the one given).
+    ListPageRequest nextPage() const { return nextPage(offset()); }
+    ListPageRequest nextPage(long long offset) const;
+    // Whether the server holds more of the query shown than has been read.
+    bool more(unsigned totalCount) const { return offset() < static_cast<long long>(totalCount); }
 
     // A pull hook (also the list engine's retry): with more to load, reachable
     // and idle, the failing page again or else `fresh`; otherwise the pull ends
@@ -67,5 +101,8 @@ private:
     std::optional<ListPageRequest> inFlight_;
     // While the list engine decides on a failed page: its retries send it again.
     std::optional<ListPageRequest> failing_;
+    std::optional<ListPageRequest> shown_;
+    PageCount count_;
+    std::function<long long()> offsetSource_;
     base::Scheduled scheduled_;
 };

@@ -77,7 +77,9 @@ int TableViewControl::numberOfRowsInSection(TableView& table, int) {
     } else {
         theTableViewAddView(headView_);
         theTableViewAddView(floorView_);
-        if (static_cast<unsigned>(n) >= totalCount || totalCount <= kPagingThreshold) theTableViewRemoveView(floorView_);
+        const bool more =
+            morePages ? morePages() : static_cast<unsigned>(n) < totalCount && totalCount > kPagingThreshold;
+        if (!more) theTableViewRemoveView(floorView_);
     }
     auto delegate = tableviewControlDelegate();
     if (delegate && delegate->answersArtistTableView()) {
@@ -168,7 +170,8 @@ void TableViewControl::reloadRefreshHeadView() {
 void TableViewControl::reloadRefreshFloorView() {
     const unsigned n = static_cast<unsigned>(rowCount());
     auto delegate = refreshDelegate();
-    if (n >= totalCount && totalCount <= kPagingThreshold) {
+    const bool none = morePages ? !morePages() : n >= totalCount && totalCount <= kPagingThreshold;
+    if (none) {
         // No page to ask for: end the footer's loading state so that the next pull works.
         doneLoadingPullRefreshView();
     } else if (delegate && delegate->answersReloadFloorRefresh()) {

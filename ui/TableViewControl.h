@@ -10,6 +10,7 @@
 // (setting refreshState 0 for the first page, 1 for the next) and hands the
 // outcome to tableViewSucessRequest / tableViewErrorRequest.
 
+#include <functional>
 #include <memory>
 
 #include "base/RunLoop.h"
@@ -91,6 +92,11 @@ public:
     int type = 0;
     // The rows: an array of dictionaries shared with the screen and its cell controller.
     base::Value dataAry = base::Value::array();
+    // When set, whether the server holds more of the list than the pages read
+    // so far (the screen counts them: ListPageFlow::useCount); the footer is
+    // offered and a pull-up asked for only then. Unset, the rows are the count:
+    // more while they are fewer than totalCount and totalCount is above 20.
+    std::function<bool()> morePages;
 
     bool isHeadReloading() const { return headReloading_; }
     bool isFloorReloading() const { return floorReloading_; }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
 namespace uikit {
 
 Font Font::fontWithName(const std::string& name, double size) {
@@ -169,6 +172,26 @@ size_t utf16Length(std::string_view utf8) {
     for (char32_t c : utf8ToUtf32(utf8)) n += c >= 0x10000 ? 2 : 1;
     return n;
 }
+
+std::vector<size_t> graphemeBoundaries(std::string_view utf8) {
+    std::vector<size_t> out{0};
+    if (utf8.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    if (U_SUCCESS(status)) ubrk_setUText(it, text, &status);
+    if (U_SUCCESS(status)) {
+        // UTF-8 text: the iterator's indices are byte offsets.
+        for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it))
+            if (b > 0 && static_cast<size_t>(b) <= utf8.size()) out.push_back(static_cast<size_t>(b));
+    }
+    if (it) ubrk_close(it);
+    if (text) utext_close(text);
+    if (out.back() != utf8.size()) out.push_back(utf8.size());
+    return out;
+}
+
+size_t graphemeCount(std::string_view utf8) { return graphemeBoundaries(utf8).size() - 1; }
 
 size_t utf8OffsetOfUtf16Index(std::string_view utf8, size_t utf16Index) {
     size_t units = 0;

@@ -64,5 +64,10 @@ size_t utf16Length(std::string_view utf8);
 // Byte offset of the UTF-16 index (clamped to the text; a split surrogate pair
 // moves to the start of its character).
 size_t utf8OffsetOfUtf16Index(std::string_view utf8, size_t utf16Index);
+// The byte offsets where the text's user-perceived characters (grapheme
+// clusters: a flag, a toned emoji, a letter with its combining marks) begin,
+// and the text's end; {0} for an empty text.
+std::vector<size_t> graphemeBoundaries(std::string_view utf8);
+size_t graphemeCount(std::string_view utf8);
 
 }  // namespace uikit

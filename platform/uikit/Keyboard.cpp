@@ -43,13 +43,17 @@ static std::shared_ptr<TextInput> currentInput() {
 
 bool Keyboard::type(const std::string& text) {
     if (!currentInput()) return false;
-    for (char32_t c : utf8ToUtf32(text)) {
+    // One key per user-perceived character, as a phone keyboard types a flag
+    // or a toned emoji whole.
+    const std::vector<size_t> bounds = graphemeBoundaries(text);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         auto input = currentInput();  // a key may end editing
         if (!input) return false;
-        if (c == U'\n') {
+        const std::string key = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
+        if (key == "\n") {
             if (returnKeyEnabled()) input->returnKey();
         } else {
-            input->insertText(utf32ToUtf8(std::u32string(1, c)));
+            input->insertText(key);
         }
     }
     return true;

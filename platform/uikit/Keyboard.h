@@ -45,7 +45,8 @@ public:
     static void hide();
 
     // Typing on the first responder (false when no text input is first responder).
-    // type() sends one key per character ("\n" is the return key, skipped while
+    // type() sends one key per user-perceived character (a grapheme cluster:
+    // a flag or a toned emoji is one key; "\n" is the return key, skipped while
     // disabled); paste() sends the whole text as one change. pressReturn() is
     // false as well when the return key is disabled.
     static bool type(const std::string& text);

@@ -18,6 +18,8 @@
 #include "base/UserDefaults.h"
 #include "catalogue/DetailMVViewController.h"
 #include "catalogue/DetailMusicListViewController.h"
+#include "catalogue/FirstViewController.h"
+#include "catalogue/QViewController.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
@@ -159,6 +161,24 @@ TEST_F(RoutingTest, AUrlOpensThePlayerWithBackTypeFour) {
         }
         dismissPresented();
     }
+}
+
+// Two links opened within a tenth of a second: one player, for the later link.
+TEST_F(RoutingTest, OfTwoUrlsInQuickSuccessionTheLaterOneOpens) {
+    launch();
+    showMain();
+    ASSERT_TRUE(open(url("video:100001")));
+    harness.advance(0.05);
+    ASSERT_TRUE(open(url("playlist:9003")));
+    harness.advance(1.0);
+    auto p = player();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->playType(), 1);
+    EXPECT_EQ(p->dataDict().longLongValue("id"), 9003);
+    EXPECT_FALSE(p->presentedViewController());
+    dismissPresented();
+    harness.advance(2);
+    EXPECT_FALSE(presented()) << "one player only";
 }
 
 TEST_F(RoutingTest, AUrlBeforeTheMainViewWaitsForTheFadeAndALaterOneReplacesIt) {
@@ -391,6 +411,56 @@ TEST_F(RoutingTest, AnMvAreaPushedOverADetailPageIsKeptWithItsBadgeHidden) {
     EXPECT_FALSE(BadgeUtil::visibleText(2)) << "cached, not shown over a detail page";
     EXPECT_EQ(nav->topViewController(), detail) << "active: the delegate does not navigate";
     EXPECT_FALSE(presented());
+}
+
+// A notification for the tab already selected brings no appearance: the tab's
+// screen shows what was pushed at once, as a later appearance would.
+TEST_F(RoutingTest, APushForTheSelectedTabIsShownAtOnce) {
+    launch();
+    showMain();
+    auto& ud = base::UserDefaults::standard();
+    auto top = [&](size_t tab) {
+        auto nav = std::dynamic_pointer_cast<uikit::NavigationController>(delegate->tabBarController->viewControllers()[tab]);
+        return nav ? nav->topViewController() : nullptr;
+    };
+    auto home = std::dynamic_pointer_cast<FirstViewController>(top(0));
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return home->dataAry.size() > 2;
+    }));
+    harness.advance(1);
+    ASSERT_EQ(home->currentScrollPage, 0);
+    const long long third = home->dataAry[2].longLongValue("id");
+    delegate->pushMessageInfo(Value::dict({{"dataType", "frontpage"},
+                                           {"aps", Value::dict({{"alert", "x"}, {"badge", 1}})},
+                                           {"data", Value::dict({{"id", third}})}}),
+                              false);
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return !ud.exists(FirstViewController::kPushDataKey);
+    }));
+    EXPECT_EQ(home->currentScrollPage, 2);
+    EXPECT_EQ(delegate->tabBarController->selectedIndex(), 0u);
+
+    // The chart tab, selected, takes a "qchart" push the same way.
+    delegate->tabBarController->setSelectedIndex(2);
+    auto chart = std::dynamic_pointer_cast<QViewController>(top(2));
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return chart->areaTypeFlg() == "ML";
+    }));
+    harness.advance(1);
+    delegate->pushMessageInfo(Value::dict({{"dataType", "qchart"},
+                                           {"aps", Value::dict({{"alert", "x"}})},
+                                           {"data", Value::dict({{"area", "HT"}})}}),
+                              false);
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return chart->areaTypeFlg() == "HT";
+    }));
+    EXPECT_FALSE(ud.exists(QViewController::kPushDataKey));
 }
 
 TEST_F(RoutingTest, TheDeviceTokenIsBoundOnceAsText) {

@@ -113,7 +113,7 @@ TEST_F(AddSubscriptionViewControllerTest, ThePickerTextsBecomeTheRequestValuesOf
          "singerType=Male initial=C area=JP offset=0 ", "singerType=Male initial=C area=JP offset=0 "},
         {"a band from elsewhere, other initial", {{0, 1}, {1, 27}, {2, 6}},
          "singerType=Band initial=Other area=Other offset=0 ", "singerType=Band initial=Other area=Other offset=0 "},
-        {"all everywhere after a turn", {{0, 3}, {2, 1}, {0, 0}, {2, 0}},
+        {"all everywhere after a turn", {{0, 3}, {2, 1}, {0, 0}, {2, 0}, {1, 0}},
          "singerType= initial= area= offset=0 ", "singerType=- initial=- area=- offset=0 "},
     };
     for (const auto& c : cases) {
@@ -136,7 +136,7 @@ TEST_F(AddSubscriptionViewControllerTest, ThePickerTextsBecomeTheRequestValuesOf
     }
 }
 
-TEST_F(AddSubscriptionViewControllerTest, ConfirmOnAFreshScreenSendsThreeEmptyValuesAndCancelSendsNothing) {
+TEST_F(AddSubscriptionViewControllerTest, ConfirmOnAFreshScreenSendsThreeEmptyValuesAndCancelChangesNothing) {
     open();
     auto sheet = openPicker();
     ASSERT_TRUE(sheet);
@@ -149,25 +149,39 @@ TEST_F(AddSubscriptionViewControllerTest, ConfirmOnAFreshScreenSendsThreeEmptyVa
     EXPECT_EQ(filters(last()), "singerType= initial= area= offset=0 ");
     harness.advance(1);
 
-    // "取消" sends nothing; what was turned stays stored.
+    // "取消" sends nothing and leaves the filters as they were: the next page
+    // continues the list shown, unfiltered.
     sheet = openPicker();
     turn(2, 5);
     press(sheet, "取消");
     harness.advance(1);
     EXPECT_EQ(sent(), 2u);
-    EXPECT_EQ(page->placeValue(), std::optional<std::string>("JP"));
-
-    // A new picker starts at the first entries; the stored values stay until a wheel turns,
-    // and a turn stores all three wheels as they show.
-    sheet = openPicker();
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(page->artistPicker->artistPicker->selectedRowInComponent(c), 0);
-    EXPECT_EQ(page->artistPicker->artistChoose().place, "全部");
-    EXPECT_EQ(page->placeValue(), std::optional<std::string>("JP"));
-    turn(0, 4);
-    EXPECT_EQ(page->typeValue(), std::optional<std::string>("Other"));
     EXPECT_EQ(page->placeValue(), std::optional<std::string>(""));
-    press(sheet, "取消");
-    EXPECT_EQ(sent(), 2u);
+    page->refreshMoreData();
+    ASSERT_TRUE(settled(3));
+    EXPECT_EQ(filters(last()), "singerType=- initial=- area=- offset=20 ");
+    harness.advance(1);
+
+    // The sheet opens on the filters in use, and "确定" searches what the wheels show.
+    sheet = openPicker();
+    turn(0, 2);
+    turn(1, 3);
+    turn(2, 5);
+    press(sheet, "确定");
+    ASSERT_TRUE(settled(4));
+    EXPECT_EQ(filters(last()), "singerType=Male initial=C area=JP offset=0 ");
+    harness.advance(1);
+    sheet = openPicker();
+    auto wheels = page->artistPicker->artistPicker;
+    EXPECT_EQ(wheels->selectedRowInComponent(0), 2);
+    EXPECT_EQ(wheels->selectedRowInComponent(1), 3);
+    EXPECT_EQ(wheels->selectedRowInComponent(2), 5);
+    turn(2, 1);  // 港台, the other wheels as they opened
+    press(sheet, "确定");
+    ASSERT_TRUE(settled(5));
+    EXPECT_EQ(filters(last()), "singerType=Male initial=C area=HT offset=0 ");
+    EXPECT_EQ(page->typeValue(), std::optional<std::string>("Male"));
+    EXPECT_EQ(page->placeValue(), std::optional<std::string>("HT"));
 }
 
 TEST_F(AddSubscriptionViewControllerTest, APageOneReplyScrollsToTheTopAndAnEmptySearchEmptiesTheList) {

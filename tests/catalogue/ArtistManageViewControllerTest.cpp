@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "base/Analytics.h"
 #include "base/Reachability.h"
 #include "catalogue/AddSubscriptionViewController.h"
 #include "catalogue/ArtistManageViewController.h"
+#include "catalogue/ArtistSubObj.h"
 #include "catalogue/ArtistSubscriptionViewCell.h"
 #include "catalogue/DetailArtistViewController.h"
 #include "catalogue/OrderRecommendViewController.h"
@@ -177,6 +181,74 @@ TEST_F(ArtistManageViewControllerTest, PagesGoToTheModuleWhichEachAppearanceShow
     EXPECT_EQ(harness.service().lastRequest(kList).field("offset"), "0");
     EXPECT_FALSE(module().sameObject(kept)) << "the module is set anew";
     EXPECT_EQ(module().arrayValue("artist").size(), 20u);
+}
+
+// With 21 subscriptions and 20 loaded, subscriptions and cancellations made
+// elsewhere (they patch the cached pages) and rows deleted here: the next
+// pull-up neither skips nor repeats an artist, so the list ends up as the
+// server's, each artist once.
+TEST_F(ArtistManageViewControllerTest, APullUpAfterChangesSkipsAndRepeatsNoArtist) {
+    struct Case {
+        const char* what;
+        std::vector<long long> subscribed, cancelled;  // elsewhere, through the subscribe action
+        bool deleteFirstRow;                           // here
+        const char* offset;                            // of the pull-up
+    } cases[] = {
+        {"a subscription elsewhere", {522}, {}, false, "20"},
+        {"a cancellation elsewhere", {}, {505}, false, "19"},
+        {"a row deleted here", {}, {}, true, "19"},
+        {"a subscription elsewhere and a row deleted here", {523}, {}, true, "19"},
+        {"an artist subscribed, then cancelled elsewhere", {524}, {524}, false, "20"},
+    };
+    auto action = std::make_shared<ArtistSubObj>();
+    struct Quiet : SubResultDelegate {
+        int answers = 0;
+        void subSuccess(const Value&) override { ++answers; }
+        void subError(const Value&) override { ++answers; }
+    };
+    auto quiet = std::make_shared<Quiet>();
+    action->setDelegate(quiet);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.service().userStore().reset();
+        ShareMemCache::getInstance().delArtistManageModuleCacheData();
+        open(kFan);
+        ASSERT_TRUE(waitRows(20));
+        auto act = [&](long long id, bool sub) {
+            const int before = quiet->answers;
+            action->subArtist(Value::dict({{"id", id}, {"sub", sub}, {"subCount", 10}}));
+            ASSERT_TRUE(waitFor([&] { return quiet->answers > before; }));
+        };
+        for (long long id : c.subscribed) act(id, false);
+        for (long long id : c.cancelled) act(id, true);
+        leaveAndComeBack();
+        harness.advance(0.5);
+        if (c.deleteFirstRow) {
+            ASSERT_TRUE(Finger::tap(page->editBtn1));
+            const size_t held = rows();
+            ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+            ASSERT_TRUE(waitFor([&] { return rows() == held - 1 && !loading(); }));
+            ASSERT_TRUE(Finger::tap(page->editBtn1));
+            harness.advance(0.5);
+        }
+
+        const size_t before = sent(kList);
+        pullUp();
+        ASSERT_TRUE(waitPageAnswered(before));
+        harness.advance(1);
+        EXPECT_EQ(harness.service().lastRequest(kList).field("offset"), c.offset);
+        const auto server = harness.service().userStore().subscriptions(kFan);
+        std::vector<long long> shown;
+        for (const auto& row : page->tableViewControl->dataAry.items()) shown.push_back(row.longLongValue("id"));
+        EXPECT_EQ(std::set<long long>(shown.begin(), shown.end()).size(), shown.size()) << "none twice";
+        EXPECT_EQ(std::set<long long>(shown.begin(), shown.end()), std::set<long long>(server.begin(), server.end()));
+        EXPECT_EQ(module().arrayValue("artist").size(), shown.size());
+        // Everything is loaded: a further pull asks nothing.
+        harness.advance(2);
+        pullUp();
+        harness.advance(2);
+        EXPECT_EQ(sent(kList), before + 1);
+    }
 }
 
 TEST_F(ArtistManageViewControllerTest, LeavingEditingPutsThePullUpViewBackOnlyWhenAPageIsLeft) {

@@ -141,14 +141,27 @@ TEST_F(ArtistSubObjTest, TheCachedSubscribedListAndArtistReplyFollowTheCallersOb
     EXPECT_FALSE(row503.boolValue("sub"));
     EXPECT_EQ(row503.longLongValue("subCount"), 39);
 
-    // Subscribing to an artist the cached list already holds changes neither.
+    // Subscribing to an artist the cached list already holds leaves the list,
+    // while the caller's own row takes the new state.
     Value again501 = artist(501, false, 1203);
     action->subArtist(again501);
     ASSERT_TRUE(waitOutcomes(*recorder, 3));
     ASSERT_EQ(recorder->successes.size(), 3u);
     EXPECT_FALSE(recorder->successes[2].boolValue("subState"));
-    EXPECT_FALSE(again501.boolValue("sub"));
-    EXPECT_EQ(again501.longLongValue("subCount"), 1203);
+    EXPECT_TRUE(again501.boolValue("sub"));
+    EXPECT_EQ(again501.longLongValue("subCount"), 1204);
+    EXPECT_EQ(list().size(), 2u);
+    EXPECT_EQ(total(), 2);
+
+    // Cancelling an artist the cached pages do not hold (yet): the caller's row
+    // takes the state all the same, and the list stays.
+    Value row507 = artist(507, true, 12);
+    action->subArtist(row507);
+    ASSERT_TRUE(waitOutcomes(*recorder, 4));
+    ASSERT_EQ(recorder->successes.size(), 4u);
+    EXPECT_TRUE(recorder->successes[3].boolValue("subState"));
+    EXPECT_FALSE(row507.boolValue("sub"));
+    EXPECT_EQ(row507.longLongValue("subCount"), 11);
     EXPECT_EQ(list().size(), 2u);
     EXPECT_EQ(total(), 2);
 }

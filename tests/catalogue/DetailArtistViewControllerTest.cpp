@@ -266,20 +266,39 @@ TEST_F(DetailArtistViewControllerTest, CancellingRedrawsTheHeaderFromTheOpenersR
     EXPECT_EQ(page->userCountLabel->text(), "48999个人订阅");
 }
 
-TEST_F(DetailArtistViewControllerTest, TheButtonFollowsTheReplyWhileTheChoiceFollowsTheOpenersRecord) {
+// The opener's row can be stale (a subscription whose reply was lost after the
+// server did the work): the page acts on the state it shows, the server's
+// record, and the row takes that state when the page receives it.
+TEST_F(DetailArtistViewControllerTest, ThePageActsOnTheStateItShowsAndTheOpenersRowTakesIt) {
     logIn();
     Value artist = row(503);  // the opener's row says not subscribed; the stand-in says subscribed
+    ASSERT_FALSE(artist.boolValue("sub"));
     open(artist);
     ASSERT_TRUE(waitRows(20));
     EXPECT_EQ(buttonImage(), "Cancel_Subscription_Button");
+    EXPECT_TRUE(artist.boolValue("sub")) << "the row takes the state shown";
+    EXPECT_EQ(artist.longLongValue("subCount"), 48999);
+    EXPECT_EQ(refreshCells, 1) << "the opener redraws the row";
+
     ASSERT_TRUE(Finger::tap(page->subBtn));
-    EXPECT_EQ(page->loadingView()->labelText(), "订阅中");
-    ASSERT_TRUE(waitText("你已经订阅了该艺人"));
-    EXPECT_EQ(sent("artist/subscribe/create.json"), 1u);
-    EXPECT_FALSE(loadingShown());
-    EXPECT_EQ(refreshCells, 0);
-    EXPECT_EQ(buttonImage(), "Cancel_Subscription_Button") << "a failure leaves the header";
+    EXPECT_EQ(page->loadingView()->labelText(), "取消订阅中");
+    ASSERT_TRUE(waitText("取消订阅成功"));
+    EXPECT_EQ(sent("artist/subscribe/delete.json"), 1u);
+    EXPECT_EQ(sent("artist/subscribe/create.json"), 0u);
+    EXPECT_FALSE(harness.service().userStore().isSubscribed(1001, 503));
+    EXPECT_EQ(buttonImage(), "Artist_Order_Btn");
     EXPECT_FALSE(artist.boolValue("sub"));
+
+    // The stored reply, shown again to another row of the same artist, brings
+    // that row into step as well.
+    harness.advance(2);
+    Value other = row(503);
+    other.set("sub", true);
+    open(other);
+    ASSERT_TRUE(waitRows(20));
+    EXPECT_EQ(buttonImage(), "Artist_Order_Btn");
+    EXPECT_FALSE(other.boolValue("sub"));
+    EXPECT_EQ(sent("artist/show.json"), 1u) << "the stored reply";
 }
 
 TEST_F(DetailArtistViewControllerTest, FirstRequestFailuresEndInTheErrorViewAndItsTapAsksAgain) {

@@ -143,17 +143,23 @@ TEST_F(FirstViewControllerTest, ThreeItemsTurnEveryFiveSecondsAndWrapSeamlessly)
     EXPECT_EQ(lastAnimatedTurn(), (std::pair<double, double>{0, 320}));
 }
 
-TEST_F(FirstViewControllerTest, DraggingWrapsBothWaysAndHoldsTheTimer) {
+TEST_F(FirstViewControllerTest, DraggingWrapsBothWaysAndHoldsTheTimerEvenWhenAListArrives) {
     serve(threePicks());
     open();
     ASSERT_TRUE(waitList(3));
     harness.advance(1);
 
-    // A finger on the carousel stops the turning; letting go starts it anew.
+    // A finger on the carousel stops the turning; letting go starts it anew. A
+    // list that arrives meanwhile (a reload of the tab) starts none under it.
     ASSERT_TRUE(Finger::press({160, 200}));
     Finger::moveTo({140, 200});
     Finger::moveTo({120, 200});
     EXPECT_FALSE(screen->scroolTimer);
+    screen->refreshData();
+    ASSERT_TRUE(harness.waitForServiceRequests(kListPath, 2));
+    ASSERT_TRUE(harness.runUntil([&] { return !loadingShown() && screen->dataRequest->req()->isFinished(); }));
+    harness.advance(0.1);
+    EXPECT_FALSE(screen->scroolTimer) << "the list came under the finger";
     harness.advance(10);
     EXPECT_EQ(screen->currentScrollPage, 0);
     Finger::moveTo({160, 200});

@@ -99,6 +99,11 @@ public:
         for (const auto& p : periods.items()) out.push_back(p.longLongValue("dateCode"));
         return out;
     }
+    // A "qchart" push's data, as the push handler leaves it.
+    static void storePush(const base::Value& data) {
+        base::UserDefaults::standard().setObject(QViewController::kPushDataKey,
+                                                 base::Value::data(base::KeyedArchive::archive(data)));
+    }
     static std::vector<std::string> events(const std::string& name) {
         std::vector<std::string> labels;
         for (const auto& r : base::Analytics::shared().recordsOfKind("event"))
@@ -315,30 +320,116 @@ TEST_F(QViewControllerTest, APushedChartIsShownAndFiledUnderItsOwnAreaWithOnlyIt
     EXPECT_TRUE(cache.qListModuleCacheData("ML&0").sameObject(mlChart));
 }
 
-// A push that finds the screen without rows is taken by the first chart shown:
-// here the cached current chart, without a request for the pushed one.
-TEST_F(QViewControllerTest, APushOnANewScreenIsTakenByTheCachedCurrentChart) {
+// A push waiting when a new screen appears is asked once, before the chart
+// last shown; its answer ends it, whatever the answer.
+TEST_F(QViewControllerTest, APushOnANewScreenIsAskedOnceWhateverTheAnswer) {
     open();
     ASSERT_TRUE(waitLine(kNewestML));
-    struct Case {
-        const char* pushed;
-        const char* strip;  // an area that is not among the areas leaves the strip
-    };
-    for (const Case c : {Case{"HT", "HT"}, Case{"ZZ", "ML"}}) {
-        SCOPED_TRACE(c.pushed);
-        base::UserDefaults::standard().setObject(
-            QViewController::kPushDataKey,
-            base::Value::data(base::KeyedArchive::archive(base::Value::dict({{"area", c.pushed}}))));
-        const size_t before = sent(kShow);
-        open();
-        ASSERT_TRUE(waitLine(kNewestML));
-        harness.advance(1);
-        EXPECT_EQ(sent(kShow), before);
-        EXPECT_FALSE(base::UserDefaults::standard().exists(QViewController::kPushDataKey));
-        EXPECT_EQ(screen->areaKey, c.pushed);
-        EXPECT_EQ(screen->areaTypeFlg(), "ML");
-        EXPECT_EQ(stripArea(), c.strip);
-    }
+    auto& defaults = base::UserDefaults::standard();
+
+    // An area the chart knows: its chart, with the strip on it.
+    storePush(base::Value::dict({{"area", "HT"}}));
+    size_t before = sent(kShow);
+    open();
+    ASSERT_TRUE(waitLine("2013年 8期 (02.19 - 02.25)"));
+    EXPECT_EQ(sent(kShow), before + 1);
+    EXPECT_EQ(last(kShow).field("area"), "HT");
+    EXPECT_FALSE(defaults.exists(QViewController::kPushDataKey));
+    EXPECT_EQ(screen->areaTypeFlg(), "HT");
+    harness.advance(1);
+    EXPECT_EQ(stripArea(), "HT");
+
+    // An area the server does not know: its answer is the error, and the push goes.
+    storePush(base::Value::dict({{"area", "ZZ"}}));
+    before = sent(kShow);
+    open();
+    ASSERT_TRUE(waitText("该地区暂无榜单"));
+    EXPECT_EQ(sent(kShow), before + 1);
+    EXPECT_EQ(last(kShow).field("area"), "ZZ");
+    EXPECT_FALSE(defaults.exists(QViewController::kPushDataKey));
+    // The next screen shows the chart last shown, from the cache, asking nothing.
+    before = sent(kShow);
+    open();
+    ASSERT_TRUE(waitLine("2013年 8期 (02.19 - 02.25)"));
+    EXPECT_EQ(sent(kShow), before);
+    EXPECT_EQ(screen->areaKey, "HT");
+}
+
+// A push stored while the chart is on screen never replaces the user's choice
+// of area; the next appearance asks the pushed chart, once.
+TEST_F(QViewControllerTest, AWaitingPushNeverReplacesTheUsersChoiceOfArea) {
+    open();
+    ASSERT_TRUE(waitLine(kNewestML));
+    storePush(base::Value::dict({{"area", "ZZ"}}));  // an area the server does not know
+    chooseArea("港台");
+    ASSERT_TRUE(waitLine("2013年 8期 (02.19 - 02.25)"));
+    EXPECT_EQ(last(kShow).field("area"), "HT");
+    EXPECT_EQ(screen->areaTypeFlg(), "HT");
+    EXPECT_TRUE(base::UserDefaults::standard().exists(QViewController::kPushDataKey)) << "still waiting";
+    harness.advance(1);
+
+    // The next appearance asks it; its error leaves the chart shown.
+    size_t before = sent(kShow);
+    tabs->userSelectedIndex(0);
+    tabs->userSelectedIndex(2);
+    ASSERT_TRUE(waitText("该地区暂无榜单"));
+    EXPECT_EQ(sent(kShow), before + 1);
+    EXPECT_EQ(last(kShow).field("area"), "ZZ");
+    EXPECT_FALSE(base::UserDefaults::standard().exists(QViewController::kPushDataKey));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(screen->currentDateLabel->text(), "2013年 8期 (02.19 - 02.25)");
+    EXPECT_EQ(screen->areaTypeFlg(), "HT");
+
+    // From then on, appearances and areas are the user's.
+    harness.advance(2);
+    tabs->userSelectedIndex(0);
+    tabs->userSelectedIndex(2);
+    harness.advance(1);
+    chooseArea("欧美");
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return screen->areaTypeFlg() == "US" && !loadingShown();
+    }));
+    EXPECT_EQ(last(kShow).field("area"), "US");
+}
+
+// A pick is refused only when it names the period on screen (its area and
+// period): the period chosen last loads again after a reload of the newest
+// one, and a datecode chosen in one area loads in another.
+TEST_F(QViewControllerTest, APickLoadsEveryPeriodButTheOneOnScreen) {
+    open();
+    ASSERT_TRUE(waitLine(kNewestML));
+    ASSERT_TRUE(Finger::tap(screen->leftButton));
+    ASSERT_TRUE(waitLine(kPreviousML));
+    ASSERT_EQ(screen->currentDateCode(), 201311);
+    // The re-selection of the tab: the newest period again.
+    screen->showLoadingView();
+    screen->refreshNewestData();
+    ASSERT_TRUE(waitLine(kNewestML));
+    ASSERT_TRUE(openPicker());
+    size_t before = sent(kShow);
+    pick(0, 1);  // 2013, period 11
+    ASSERT_TRUE(waitLine(kPreviousML));
+    EXPECT_EQ(sent(kShow), before + 1);
+    EXPECT_EQ(last(kShow).field("datecode"), "201311");
+
+    // Period 5 here, then another area: its own period 5 loads.
+    ASSERT_TRUE(openPicker());
+    pick(0, 7);  // 2013, period 5
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return screen->currentDateCode() == 201305 && !loadingShown();
+    }));
+    chooseArea("港台");
+    ASSERT_TRUE(waitLine("2013年 8期 (02.19 - 02.25)"));
+    ASSERT_EQ(screen->currentDateCode(), 201305);
+    ASSERT_TRUE(openPicker());
+    before = sent(kShow);
+    pick(0, 3);  // 港台's 2013, period 5
+    ASSERT_TRUE(waitLine("2013年 5期 (01.29 - 02.04)"));
+    EXPECT_EQ(sent(kShow), before + 1);
+    EXPECT_EQ(last(kShow).field("area"), "HT");
+    EXPECT_EQ(screen->areaTypeFlg(), "HT");
 }
 
 TEST_F(QViewControllerTest, ANewScreenShowsTheLastChartOrAfterTheLibraryTheFirstAreasNewest) {

@@ -4,12 +4,15 @@
 
 #include "catalogue/SearchTestFixture.h"
 
+#include <set>
+
 #include "base/NotificationCenter.h"
 #include "base/Reachability.h"
 #include "catalogue/AddSubscriptionViewCell.h"
 #include "catalogue/DetailArtistViewController.h"
 #include "catalogue/DetailMVViewController.h"
 #include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
 #include "net/Request.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Label.h"
@@ -48,6 +51,12 @@ public:
     std::shared_ptr<AddSubscriptionViewCell> artistCell(int row) {
         return std::dynamic_pointer_cast<AddSubscriptionViewCell>(
             results->theTableView->cellForRowAtIndexPath(IndexPath::make(row, 0)));
+    }
+    // The distinct ids of the rows held.
+    std::set<long long> ids() const {
+        std::set<long long> out;
+        for (const auto& row : results->tableViewControl->dataAry.items()) out.insert(row.longLongValue("id"));
+        return out;
     }
     std::shared_ptr<Label> nodataLabel(const std::string& text) {
         for (const auto& v : results->nodataView->subviews())
@@ -115,14 +124,72 @@ TEST_F(SearchResultTest, HiddenRecordsCountInTheOffsetAndShortPagesDropTheFooter
         EXPECT_FALSE(nodataShown());
     }
 
-    // The next page of the search with the hidden record starts at the rows held.
+    // The next page of the search with the hidden record starts after the
+    // twenty records received: the row page 1 showed last is not shown again.
     openResults("星光乐队", false);
     ASSERT_TRUE(waitResults(kVideo, ++sent));
+    const Value lastOfPageOne = results->tableViewControl->dataAry[18];
     harness.advance(2);
     pullUp();
     ASSERT_TRUE(waitResults(kVideo, ++sent));
-    EXPECT_EQ(harness.service().lastRequest(kVideo).field("offset"), "19");
+    EXPECT_EQ(harness.service().lastRequest(kVideo).field("offset"), "20");
     EXPECT_EQ(results->videoCount(), 40u);
+    ASSERT_EQ(rows(), 39u);
+    EXPECT_NE(results->tableViewControl->dataAry[19].longLongValue("id"), lastOfPageOne.longLongValue("id"));
+    EXPECT_EQ(ids().size(), rows()) << "no MV twice";
+}
+
+// A new search from the header that fails keeps the rows shown; a pull-up then
+// continues the search whose rows are shown (its text, kind and count), never
+// the one that failed, and the rows stay of one kind.
+TEST_F(SearchResultTest, APullUpAfterAFailedNewSearchContinuesTheSearchShown) {
+    struct Case {
+        const char* what;
+        bool artists;      // the new search's kind
+        const char* text;  // and text
+        bool dropped;      // a dropped connection (sent four times), else a server error
+    } cases[] = {
+        {"another text, server error", false, "星光乐队", false},
+        {"another text, dropped connection", false, "星光乐队", true},
+        {"another kind, server error", true, "雨天", false},
+        {"another kind, dropped connection", true, "雨天", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openResults("雨天", false);
+        ASSERT_TRUE(waitFor([&] { return rows() == 20u && !loading(); }));
+        const char* path = c.artists ? kArtist : kVideo;
+        const size_t before = harness.service().requestCount(path);
+        harness.service().setFault(path, c.dropped ? Fault::drop() : Fault::errorReply(20500, "busy", "服务器正忙"));
+        if (c.artists) {
+            ASSERT_TRUE(Finger::tap(results->controls.artistButton));
+        }
+        results->searchInput()->setText(c.text);
+        results->searchInputFinished();
+        ASSERT_TRUE(waitResults(path, before + (c.dropped ? 4 : 1)));
+        ASSERT_TRUE(waitFor([&] { return !loading(); }));
+        harness.service().clearFaults();
+        ASSERT_EQ(rows(), 20u) << "the rows stay";
+
+        harness.advance(2);
+        const size_t videos = harness.service().requestCount(kVideo), artists = harness.service().requestCount(kArtist);
+        pullUp();
+        ASSERT_TRUE(waitResults(kVideo, videos + 1));
+        EXPECT_EQ(harness.service().requestCount(kArtist), artists);
+        const auto page = harness.service().lastRequest(kVideo);
+        EXPECT_EQ(page.field("keyword"), "雨天");
+        EXPECT_EQ(page.field("offset"), "20");
+        ASSERT_EQ(rows(), 24u);
+        EXPECT_EQ(ids().size(), 24u);
+        for (const auto& mv : results->tableViewControl->dataAry.items()) {
+            const std::string text = mv.stringValue("title") + mv.stringValue("artistName");
+            EXPECT_NE(text.find("雨天"), std::string::npos) << text;
+        }
+        EXPECT_FALSE(nodataShown());
+        results->theTableView->setContentOffset(Point{0, 0});
+        harness.advance(0.1);
+        EXPECT_FALSE(artistCell(0)) << "MV rows in MV cells";
+    }
 }
 
 TEST_F(SearchResultTest, NoHitsShowTheNoResultsViewOnOneOrTwoLines) {
@@ -241,6 +308,86 @@ TEST_F(SearchResultTest, SubscribingFromARowTellsTheOutcomeInTheRow) {
     harness.service().setFault("artist/subscribe/delete.json", Fault::errorReply(20602, "no", "你还没有订阅该艺人").once());
     press();
     ASSERT_TRUE(waitFor([&] { return tipShown("你还没有订阅该艺人"); }));
+}
+
+// The editing layout (the field and its keyboard up) ends on a touch under the
+// header: on the results or on the no-results view; a touch in the header, or
+// any touch offline, leaves it.
+TEST_F(SearchResultTest, ATouchUnderTheHeaderEndsTheEditingLayoutAndOneInTheHeaderDoesNot) {
+    openResults("雨天", false);
+    ASSERT_TRUE(waitResults(kVideo, 1));
+    harness.advance(0.5);
+    auto& c = results->controls;
+    auto startEditing = [&] {
+        ASSERT_TRUE(Finger::tap(c.inputBackground));
+        harness.advance(0.5);
+        ASSERT_TRUE(c.isEditingLayout());
+    };
+    startEditing();
+    const Point inHeader = results->trends->convertPointTo(Point{4, SearchResultViewController::kHeaderHeight - 4}, nullptr);
+    ASSERT_EQ(Finger::viewAt(inHeader), results->trends);
+    Finger::tap(inHeader);
+    harness.advance(0.5);
+    EXPECT_TRUE(c.isEditingLayout()) << "a touch in the header";
+
+    // A finger on the results, offline and then online.
+    const Point onResults = Finger::screenCenterOf(results->theTableView);
+    ASSERT_TRUE(Finger::viewAt(onResults)->isDescendantOf(results->theTableView.get()));
+    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
+    Finger::press(onResults);
+    Finger::cancel();
+    harness.advance(0.5);
+    EXPECT_TRUE(c.isEditingLayout()) << "offline";
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
+    Finger::press(onResults);
+    Finger::cancel();
+    harness.advance(0.5);
+    EXPECT_TRUE(c.isNormalLayout()) << "a touch on the results";
+    EXPECT_FALSE(results->searchInput()->isFirstResponder());
+
+    // On the no-results view.
+    results->searchInput()->setText("不存在的歌");
+    results->searchInputFinished();
+    ASSERT_TRUE(waitResults(kVideo, 2));
+    ASSERT_TRUE(nodataShown());
+    startEditing();
+    Finger::tap(Finger::screenCenterOf(results->nodataView));
+    harness.advance(0.5);
+    EXPECT_TRUE(c.isNormalLayout()) << "a touch on the no-results view";
+}
+
+// Cancelling from a row an artist whose subscription the cached subscribed
+// artists do not hold yet (only the pages loaded so far are cached): the row
+// takes the new state all the same, so its button and a second press agree
+// with the server.
+TEST_F(SearchResultTest, ARowTakesTheNewStateWhetherOrNotTheCachedListHoldsTheArtist) {
+    login(1006);  // 21 subscriptions, 501 to 521
+    auto& cache = ShareMemCache::getInstance();
+    Value firstPage = Value::array();
+    for (long long id = 501; id <= 520; ++id) firstPage.append(Value::dict({{"id", id}, {"sub", true}}));
+    cache.setArtistManageModuleCacheData(Value::dict({{"artist", firstPage}, {"totalCount", 21}}));
+    const std::string name = harness.service().catalogue().artist(521).stringValue("name");
+    openResults(name, true);
+    ASSERT_TRUE(waitResults(kArtist, 1));
+    ASSERT_EQ(rows(), 1u);
+    ASSERT_TRUE(results->tableViewControl->dataAry[0].boolValue("sub"));
+    auto buttonImage = [&] { return artistCell(0)->subButton->imageForState(ControlState::Normal)->name(); };
+    EXPECT_EQ(buttonImage(), "Cancel_Subscription_Button");
+
+    ASSERT_TRUE(Finger::tap(artistCell(0)->subButton));
+    ASSERT_TRUE(waitFor([&] { return showing("取消订阅成功"); }));
+    EXPECT_FALSE(harness.service().userStore().isSubscribed(1006, 521));
+    EXPECT_FALSE(results->tableViewControl->dataAry[0].boolValue("sub"));
+    EXPECT_EQ(buttonImage(), "Artist_Order_Btn");
+    EXPECT_EQ(cache.artistManageModuleCacheData().arrayValue("artist").size(), 20u) << "the cached pages stay";
+
+    // The second press subscribes again, as the button says.
+    harness.advance(2);
+    ASSERT_TRUE(Finger::tap(artistCell(0)->subButton));
+    ASSERT_TRUE(waitFor([&] { return showing("订阅成功") && !showing("取消订阅成功"); }));
+    EXPECT_TRUE(harness.service().userStore().isSubscribed(1006, 521));
+    EXPECT_EQ(harness.service().requestCount("artist/subscribe/create.json"), 1u);
+    EXPECT_EQ(buttonImage(), "Cancel_Subscription_Button");
 }
 
 TEST_F(SearchResultTest, ARowReplacedBeforeItsSubscriptionAnswersGetsNoTip) {

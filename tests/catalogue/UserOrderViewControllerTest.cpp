@@ -97,7 +97,10 @@ public:
     int readedPosts = 0;
 };
 
-TEST_F(UserOrderViewControllerTest, ARepeatedMvIsShownOnceAndTheNextOffsetCountsTheRowsShown) {
+// The fixture's feed repeats an MV across the boundary of pages 1 and 2 (46
+// records, 45 MVs): the repeat is shown once, and the next offset counts the
+// records received, as the server pages, so the list reaches its end.
+TEST_F(UserOrderViewControllerTest, ARepeatedMvIsShownOnceAndThePullsReachTheEnd) {
     open(kRepeat);
     ASSERT_TRUE(waitAnswered(1));
     ASSERT_EQ(rows(), 20u);
@@ -110,12 +113,19 @@ TEST_F(UserOrderViewControllerTest, ARepeatedMvIsShownOnceAndTheNextOffsetCounts
     ASSERT_TRUE(waitAnswered(2));
     EXPECT_EQ(harness.service().lastRequest(kFeed).field("offset"), "20");
     EXPECT_EQ(rows(), 39u) << "twenty received, one of them shown already";
-    const auto shown = ids();
-    EXPECT_EQ(std::set<long long>(shown.begin(), shown.end()).size(), shown.size());
     harness.advance(2);
     pullUp();
     ASSERT_TRUE(waitAnswered(3));
-    EXPECT_EQ(harness.service().lastRequest(kFeed).field("offset"), "39");
+    EXPECT_EQ(harness.service().lastRequest(kFeed).field("offset"), "40");
+    EXPECT_EQ(rows(), 45u);
+    const auto shown = ids();
+    EXPECT_EQ(std::set<long long>(shown.begin(), shown.end()).size(), shown.size());
+    // The end: a further pull asks nothing and ends.
+    harness.advance(2);
+    pullUp();
+    harness.advance(2);
+    EXPECT_EQ(sent(), 3u);
+    EXPECT_FALSE(feed->tableViewControl->isFloorReloading());
     EXPECT_EQ(rows(), 45u);
 
     // Page 1 again: the ids shown before are accepted again.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/ShareMemCache.h"
 
 using base::Value;
@@ -98,17 +100,19 @@ TEST_F(ShareMemCacheTest, SubscribingPatchesTheArtistTheListAndTheDetail) {
     Value list = Value::dict({{"artist", Value::array({artist(1, true, 3)})}, {"totalCount", 1}});
     cache.setArtistManageModuleCacheData(list);
 
-    // Already in the list: neither the list nor the artist changes.
+    // Already in the list: the list stays, while the caller's own artist takes the new state.
     Value again = artist(1, false, 3);
     cache.artistManageCacheDataInsertArtistInfo(again);
-    EXPECT_FALSE(again.boolValue("sub"));
-    EXPECT_EQ(again.intValue("subCount"), 3);
+    EXPECT_TRUE(again.boolValue("sub"));
+    EXPECT_EQ(again.intValue("subCount"), 4);
     EXPECT_EQ(list.intValue("totalCount"), 1);
+    EXPECT_EQ(list.arrayValue("artist").size(), 1u);
 
     // Ids given as text name the same artist.
     Value textId = Value::dict({{"id", "1"}, {"sub", false}, {"subCount", 3}});
     cache.artistManageCacheDataInsertArtistInfo(textId);
     EXPECT_EQ(list.arrayValue("artist").size(), 1u);
+    EXPECT_TRUE(textId.boolValue("sub"));
 
     Value a7 = artist(7, false, 0);
     cache.artistManageCacheDataInsertArtistInfo(a7);
@@ -119,7 +123,7 @@ TEST_F(ShareMemCacheTest, SubscribingPatchesTheArtistTheListAndTheDetail) {
     EXPECT_EQ(a7.intValue("subCount"), 1);
 }
 
-TEST_F(ShareMemCacheTest, UnsubscribingRemovesOnlyAnArtistInTheList) {
+TEST_F(ShareMemCacheTest, UnsubscribingRemovesAnArtistFromTheListAndChangesTheCallersArtistInAnyCase) {
     Value list = Value::dict({{"artist", Value::array({artist(1, true, 3), artist(2, true, 8)})}, {"totalCount", 2}});
     cache.setArtistManageModuleCacheData(list);
     Value detail2 = Value::dict({{"artist", artist(2, true, 8)}});
@@ -127,11 +131,14 @@ TEST_F(ShareMemCacheTest, UnsubscribingRemovesOnlyAnArtistInTheList) {
     Value detail9 = Value::dict({{"artist", artist(9, true, 4)}});
     cache.setDetailArtistCache(detail9, 9);
 
+    // Not among the pages loaded: the list stays, the artist and its detail change.
     Value stranger = artist(9, true, 4);
     cache.artistManageModuleCacheDataDelArtistInfo(stranger);
-    EXPECT_TRUE(stranger.boolValue("sub"));
+    EXPECT_FALSE(stranger.boolValue("sub"));
+    EXPECT_EQ(stranger.intValue("subCount"), 3);
     EXPECT_EQ(list.intValue("totalCount"), 2);
-    EXPECT_FALSE(detail9["artist"].sameObject(stranger));  // not in the list: its detail stays
+    EXPECT_EQ(list.arrayValue("artist").size(), 2u);
+    EXPECT_TRUE(detail9["artist"].sameObject(stranger));
 
     Value a2 = artist(2, true, 8);
     cache.artistManageModuleCacheDataDelArtistInfo(a2);
@@ -147,6 +154,40 @@ TEST_F(ShareMemCacheTest, UnsubscribingRemovesOnlyAnArtistInTheList) {
     cache.artistManageModuleCacheDataDelArtistInfo(loose);  // no list: the artist alone changes
     EXPECT_FALSE(loose.boolValue("sub"));
     EXPECT_EQ(loose.intValue("subCount"), 0);
+}
+
+// The subscribed artists' next page: the offset counts what the server sent,
+// less the artists cancelled since; an artist subscribed since (listed last by
+// the server) counts once a page brings it, and is never listed twice.
+TEST_F(ShareMemCacheTest, TheSubscribedPagesCountWhatTheServerSentLessCancellations) {
+    auto offset = [&] { return cache.pageCount(ShareMemCache::kArtistManageModule).offset(); };
+    auto ids = [&] {
+        std::vector<long long> out;
+        for (const auto& a : cache.artistManageModuleCacheData().arrayValue("artist").items()) out.push_back(a.longLongValue("id"));
+        return out;
+    };
+    EXPECT_EQ(offset(), 0);
+    cache.setArtistManageModuleCacheData(
+        Value::dict({{"artist", Value::array({artist(1, true, 1), artist(2, true, 1), artist(3, true, 1)})}, {"totalCount", 5}}));
+    EXPECT_EQ(offset(), 3);
+    Value added = artist(9, false, 0);
+    cache.artistManageCacheDataInsertArtistInfo(added);
+    EXPECT_EQ(offset(), 3) << "listed after the pages sent";
+    cache.artistManageModuleCacheDataDelArtistInfo(artist(2, true, 1));
+    EXPECT_EQ(offset(), 2) << "the server deleted it too";
+    Value gone = artist(8, false, 0);
+    cache.artistManageCacheDataInsertArtistInfo(gone);
+    cache.artistManageModuleCacheDataDelArtistInfo(gone);
+    EXPECT_EQ(offset(), 2) << "added and cancelled: the pages sent never held it";
+    // The next page (from 2) brings 4, 5 and the artist added: it is not listed twice.
+    cache.addArtistManageModuleCacheData(
+        Value::dict({{"artist", Value::array({artist(4, true, 1), artist(5, true, 1), artist(9, true, 1)})}}));
+    EXPECT_EQ(ids(), (std::vector<long long>{1, 3, 9, 4, 5}));
+    EXPECT_EQ(offset(), 5);
+    cache.artistManageModuleCacheDataDelArtistInfo(added);
+    EXPECT_EQ(offset(), 4) << "sent by now: its cancellation counts";
+    cache.clearCacheData();
+    EXPECT_EQ(offset(), 0);
 }
 
 TEST_F(ShareMemCacheTest, FavouritePatchesFollowTheServersPaging) {

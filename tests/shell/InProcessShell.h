@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,6 +38,22 @@ protected:
         sh = std::make_unique<shell::Shell>(options, out);
         ASSERT_TRUE(sh->start()) << out.str();
     }
+    // Runs the lines; answers what the last one printed. Each must succeed.
+    std::string script(std::initializer_list<const char*> lines) {
+        for (const char* line : lines) {
+            out.str("");
+            EXPECT_TRUE(sh->execute(line)) << line << "\n" << out.str();
+        }
+        return out.str();
+    }
+    // A line that must fail; answers what it said.
+    std::string refused(const char* line) {
+        out.str("");
+        EXPECT_FALSE(sh->execute(line)) << line;
+        return out.str();
+    }
+    static bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
+
     Harness harness;
     std::ostringstream out;
     std::unique_ptr<shell::Shell> sh;

@@ -17,21 +17,6 @@ protected:
         InProcessShellTest::SetUp();
         startShell();
     }
-    // Runs the lines; answers what the last one printed. Each must succeed.
-    std::string script(std::initializer_list<const char*> lines) {
-        for (const char* line : lines) {
-            out.str("");
-            EXPECT_TRUE(sh->execute(line)) << line << "\n" << out.str();
-        }
-        return out.str();
-    }
-    // A line that must fail; answers what it said.
-    std::string refused(const char* line) {
-        out.str("");
-        EXPECT_FALSE(sh->execute(line)) << line;
-        return out.str();
-    }
-    static bool shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
     service::Service& service() { return *sh->service(); }
 };
 

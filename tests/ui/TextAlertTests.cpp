@@ -306,21 +306,67 @@ TEST_F(TextAlertTest, ComposerCutsAPasteToTheMaximumBetweenWholeCharacters) {
     EXPECT_EQ(textView->text(), "abc😀x");
     EXPECT_EQ(c->textCountLabel()->text(), "0");
 
-    // Combining marks and long pastes always leave whole characters.
+    // Combining marks and long pastes always leave whole characters: the third
+    // accented letter does not fit whole, so none of it is taken.
     Keyboard::deleteBackward(2);
     EXPECT_EQ(textView->text(), "abc");
     Keyboard::paste("e\u0301e\u0301e\u0301😀");
-    EXPECT_EQ(textView->text(), "abce\u0301e");
+    EXPECT_EQ(textView->text(), "abce\u0301");
     EXPECT_TRUE(isWholeText(textView->text()));
+    EXPECT_EQ(c->textCountLabel()->text(), "1");
 
     // A refused key never turns the confirm button on below the minimum.
-    Keyboard::deleteBackward(4);
+    Keyboard::deleteBackward(3);
     EXPECT_EQ(textView->text(), "ab");
     EXPECT_FALSE(confirm->enabled());
     c->setMaxLength(3);
     Keyboard::type("😀");
     EXPECT_EQ(textView->text(), "ab");
     EXPECT_FALSE(confirm->enabled());
+}
+
+// A limit never splits a user-perceived character: a flag or a toned emoji
+// typed at the limit is refused whole (the keyboard types it as one key), and
+// a paste is cut before the first character that does not fit whole.
+TEST_F(TextAlertTest, TheLimitNeverSplitsACharacterInThePromptOrTheComposer) {
+    struct Case {
+        const char* what;
+        std::string before;  // what the input holds, 8 units
+        std::string input;
+        bool pasted;
+        std::string composer;  // what the composer (max 10, pastes cut) holds afterwards
+        std::string prompt;    // what the prompt (max 10, changes over it refused) holds afterwards
+    };
+    const std::string eight = "12345678";
+    const Case cases[] = {
+        {"a flag typed at the limit", eight, "🇨🇳", false, eight, eight},
+        {"a toned emoji typed at the limit", eight, "👍🏽", false, eight, eight},
+        {"a flag that fits", "123456", "🇨🇳", false, "123456🇨🇳", "123456🇨🇳"},
+        {"a flag pasted past the limit", "1234567", "x🇨🇳", true, "1234567x", "1234567"},
+        {"accents pasted past the limit", "12345", "e\u0301e\u0301e\u0301", true, "12345e\u0301e\u0301", "12345"},
+        {"a toned emoji pasted past the limit", "12345", "ab👍🏽", true, "12345ab", "12345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto composerAlert = composer<CueTextViewAlertView>(c.before, 10, 1);
+        composerAlert->show();
+        textView->becomeFirstResponder();
+        c.pasted ? Keyboard::paste(c.input) : Keyboard::type(c.input);
+        EXPECT_EQ(textView->text(), c.composer);
+        EXPECT_EQ(composerAlert->textCountLabel()->text(), std::to_string(10 - uikit::utf16Length(c.composer)));
+        composerAlert->dismissWithClickedButtonIndex(0, true);
+        advance(1);
+
+        auto prompt = newPlaylistPrompt();
+        prompt->setMaxLength(10);
+        prompt->show();
+        advance(0.6);
+        field->setText(c.before);
+        c.pasted ? Keyboard::paste(c.input) : Keyboard::type(c.input);
+        EXPECT_EQ(field->text(), c.prompt);
+        prompt->dismissWithClickedButtonIndex(0, true);
+        advance(1);
+    }
 }
 
 TEST_F(TextAlertTest, ComposerStandsAboveTheKeyboardAndGoesBackWhenItHides) {

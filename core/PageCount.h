@@ -1,0 +1,48 @@
+#pragma once
+// How far the server's pages of one list query have been read, so that the
+// next page neither skips nor repeats a record. Its offset counts what the
+// server sent over the pages of the query (records the list hides, or drops
+// as repeats, included), less the rows the user deleted meanwhile (the server
+// deleted them too). A row the user added counts only where the server lists
+// it among the pages already sent (a list whose newest entries come first);
+// one the server lists after them (oldest first) counts once a page brings
+// it. Rows are told apart by their "id", as a number or as text.
+//
+// The list that holds the rows keeps them unique by "id" as well: a page never
+// appends a row the list already holds (holds()).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/Value.h"
+
+class PageCount {
+public:
+    // A first page (or a pull-down) of so many records: the count starts again.
+    void restart(size_t records);
+    // A further page's records, every one of them.
+    void received(size_t records);
+    // The user added the row. listedAmongSent: the server lists it among the
+    // pages already sent rather than after them.
+    void added(const base::Value& row, bool listedAmongSent);
+    // The user deleted the row, which the server deleted too.
+    void deleted(const base::Value& row);
+    // A page brought a row the list held already (one the user had added).
+    void arrived(const base::Value& row);
+    // The offset of the next page.
+    long long offset() const { return sent_ - deleted_; }
+
+    // Whether the rows (an array) hold one with the row's "id".
+    static bool holds(const base::Value& rows, const base::Value& row);
+    // A row's "id" as text; "" when it has none.
+    static std::string idOf(const base::Value& row);
+
+private:
+    bool takePending(const base::Value& row);
+
+    long long sent_ = 0;
+    long long deleted_ = 0;
+    // The ids of rows the user added that the server lists after the pages sent.
+    std::vector<std::string> pending_;
+};
