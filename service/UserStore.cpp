@@ -17,6 +17,7 @@ void UserStore::seed() {
     favourites_.clear();
     devices_.clear();
     unread_.clear();
+    feedbacks_.clear();
     for (const auto& user : catalogue_.users().items()) {
         auto& list = subscriptions_[user.longLongValue("id")];
         for (const auto& id : user.arrayValue("subscriptions").items()) {
@@ -124,6 +125,16 @@ std::optional<long long> UserStore::boundUser(const std::string& deviceToken) co
     auto it = devices_.find(deviceToken);
     if (it == devices_.end()) return std::nullopt;
     return it->second;
+}
+
+void UserStore::addFeedback(Feedback feedback) {
+    std::lock_guard<std::mutex> lock(mu_);
+    feedbacks_.push_back(std::move(feedback));
+}
+
+std::vector<UserStore::Feedback> UserStore::feedbacks() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return feedbacks_;
 }
 
 void UserStore::reset() {

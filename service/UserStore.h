@@ -2,7 +2,7 @@
 // What the stand-in keeps per user while it runs, so that what one screen
 // changes another reads back over HTTP: each user's artist subscriptions (and
 // so each artist's subscriber count), favourite MVs and 澜单, unread-message
-// counts and the device tokens bound to users. Fixture users start with the "subscriptions" and
+// counts, the device tokens bound to users, and the feedback sent. Fixture users start with the "subscriptions" and
 // "messages" of users.json. reset() goes back to the fixtures. Thread-safe.
 
 #include <map>
@@ -53,6 +53,16 @@ public:
     // The user a device token is bound to (0: bound without a user), or nullopt.
     std::optional<long long> boundUser(const std::string& deviceToken) const;
 
+    // ---- Feedback ----
+    // One feedback as the user wrote it; a contact field the form left out is nullopt.
+    struct Feedback {
+        std::string content;
+        std::optional<std::string> qq, email;
+    };
+    void addFeedback(Feedback feedback);
+    // Oldest first.
+    std::vector<Feedback> feedbacks() const;
+
     // Back to the fixtures.
     void reset();
 
@@ -66,6 +76,7 @@ private:
     std::map<std::pair<long long, FavKind>, std::vector<long long>> favourites_;  // by user and kind, newest first
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
+    std::vector<Feedback> feedbacks_;
 };
 
 }  // namespace service
