@@ -15,12 +15,18 @@ std::string AccountForm::trimmed(const std::string& text) { return base::trimmin
 size_t AccountForm::length(const std::string& text) { return alert_input::length(text); }
 
 std::shared_ptr<uikit::Label> AccountForm::caption(const std::string& text, uikit::Rect frame) {
+    return caption(text, frame, 14, uikit::Color::whiteColor());
+}
+
+std::shared_ptr<uikit::Label> AccountForm::caption(const std::string& text, uikit::Rect frame, double fontSize,
+                                                   const uikit::Color& colour, int lines) {
     auto label = std::make_shared<uikit::Label>(frame);
     label->setBackgroundColor(uikit::Color::clearColor());
-    label->setFont(uikit::Font::systemFont(14));
-    label->setTextColor(uikit::Color::whiteColor());
+    label->setFont(uikit::Font::systemFont(fontSize));
+    label->setTextColor(colour);
     label->setShadowColor(uikit::Color::blackColor());
     label->setShadowOffset({0, 1});
+    label->setNumberOfLines(lines);
     label->setText(text);
     return label;
 }

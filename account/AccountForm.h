@@ -26,6 +26,9 @@ public:
 
     // A caption: 14-point white system font, black shadow one point down.
     static std::shared_ptr<uikit::Label> caption(const std::string& text, uikit::Rect frame);
+    // The same in another size and colour, over `lines` lines (0: as many as it takes).
+    static std::shared_ptr<uikit::Label> caption(const std::string& text, uikit::Rect frame, double fontSize,
+                                                 const uikit::Color& colour, int lines = 1);
 
     // An input line with the icon, whose inner field carries the placeholder
     // and the tag; its changes go to the delegate and its return key to onReturn.

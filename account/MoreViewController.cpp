@@ -1,6 +1,7 @@
 #include "account/MoreViewController.h"
 
 #include "account/AboutViewController.h"
+#include "account/FeedBackViewController.h"
 #include "account/FreeServcieViewController.h"
 #include "account/HelpViewController.h"
 #include "account/LoginViewController.h"
@@ -64,7 +65,7 @@ std::shared_ptr<uikit::ViewController> MoreViewController::screenForRow(MoreRow 
         case MoreRow::Rating: return nullptr;         // opens the store, no screen
         case MoreRow::PushSettings: return nullptr;   // the push settings screen is still to come
         case MoreRow::Guide: return nullptr;          // the guide that can be closed from the menu is still to come
-        case MoreRow::FeedBack: return nullptr;       // the feedback screen is still to come
+        case MoreRow::FeedBack: return std::make_shared<FeedBackViewController>();
         case MoreRow::Help: return std::make_shared<HelpViewController>();
         case MoreRow::About: return std::make_shared<AboutViewController>();
         case MoreRow::None: return nullptr;

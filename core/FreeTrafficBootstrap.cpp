@@ -140,19 +140,23 @@ void FreeTrafficBootstrap::freeTrafficSuccess(const Links& links, const Value& r
             }
         }
 
-        Value state = reply["success"];
-        // What is stored is what this run applies (a missing value is NO), so the
-        // next launch starts from the same flags.
-        const bool net = state.boolValue(kNetFreeTrafficKey);
-        const bool wap = state.boolValue(kWapFreeTrafficKey);
-        defaults().setBool(kWapFreeTrafficKey, wap);
-        defaults().setBool(kNetFreeTrafficKey, net);
-        defaults().synchronize();
-        TraceLog::log().logWithFormat("net/wap状态: netFreeTraffic:%d wapFreeTraffic:%d", net, wap);
-        board.freeTrafficNet = net;
-        board.freeTrafficWap = wap;
+        takeFreeTrafficFlags(reply["success"]);
     }
     if (links.finishLaunch) links.finishLaunch();
+}
+
+void FreeTrafficBootstrap::takeFreeTrafficFlags(const Value& state) {
+    // What is stored is what this run applies (a missing value is NO), so the
+    // next launch starts from the same flags.
+    const bool net = state.boolValue(kNetFreeTrafficKey);
+    const bool wap = state.boolValue(kWapFreeTrafficKey);
+    defaults().setBool(kWapFreeTrafficKey, wap);
+    defaults().setBool(kNetFreeTrafficKey, net);
+    defaults().synchronize();
+    TraceLog::log().logWithFormat("net/wap状态: netFreeTraffic:%d wapFreeTraffic:%d", net, wap);
+    ShareConfig& board = ShareConfig::getInstance();
+    board.freeTrafficNet = net;
+    board.freeTrafficWap = wap;
 }
 
 void FreeTrafficBootstrap::freeTrafficError(const Links& links, const std::shared_ptr<net::Request>&) {

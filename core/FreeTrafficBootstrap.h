@@ -65,6 +65,10 @@ public:
     static void freeTraffic(const Links& links);
     static void freeTrafficSuccess(const Links& links, const base::Value& reply);
     static void freeTrafficError(const Links& links, const std::shared_ptr<net::Request>& failed);
+    // The two flags of a reply's "success" ("netFreeTraffic", "wapFreeTraffic";
+    // missing or unreadable is NO) onto the settings board, and into the user
+    // defaults that the next launch starts from. Every reader of that reply uses it.
+    static void takeFreeTrafficFlags(const base::Value& state);
     // On entering the foreground and on reachability: asks for the free-traffic
     // state unless there is no network.
     static void JudgeStatus(const Links& links);

@@ -19,6 +19,9 @@ const std::vector<Route>& apiRoutes() {
         {"account/change/password.json", Access::User, &changePassword},
         {"account/bind_email.json", Access::User, &bindEmail},
         {"account/forgot/password.json", Access::Open, &forgotPassword},
+        // Feedback (sent without a login) and the free-traffic profile
+        {"common/feedback.json", Access::Open, &commonFeedback},
+        {"downloads/ios-config", Access::Open, &downloadsIosConfig},
         // MV tab
         {"video/get_mv_areas.json", Access::Open, &mvAreas},
         {"video/list.json", Access::Open, &videoList},

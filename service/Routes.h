@@ -83,6 +83,9 @@ Reply resetPassword(ApiCall&);
 Reply changePassword(ApiCall&);
 Reply bindEmail(ApiCall&);
 Reply forgotPassword(ApiCall&);
+// Feedback and the free-traffic profile (FeedbackRoutes.cpp)
+Reply commonFeedback(ApiCall&);
+Reply downloadsIosConfig(ApiCall&);
 // MV tab (MvRoutes.cpp)
 Reply mvAreas(ApiCall&);
 Reply videoList(ApiCall&);

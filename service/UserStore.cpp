@@ -18,6 +18,7 @@ void UserStore::seed() {
     devices_.clear();
     badges_.clear();
     unread_.clear();
+    feedbacks_.clear();
     for (const auto& user : catalogue_.users().items()) {
         auto& list = subscriptions_[user.longLongValue("id")];
         for (const auto& id : user.arrayValue("subscriptions").items()) {
@@ -137,6 +138,16 @@ std::optional<long long> UserStore::badgeNumber(const std::string& deviceToken) 
     auto it = badges_.find(deviceToken);
     if (it == badges_.end()) return std::nullopt;
     return it->second;
+}
+
+void UserStore::addFeedback(Feedback feedback) {
+    std::lock_guard<std::mutex> lock(mu_);
+    feedbacks_.push_back(std::move(feedback));
+}
+
+std::vector<UserStore::Feedback> UserStore::feedbacks() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return feedbacks_;
 }
 
 void UserStore::reset() {

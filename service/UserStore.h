@@ -2,9 +2,9 @@
 // What the stand-in keeps per user while it runs, so that what one screen
 // changes another reads back over HTTP: each user's artist subscriptions (and
 // so each artist's subscriber count), favourite MVs and 澜单, unread-message
-// counts, the device tokens bound to users and the icon badge numbers devices
-// reported. Fixture users start with the "subscriptions" and "messages" of
-// users.json. reset() goes back to the fixtures. Thread-safe.
+// counts, the device tokens bound to users, the icon badge numbers devices
+// reported and the feedback sent. Fixture users start with the "subscriptions"
+// and "messages" of users.json. reset() goes back to the fixtures. Thread-safe.
 
 #include <map>
 #include <mutex>
@@ -57,6 +57,16 @@ public:
     void setBadgeNumber(const std::string& deviceToken, long long number);
     std::optional<long long> badgeNumber(const std::string& deviceToken) const;
 
+    // ---- Feedback ----
+    // One feedback as the user wrote it; a contact field the form left out is nullopt.
+    struct Feedback {
+        std::string content;
+        std::optional<std::string> qq, email;
+    };
+    void addFeedback(Feedback feedback);
+    // Oldest first.
+    std::vector<Feedback> feedbacks() const;
+
     // Back to the fixtures.
     void reset();
 
@@ -71,6 +81,7 @@ private:
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
     std::map<std::string, long long> badges_;  // by device token
+    std::vector<Feedback> feedbacks_;
 };
 
 }  // namespace service

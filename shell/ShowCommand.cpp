@@ -1,6 +1,7 @@
-// `show NAME`: pushes a screen that no road of the product opens onto the
-// current tab's stack. The screens it knows are the table below: adding one
-// is adding an entry.
+// `show NAME`: opens a screen that no road of the product opens over the
+// current tab's stack: pushed, presented in a navigation controller of its
+// own, or (the free-traffic prompt) laid over the window. The screens it knows
+// are the table below: adding one is adding an entry.
 
 #include <functional>
 #include <memory>
@@ -8,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "account/CloseOrderExpViewController.h"
 #include "account/GetBackPWDViewController.h"
+#include "account/OpenFreeUtil.h"
+#include "account/OrderInstallHelpViewController.h"
+#include "account/OrderResolveViewController.h"
+#include "account/RegisterSuccessViewController.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
@@ -19,14 +25,38 @@ namespace shell {
 
 namespace {
 
+using NavPtr = std::shared_ptr<uikit::NavigationController>;
+
 struct ShownScreen {
     const char* name;
-    std::function<uikit::ViewControllerPtr()> make;
+    // Opens it over the tab's navigation stack.
+    std::function<void(const NavPtr&)> open;
 };
+
+template <class Screen>
+std::shared_ptr<Screen> push(const NavPtr& nav) {
+    auto screen = std::make_shared<Screen>();
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+    return screen;
+}
+
+template <class Screen>
+void presentInOwnNavigation(const NavPtr& nav) {
+    nav->presentViewController(std::make_shared<uikit::NavigationController>(std::make_shared<Screen>()), true);
+}
 
 const std::vector<ShownScreen>& shownScreens() {
     static const std::vector<ShownScreen> screens = {
-        {"GetBackPWDViewController", [] { return std::make_shared<GetBackPWDViewController>(); }},
+        {"GetBackPWDViewController", [](const NavPtr& nav) { push<GetBackPWDViewController>(nav); }},
+        {"OrderInstallHelpViewController", [](const NavPtr& nav) { push<OrderInstallHelpViewController>(nav); }},
+        {"CloseOrderExpViewController",
+         [](const NavPtr& nav) { presentInOwnNavigation<CloseOrderExpViewController>(nav); }},
+        {"OrderResolveViewController", [](const NavPtr& nav) { push<OrderResolveViewController>(nav); }},
+        // Its page has nothing of its own to show: it asks for the free-traffic state at once.
+        {"RegisterSuccessViewController",
+         [](const NavPtr& nav) { push<RegisterSuccessViewController>(nav)->refreshRegisterSuccessView(); }},
+        {"OpenFreeUtil", [](const NavPtr&) { OpenFreeUtil::sharedInstance()->show(); }},
     };
     return screens;
 }
@@ -48,9 +78,7 @@ bool show(Shell& sh, const std::string& name) {
     // Pushed under something presented over the tab, the screen would stay out of sight.
     if (topController() != nav->topViewController())
         return sh.fail("the current tab is covered by " + topController()->className() + ": close it first");
-    auto screen = found->make();
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, true);
+    found->open(nav);
     return true;
 }
 
@@ -58,7 +86,7 @@ bool show(Shell& sh, const std::string& name) {
 
 Command showCommand() {
     return {"show", "show NAME",
-            "pushes a screen no road of the product opens onto the current tab's stack; NAME: " + knownNames(),
+            "opens a screen no road of the product opens over the current tab's stack; NAME: " + knownNames(),
             Command::Arg::Required, show};
 }
 

@@ -2,13 +2,14 @@
 
 namespace net {
 
-std::string percentEncode(std::string_view text) {
+// ASCII letters and digits as they are, and the bytes keep() accepts; every other byte as %XX.
+template <class Keep>
+static std::string escape(std::string_view text, Keep keep) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || keep(static_cast<char>(c))) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -19,6 +20,15 @@ std::string percentEncode(std::string_view text) {
     return out;
 }
 
+std::string percentEncode(std::string_view text) {
+    return escape(text, [](char c) { return c == '-' || c == '.' || c == '_' || c == '~'; });
+}
+
+std::string addPercentEscapes(std::string_view text) {
+    static constexpr std::string_view kLegal = "-_.!~*'();/?:@&=+$,";
+    return escape(text, [](char c) { return kLegal.find(c) != std::string_view::npos; });
+}
+
 static int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -26,12 +36,12 @@ static int hexValue(char c) {
     return -1;
 }
 
-std::string percentDecode(std::string_view text) {
+static std::string decode(std::string_view text, bool plusAsBlank) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '+') {
+        if (plusAsBlank && c == '+') {
             out += ' ';
         } else if (c == '%' && i + 2 < text.size() &&
                    hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
@@ -43,6 +53,10 @@ std::string percentDecode(std::string_view text) {
     }
     return out;
 }
+
+std::string percentDecode(std::string_view text) { return decode(text, true); }
+
+std::string removePercentEscapes(std::string_view text) { return decode(text, false); }
 
 std::string formEncode(const FormFields& fields) {
     std::string out;

@@ -21,6 +21,7 @@
 #include "uikit/Keyboard.h"
 #include "uikit/Label.h"
 #include "uikit/Layer.h"
+#include "uikit/ModalPanel.h"
 #include "uikit/NavigationBar.h"
 #include "uikit/NavigationController.h"
 #include "uikit/NavigationItem.h"

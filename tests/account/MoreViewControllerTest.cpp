@@ -183,7 +183,7 @@ TEST_F(MoreViewControllerTest, EachRowLeadsToItsScreenOrToNothingYet) {
         {2, 1, "", "", true},
         {2, 2, "", "PushSet_Click", false},  // push settings: still to come
         {3, 0, "", "Guide_Click", false},    // the guide from the menu: still to come
-        {3, 1, "", "", false},               // feedback: still to come
+        {3, 1, "FeedBackViewController", "", false},
         {3, 2, "HelpViewController", "", false},
         {3, 3, "AboutViewController", "", false},
     };

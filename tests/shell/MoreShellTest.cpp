@@ -1,5 +1,5 @@
 // The More tab in the device shell, run as a person runs it: the krm program
-// over a script through the traffic, help and about pages, the rating row
+// over a script through the traffic, help, about and feedback pages, the rating row
 // and the account row, scrolling the menu to reach its last rows.
 
 #include <gtest/gtest.h>
@@ -34,6 +34,8 @@ TEST_F(ShellProgramTest, TheMoreTabOpensItsPagesTheStoreAndTheLogin) {
         "back\n"
         "wait 1\n"
         "tap 意见反馈\n"
+        "back\n"
+        "wait 1\n"
         "tap 去为我好评\n"
         "opened\n"
         "swipe down\n"
@@ -74,8 +76,8 @@ TEST_F(ShellProgramTest, TheMoreTabOpensItsPagesTheStoreAndTheLogin) {
     for (const char* shown : {"AboutViewController", "汐·澜声坊 For iPhone", "版本号: 1.0", "官方网站: http://www.krm.test/"})
         EXPECT_NE(about.find(shown), std::string::npos) << shown << "\n" << r.out;
 
-    // A row whose screen is still to come leaves the menu as it was; the rating row opens the store.
-    EXPECT_NE(after(r.out, "tap 意见反馈").find("MoreViewController"), std::string::npos) << r.out;
+    // The feedback row opens the form; the rating row opens the store and leaves the menu as it was.
+    EXPECT_NE(after(r.out, "tap 意见反馈").find("FeedBackViewController"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "tap 去为我好评").find("MoreViewController"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "opened")
                   .find("opened itms-apps://store.krm.test/WebObjects/MZStore.woa/wa/viewContentsUserReviews"
