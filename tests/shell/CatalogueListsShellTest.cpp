@@ -82,7 +82,8 @@ TEST_F(CatalogueListsShellTest, ListsPageSearchesContinuePeriodsLoadAndPushesSho
     EXPECT_TRUE(shows(chart, "2013年 11期 (03.12 - 03.18)")) << chart;
 
     // 5. A home-page notification tapped on the home tab shows its item.
-    script({"tab 首页", "wait 1", "background"});
+    // Pushes arrive only inside the user's hours: set the device clock to noon.
+    script({"tab 首页", "wait 1", "device hour 12", "background"});
     script({R"(push {"dataType":"frontpage","aps":{"alert":"x","badge":1},"data":{"id":9001}})"});
     const std::string home = script({"push tap", "wait 1"});
     EXPECT_TRUE(shows(home, "午后咖啡")) << home;
