@@ -100,6 +100,12 @@ Value fromNode(plist_t node, int depth) {
         return out;
     }
     case PLIST_DICT: {
+        // XML has no references: they are written as {"CF$UID": N}, and read
+        // as the binary form's references are (null).
+        if (plist_dict_get_size(node) == 1) {
+            plist_t uid = plist_dict_get_item(node, "CF$UID");
+            if (uid && plist_get_node_type(uid) == PLIST_UINT) return Value();
+        }
         Value out = Value::dict();
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
@@ -220,7 +226,15 @@ private:
         case 0x5: {
             uint64_t n;
             if (!length(at, m, n) || !has(at, n)) return false;
-            out = Value(std::string(b_.substr(at, n)));
+            // ASCII: a byte past it is damage, read as the replacement
+            // character (as a lone surrogate is), so that text stays UTF-8.
+            std::string s;
+            s.reserve(n);
+            for (char c : b_.substr(at, n)) {
+                if (static_cast<unsigned char>(c) < 0x80) s += c;
+                else utf8::append(s, 0xFFFD);
+            }
+            out = Value(std::move(s));
             return true;
         }
         case 0x6: {
