@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = parsed.toJSON();
     const base::Value again = base::Value::parseJSON(written);
     FUZZ_CHECK(!again.isNull());
-    FUZZ_CHECK(again.isEqual(parsed));
+    FUZZ_CHECK_SAME(again, parsed);
     FUZZ_CHECK(again.toJSON() == written);
 
     const base::Value pretty = base::Value::parseJSON(parsed.toJSON(true));
-    FUZZ_CHECK(pretty.isEqual(parsed));
+    FUZZ_CHECK_SAME(pretty, parsed);
     (void)parsed.description();
     return 0;
 }
