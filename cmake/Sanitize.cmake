@@ -8,8 +8,12 @@
 option(KRM_SANITIZE "Build with AddressSanitizer, UndefinedBehaviorSanitizer and leak detection" OFF)
 option(KRM_FUZZ "Build the libFuzzer harnesses of fuzz/ (clang; implies KRM_SANITIZE)" OFF)
 
-set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -g1" CACHE STRING "C++ flags of the Sanitize build type")
-set(CMAKE_C_FLAGS_SANITIZE "-O1 -g1" CACHE STRING "C flags of the Sanitize build type")
+# project() leaves the flags of a build type it does not know empty in the cache.
+foreach(_lang C CXX)
+  if(NOT CMAKE_${_lang}_FLAGS_SANITIZE)
+    set(CMAKE_${_lang}_FLAGS_SANITIZE "-O1 -g1" CACHE STRING "${_lang} flags of the Sanitize build type" FORCE)
+  endif()
+endforeach()
 
 if(KRM_SANITIZE OR KRM_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
