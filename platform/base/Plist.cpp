@@ -58,6 +58,27 @@ plist_t toNode(const Value& v, int depth) {
     return plist_new_uid(0);
 }
 
+// Text as read from an XML plist, whose reader passes bytes through: each
+// byte that starts no valid UTF-8 character becomes the replacement
+// character, as damaged text does in the binary form.
+std::string validText(const char* s, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const auto* end = p + n;
+    std::string out;
+    out.reserve(n);
+    while (p < end) {
+        const size_t len = utf8::charLength(p, end);
+        if (len == 0) {
+            utf8::append(out, 0xFFFD);
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), len);
+            p += len;
+        }
+    }
+    return out;
+}
+
 Value fromNode(plist_t node, int depth) {
     if (!node || depth > kMaxDepth) return Value();
     switch (plist_get_node_type(node)) {
@@ -81,7 +102,7 @@ Value fromNode(plist_t node, int depth) {
         // inside a string, which the copying getter refuses by aborting.
         uint64_t len = 0;
         const char* s = plist_get_string_ptr(node, &len);
-        return Value(s ? std::string(s, len) : std::string());
+        return Value(s ? validText(s, len) : std::string());
     }
     case PLIST_DATA: {
         uint64_t len = 0;
@@ -118,7 +139,7 @@ Value fromNode(plist_t node, int depth) {
                 std::free(key);
                 break;
             }
-            if (key) out.set(key, fromNode(item, depth + 1));
+            if (key) out.set(validText(key, std::strlen(key)), fromNode(item, depth + 1));
             std::free(key);
         }
         std::free(it);
