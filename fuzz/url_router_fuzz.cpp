@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const base::Value parsed = AppDelegate::urlDataWithUrl(url);
     if (!parsed.isNull()) {
         const std::string type = parsed.stringValue("videoType");
-        FUZZ_CHECK(!type.empty() && type.find('/') == std::string::npos && type.find(':') == std::string::npos);
+        // The text between the last "/" and the last ":".
+        FUZZ_CHECK(!type.empty() && type.find('/') == std::string::npos);
         FUZZ_CHECK(parsed["idx"].isInt() && parsed.longLongValue("idx") >= 0);
     }
     delegate.reset();

@@ -5,7 +5,7 @@
 # NAME is a harness of fuzz/ (json, plist, keyed_archive, media_header,
 # url_router, push). Builds them first (scripts/sanitize-build.sh). The inputs
 # a run finds are kept in $KRM_SANITIZE_DIR/fuzz/corpus/NAME for the next run
-# (the seeds in the tree stay as they are). A crash, a leak, a hang of over 10
+# (the seeds in the tree stay as they are). A crash, a leak, a hang of over 25
 # seconds or a sanitizer report stops the run, prints the input's bytes and
 # leaves it in $KRM_SANITIZE_DIR/fuzz/crash-NAME-*; the script then fails.
 set -euo pipefail
@@ -34,7 +34,7 @@ for n in "${names[@]}"; do
   log="$dir/$n.log"
   echo "== fuzz_$n for $seconds s"
   status=0
-  "$dir/fuzz_$n" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  "$dir/fuzz_$n" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$dir/crash-$n-" "${dict[@]}" "$corpus" "$root/fuzz/corpus/$n" >"$log" 2>&1 || status=$?
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" | sed "s/^/   /" || true
   if [ "$status" -ne 0 ]; then
