@@ -183,7 +183,7 @@ void RenrenClient::requestWithParam(const std::shared_ptr<RenrenRequestParam>& p
             return;
         }
         const base::Value answer = base::Value::parseJSON(reply.body);
-        if (!answer.isDict() && !answer.isArray()) {
+        if (!answer.isDict()) {
             log("the answer could not be read");
             if (delegate) delegate->renrenRequestFailWithError(*self, SocialError::own(kSocialErrorBadReply, "unreadable"));
             return;
