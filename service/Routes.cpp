@@ -55,6 +55,17 @@ const std::vector<Route>& apiRoutes() {
         {"video/favorites/create.json", Access::User, &videoFavoritesCreate},
         {"playlist/favorites/create.json", Access::User, &playlistFavoritesCreate},
         {"download/video.json", Access::Open, &downloadVideo},
+        // Favourites and own 澜单
+        {"video/favorites.json", Access::User, &videoFavorites},
+        {"playlist/favorites.json", Access::User, &playlistFavorites},
+        {"video/favorites/create_batch.json", Access::User, &videoFavoritesCreateBatch},
+        {"playlist/favorites/create_batch.json", Access::User, &playlistFavoritesCreateBatch},
+        {"video/favorites/delete.json", Access::User, &videoFavoritesDelete},
+        {"playlist/favorites/delete.json", Access::User, &playlistFavoritesDelete},
+        {"playlist/me.json", Access::User, &playlistMe},
+        {"playlist/create_batch.json", Access::User, &playlistCreateBatch},
+        {"playlist/create.json", Access::User, &playlistCreate},
+        {"playlist/add_video.json", Access::User, &playlistAddVideo},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

@@ -115,11 +115,24 @@ Reply frontPage(ApiCall&);
 // The 澜单 list and one 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
 Reply playlistList(ApiCall&);
 Reply playlistShow(ApiCall&);
+// A catalogue 澜单 as lists carry it: "id", "title", "thumbnailPic", "videoCount".
+base::Value playlistListEntry(const base::Value& playlist);
 Reply videoStatistics(ApiCall&);
 // Favourites and the download consent (ItemActionRoutes.cpp)
 Reply videoFavoritesCreate(ApiCall&);
 Reply playlistFavoritesCreate(ApiCall&);
 Reply downloadVideo(ApiCall&);
+// Favourites and own 澜单 (LibraryRoutes.cpp)
+Reply videoFavorites(ApiCall&);
+Reply playlistFavorites(ApiCall&);
+Reply videoFavoritesCreateBatch(ApiCall&);
+Reply playlistFavoritesCreateBatch(ApiCall&);
+Reply videoFavoritesDelete(ApiCall&);
+Reply playlistFavoritesDelete(ApiCall&);
+Reply playlistMe(ApiCall&);
+Reply playlistCreateBatch(ApiCall&);
+Reply playlistCreate(ApiCall&);
+Reply playlistAddVideo(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

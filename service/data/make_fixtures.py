@@ -189,6 +189,7 @@ def main():
     add_artist_pages(artists, mvs, users)
     add_subscription_users(mvs, users)
     add_site_accounts(users)
+    add_library_user(mvs, playlists, users)
     search = add_search_fixtures(artists, mvs)
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
@@ -324,6 +325,25 @@ def add_site_accounts(users):
     users.append(account(2001, "site@krm.test", "site5678", "站点用户", "", 0))
     users.append(account(2002, "blog@krm.test", "blog5678", "博客用户", "", 0))
     users.append(account(2003, "merged@krm.test", "merged123", "已合并", "13100001111", 3))
+
+
+# A user whose library fills more than two pages: 45 favourite MVs (newest
+# first, as the service lists them), a few favourite 澜单 and own 澜单, one of
+# them empty. Own 澜单 have ids of their own, above the catalogue's.
+FIRST_OWN_PLAYLIST = 20001
+
+
+def add_library_user(mvs, playlists, users):
+    plain = [m["id"] for m in mvs if m["status"] == 200][:60]
+    users.append({"id": 1009, "email": "library@krm.test", "password": "favs1234", "nickName": "收藏家",
+                  "phone": "18600000045", "bindStatus": 3, "messages": [], "subscriptions": [],
+                  "favouriteMvs": plain[:45],
+                  "favouritePlaylists": [p["id"] for p in playlists[2:6]],
+                  "ownPlaylists": [
+                      {"id": FIRST_OWN_PLAYLIST, "title": "通勤路上", "videoIds": plain[45:50]},
+                      {"id": FIRST_OWN_PLAYLIST + 1, "title": "周末 \"派对\" \\ 合集", "videoIds": plain[50:53]},
+                      {"id": FIRST_OWN_PLAYLIST + 2, "title": "空澜单", "videoIds": []},
+                  ]})
 
 
 # Search: the hot keywords, and MVs and artists for the searches the client
