@@ -246,6 +246,9 @@ void UserDetailMusicListViewController::dealWithSuccessData(const base::Value& d
     hideErrorView();
     hideLoadingView();
     const std::string title = textOf(detail, "title");
+    // The dictionary the page was opened with (the list's row) follows what the server holds.
+    if (detail.has("title")) userPlayListDict_.set("title", title);
+    if (detail.has("videoCount")) userPlayListDict_.set("videoCount", detail["videoCount"]);
     titleLabel->setText(title);
     inputView->fieldText()->setText(title);
     theTableView->setDelegate(tableViewControl);

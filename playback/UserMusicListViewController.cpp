@@ -5,6 +5,8 @@
 #include "base/Analytics.h"
 #include "core/ShareConfig.h"
 #include "net/Request.h"
+#include "playback/SynchroFlags.h"
+#include "playback/SynchroPayload.h"
 #include "playback/UserDetailMusicListViewController.h"
 #include "playback/UserVideoListTableViewCell.h"
 #include "ui/AlertErrorObj.h"
@@ -107,8 +109,63 @@ void UserMusicListViewController::clickBackButton(Button&) {
 // ---- The list ----
 
 void UserMusicListViewController::requestData() {
+    if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
+        synchroData();
+        return;
+    }
     showLoadingView();
     refreshNewestData();
+}
+
+void UserMusicListViewController::synchroData() {
+    showLoadingView(std::string(kUploadingText));
+    const std::string data = SynchroPayload::playlistData();
+    if (data.empty()) {
+        SynchroFlags::clear(SynchroFlags::kUserPlaylist);
+        showLoadingView();
+        refreshNewestData();
+        return;
+    }
+    sendUpload(data);
+}
+
+void UserMusicListViewController::sendUpload(const std::string& playlistData) {
+    pages_->drop();  // the one client
+    std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kUploadPath + "#POST#TOKEN",
+        base::Value::dict({{"playlistData", playlistData}}),
+        [weak](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
+        },
+        [weak](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
+        });
+}
+
+void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply) {
+    retryCount() = 0;
+    hideLoadingView();
+    if (reply.has("error") || reply["success"].isNull()) {
+        const std::string message = reply.stringValue("display_message");
+        showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
+        return;
+    }
+    SynchroFlags::clear(SynchroFlags::kUserPlaylist);
+    showLoadingView();
+    refreshNewestData();
+}
+
+void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    int& retries = retryCount();
+    if (retries < kResends) {
+        ++retries;
+        // The rows as they are now: nothing local changes, so the same upload.
+        sendUpload(SynchroPayload::playlistData());
+        return;
+    }
+    hideLoadingView();
+    showErrorView(0, std::string(kWeakNetworkText));
 }
 
 void UserMusicListViewController::refreshDataTable() {
@@ -216,6 +273,7 @@ bool UserMusicListViewController::didSelectCellWithData(const base::Value& row) 
     auto detail = std::make_shared<UserDetailMusicListViewController>("UserDetailMusicListViewController");
     detail->setUserPlayListDict(row);
     detail->setIsFromWeixin(isFromWeixin_);
+    detail->setHidesBottomBarWhenPushed(true);  // the page's own bar takes its place
     CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
     return true;
 }

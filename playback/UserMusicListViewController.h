@@ -8,6 +8,9 @@
 // from a playlist's page: a change made there arrives through
 // "refreshUserPlayList" instead.
 //
+// On the first load while the "USERPLAYLIST" upload flag is set, the
+// playlists an earlier version kept on the device go up first, once.
+//
 // One resend counter serves the screen class's list, upload and delete
 // requests together and lives as long as the process; the list's failures
 // are resent by it, not by the list engine.
@@ -36,6 +39,8 @@ public:
     static constexpr const char* kRefreshNotification = "refreshUserPlayList";
     static constexpr const char* kListPath = "playlist/me.json";
     static constexpr const char* kDeletePath = "playlist/delete.json";
+    static constexpr const char* kUploadPath = "playlist/create_batch.json";
+    static constexpr const char* kUploadingText = "同步数据中";
     static constexpr const char* kCellIdentifier = "UserPlayListVideo";
     static constexpr const char* kDeletingText = "删除澜单中";
     static constexpr const char* kEmptyText = "您还未创建澜单";
@@ -79,6 +84,10 @@ public:
 
     // Loading view, then the list (after the one-time upload when it is due).
     void requestData();
+    // The one-time upload of the playlists an earlier version kept on the device.
+    void synchroData();
+    void requestSuccessSynchro(const base::Value& reply);
+    void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshDataTable();
     void refreshNewestData(ListPageRequest::Kind kind = ListPageRequest::Kind::FirstPage);
     void requestSucess(const base::Value& reply, const ListPageRequest& request);
@@ -108,6 +117,7 @@ private:
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     void sendList(const ListPageRequest& request);
     void sendDelete(const base::Value& playlist);
+    void sendUpload(const std::string& playlistData);
     void resizeTable();
     void showEditButton(const std::string& image);
 
