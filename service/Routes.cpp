@@ -66,6 +66,8 @@ const std::vector<Route>& apiRoutes() {
         {"playlist/create_batch.json", Access::User, &playlistCreateBatch},
         {"playlist/create.json", Access::User, &playlistCreate},
         {"playlist/add_video.json", Access::User, &playlistAddVideo},
+        {"playlist/update.json", Access::User, &playlistUpdate},
+        {"playlist/delete.json", Access::User, &playlistDelete},
         // Tests of the HTTP client
         {"test/echo.json", Access::Open, &testEcho},
         {"test/echo_auth.json", Access::App, &testEcho},

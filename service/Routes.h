@@ -135,6 +135,9 @@ Reply playlistMe(ApiCall&);
 Reply playlistCreateBatch(ApiCall&);
 Reply playlistCreate(ApiCall&);
 Reply playlistAddVideo(ApiCall&);
+// Saving and deleting own 澜单 (OwnPlaylistRoutes.cpp)
+Reply playlistUpdate(ApiCall&);
+Reply playlistDelete(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

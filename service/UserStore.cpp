@@ -107,6 +107,30 @@ UserStore::AddResult UserStore::addToPlaylist(long long uid, long long playlistI
     return AddResult::UnknownPlaylist;
 }
 
+UserStore::EditResult UserStore::updatePlaylist(long long uid, long long playlistId, const std::string& title,
+                                                const std::vector<long long>& videoIds) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& list : playlists_) {
+        if (list.id != playlistId) continue;
+        if (list.owner != uid) return EditResult::NotOwner;
+        list.title = title;
+        list.videoIds = videoIds;
+        return EditResult::Done;
+    }
+    return EditResult::UnknownPlaylist;
+}
+
+UserStore::EditResult UserStore::deletePlaylist(long long uid, long long playlistId) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = playlists_.begin(); it != playlists_.end(); ++it) {
+        if (it->id != playlistId) continue;
+        if (it->owner != uid) return EditResult::NotOwner;
+        playlists_.erase(it);
+        return EditResult::Done;
+    }
+    return EditResult::UnknownPlaylist;
+}
+
 base::Value UserStore::unreadCounts(long long uid) const {
     std::lock_guard<std::mutex> lock(mu_);
     base::Value out = base::Value::array();

@@ -61,6 +61,11 @@ public:
     std::optional<OwnPlaylist> ownPlaylist(long long id) const;
     enum class AddResult { Done, UnknownPlaylist, NotOwner, AlreadyThere };
     AddResult addToPlaylist(long long uid, long long playlistId, long long videoId);
+    // The owner renames a 澜单 and gives it these MVs in this order, or deletes it.
+    enum class EditResult { Done, UnknownPlaylist, NotOwner };
+    EditResult updatePlaylist(long long uid, long long playlistId, const std::string& title,
+                              const std::vector<long long>& videoIds);
+    EditResult deletePlaylist(long long uid, long long playlistId);
 
     // ---- Unread-message counts ----
     // The user's counts as "account/message_notify.json" answers them:

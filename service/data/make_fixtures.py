@@ -190,6 +190,7 @@ def main():
     add_subscription_users(mvs, users)
     add_site_accounts(users)
     add_library_user(mvs, playlists, users)
+    add_own_playlists(mvs, users)
     search = add_search_fixtures(artists, mvs)
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
@@ -344,6 +345,18 @@ def add_library_user(mvs, playlists, users):
                       {"id": FIRST_OWN_PLAYLIST + 1, "title": "周末 \"派对\" \\ 合集", "videoIds": plain[50:53]},
                       {"id": FIRST_OWN_PLAYLIST + 2, "title": "空澜单", "videoIds": []},
                   ]})
+
+
+# The tester's own 澜单 (ids after the library user's), so that the list, a
+# 澜单's page and its editing can be tried at once: one of four MVs and an
+# empty one, newer, so listed first. Users 1002 to 1008 keep none.
+def add_own_playlists(mvs, users):
+    plain = [m["id"] for m in mvs if m["status"] == 200]
+    tester = next(u for u in users if u["id"] == 1001)
+    tester["ownPlaylists"] = [
+        {"id": FIRST_OWN_PLAYLIST + 3, "title": "上班路上", "videoIds": plain[8:12]},
+        {"id": FIRST_OWN_PLAYLIST + 4, "title": "我的空澜单", "videoIds": []},
+    ]
 
 
 # Search: the hot keywords, and MVs and artists for the searches the client

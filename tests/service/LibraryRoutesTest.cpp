@@ -21,7 +21,7 @@ namespace {
 class LibraryRoutesTest : public HarnessTest {
 protected:
     void SetUp() override {
-        tester = harness.service().accounts().login("13012345678", "secret123");    // 1001: an empty library
+        tester = harness.service().accounts().login("18600000000", "subs1234");      // 1004: an empty library
         collector = harness.service().accounts().login("18600000045", "favs1234");  // 1009: a full one
         ASSERT_FALSE(tester.empty());
         ASSERT_FALSE(collector.empty());
@@ -87,9 +87,9 @@ TEST_F(LibraryRoutesTest, BatchUploadsAddInTheGivenOrderOrNothing) {
         EXPECT_EQ(ask(c.path, tester, {{"ids", c.withUnknown}}).longLongValue("error_code"), c.unknownCode);
         for (const char* bad : {"", "1,,2", "a", "5,"})
             EXPECT_EQ(ask(c.path, tester, {{"ids", bad}}).longLongValue("error_code"), 20001) << bad;
-        EXPECT_TRUE(store().favourites(1001, c.kind).empty()) << "a refused batch adds nothing";
+        EXPECT_TRUE(store().favourites(1004, c.kind).empty()) << "a refused batch adds nothing";
         EXPECT_FALSE(ask(c.path, tester, {{"ids", c.good}}).has("error"));
-        EXPECT_EQ(store().favourites(1001, c.kind), c.newestFirst);
+        EXPECT_EQ(store().favourites(1004, c.kind), c.newestFirst);
     }
 }
 
@@ -137,14 +137,14 @@ TEST_F(LibraryRoutesTest, CreateBatchReadsPlaylistDataAsJson) {
                   20001)
             << b.data;
     }
-    EXPECT_TRUE(store().ownPlaylists(1001).empty()) << "a refused batch creates nothing";
+    EXPECT_TRUE(store().ownPlaylists(1004).empty()) << "a refused batch creates nothing";
 
     const std::string data =
         R"([{"title":"早","category":"","tags":"","vids":[100002,100001]},)"
         R"({"title":"a \"q\" \\ b","category":"","tags":"","vids":[]}])";
     const base::Value reply = ask("playlist/create_batch.json", tester, {{"playlistData", data}});
     ASSERT_EQ(reply.arrayValue("playLists").size(), 2u) << reply.toJSON();
-    const auto own = store().ownPlaylists(1001);
+    const auto own = store().ownPlaylists(1004);
     ASSERT_EQ(own.size(), 2u);
     EXPECT_EQ(own[0].title, "a \"q\" \\ b");
     EXPECT_TRUE(own[0].videoIds.empty());
