@@ -77,6 +77,7 @@ Reply messageNotify(ApiCall&);
 Reply changeUniqueId(ApiCall&);
 Reply apnsBind(ApiCall&);
 Reply apnsBadgeSetting(ApiCall&);
+Reply apnsSetting(ApiCall&);
 // Account (AccountRoutes.cpp)
 Reply accountLogin(ApiCall&);
 Reply accountLogout(ApiCall&);

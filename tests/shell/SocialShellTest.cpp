@@ -16,6 +16,7 @@
 #include "service/Service.h"
 #include "service/SocialNetworks.h"
 #include "shell/ShellSupport.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class SocialShellProgramTest : public krmtest::ShellProgramTest {};
 TEST_F(SocialShellProgramTest, ASinaWeiboLoginPageGrantsARefusesAndShowsNoPassword) {
     const std::string page = loginPage(service::Network::Sina);
     const auto app = service::SocialSettings::fromConfig(base::Bundle::config()).app(service::Network::Sina);
-    krmtest::KrmRun r = krm("tap guide_last\nwait 1.5\n"
+    krmtest::KrmRun r = krm(KRM_PASS_GUIDE "wait 1.5\n"
                             "web " + page + "\n"
                             "tap 用户名\ntype weibo_tester\ntap 密码\ntype sina1234\ntap 授权\n"
                             "sns\n"
@@ -125,7 +126,8 @@ TEST_F(SocialShellTest, NoPasswordOrTokenFromALoginPageReachesTheLogTheRequestsO
     startShell();
     TraceLog::log().setEnabled(true);
     std::string all;
-    const std::vector<std::string> lines = {"tap guide_last", "wait 1.5", "web " + loginPage(service::Network::Renren),
+    passGuide();
+    const std::vector<std::string> lines = {"wait 1.5", "web " + loginPage(service::Network::Renren),
                                             "tap 用户名", "type renren@krm.test", "tap 密码", "type rr1234", "tap 授权",
                                             "requests", "sns"};
     for (const auto& line : lines) all += withoutEcho(run(line));
@@ -147,7 +149,7 @@ TEST_F(SocialShellTest, NoPasswordOrTokenFromALoginPageReachesTheLogTheRequestsO
 
 TEST_F(SocialShellTest, ABadWebOrSnsLineSaysWhyAndChangesNothing) {
     startShell();
-    run("tap guide_last");
+    passGuide();
     run("wait 1.5");
     const auto top = shell::topController();
     struct Case {
