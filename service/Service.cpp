@@ -285,11 +285,17 @@ struct Service::Impl {
 
     void setup(httplib::Server& s, const char* scheme) {
         s.new_task_queue = [] { return new httplib::ThreadPool(24); };
-        // One request per connection, said with "Connection: close": an idle
-        // kept-alive connection would hold a worker thread (and a stop) for the
-        // keep-alive time, and one closed under a client's feet fails its next request.
-        s.set_keep_alive_max_count(1);
+        // Plain HTTP: one request per connection, said with "Connection: close":
+        // an idle kept-alive connection would hold a worker thread (and a stop)
+        // for the keep-alive time. Over TLS a handshake costs more than that, so
+        // a client may keep its connection for calls that follow within a second
+        // (the client closes its idle ones before a stop; see net::closeIdleConnections).
+        const bool tls = std::string_view(scheme) == "https";
+        s.set_keep_alive_max_count(tls ? 100 : 1);
         s.set_keep_alive_timeout(1);
+        // A reply's headers and body go out in separate writes: without this the
+        // body waits for the client's delayed acknowledgement (some 40 ms).
+        s.set_tcp_nodelay(true);
         s.set_read_timeout(5);
         s.set_write_timeout(5);
         auto h = [this, scheme](const httplib::Request& req, httplib::Response& res) { handle(req, res, scheme); };

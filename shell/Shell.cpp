@@ -43,6 +43,37 @@ std::string defaultHome() {
     return (fs::temp_directory_path() / "krm-home").string();
 }
 
+namespace {
+
+// "HOST:PORT" or "HOST:PORT,TLSPORT" of another service; false when malformed.
+struct ApiAddress {
+    std::string host;
+    int port = 0, tlsPort = 0;
+};
+bool parseApi(const std::string& text, ApiAddress& out) {
+    auto comma = text.find(',');
+    std::string main = text.substr(0, comma);
+    auto colon = main.rfind(':');
+    auto validPort = [](const std::string& s, int& port) {
+        long n = 0;
+        if (!parseInt(s, n) || n <= 0 || n > 65535) return false;
+        port = static_cast<int>(n);
+        return true;
+    };
+    if (colon == std::string::npos || colon == 0 || !validPort(main.substr(colon + 1), out.port)) return false;
+    out.host = main.substr(0, colon);
+    out.tlsPort = out.port;  // one port serves both unless a TLS port is given
+    return comma == std::string::npos || validPort(text.substr(comma + 1), out.tlsPort);
+}
+
+// True when the file holds at least one PEM certificate.
+bool holdsCertificate(const std::string& path) {
+    auto text = base::files::read(path, 16u << 20);
+    return text && text->find("-----BEGIN CERTIFICATE-----") != std::string::npos;
+}
+
+}  // namespace
+
 std::string checkOptions(const Options& o) {
     if (o.network != "wifi" && o.network != "cellular" && o.network != "none")
         return "--network is wifi, cellular or none";
@@ -51,6 +82,9 @@ std::string checkOptions(const Options& o) {
         return "--push-token is 64 hex digits, fail or none";
     if (!o.launchPush.empty() && !base::Value::parseJSON(o.launchPush).isDict())
         return "--launch-push wants a JSON object, e.g. {\"dataType\":\"video\",\"data\":{\"id\":1}}";
+    ApiAddress api;
+    if (!o.api.empty() && !parseApi(o.api, api)) return "--api wants HOST:PORT or HOST:PORT,TLSPORT";
+    if (!o.caFile.empty() && !holdsCertificate(o.caFile)) return "--ca-file " + o.caFile + " holds no PEM certificate";
     return {};
 }
 
@@ -66,6 +100,7 @@ Shell::~Shell() {
     if (delegate_) uikit::Application::sharedApplication().terminate();
     base::UserDefaults::standard().synchronize();
     net::Queue::cancelEverything();
+    net::closeIdleConnections();
     if (service_) service_->stop();
     if (!certDir_.empty()) {
         std::error_code ec;
@@ -92,6 +127,7 @@ bool Shell::start() {
     else loop.useRealClock();
 
     if (!setNetwork(options_.network)) return false;
+    net::setExtraCertificateAuthorityFile(options_.caFile);
 
     net::clearConnectTo();
     if (options_.api.empty()) {
@@ -132,16 +168,10 @@ bool Shell::start() {
         if (service_->tlsPort() > 0) out_ << " (https " << service_->tlsPort() << ")";
         out_ << ", home " << home << "\n";
     } else {
-        auto colon = options_.api.rfind(':');
-        long port = 0;
-        if (colon == std::string::npos || !parseInt(options_.api.substr(colon + 1), port) || port <= 0 ||
-            port > 65535) {
-            out_ << "--api wants HOST:PORT\n";
-            return false;
-        }
-        std::string host = options_.api.substr(0, colon);
-        net::setConnectTo("", 80, host, static_cast<int>(port));
-        net::setConnectTo("", 443, host, static_cast<int>(port));
+        ApiAddress api;
+        parseApi(options_.api, api);  // checked above
+        net::setConnectTo("", 80, api.host, api.port);
+        net::setConnectTo("", 443, api.host, api.tlsPort);
         out_ << "service at " << options_.api << ", home " << home << "\n";
     }
 

@@ -22,7 +22,8 @@ struct Options {
     std::string home;             // sandbox home; "" = the default under the user's data folder
     bool fresh = false;           // empty the home first (a first launch)
     std::string network = "wifi"; // wifi | cellular | none, as the launch sees it
-    std::string api;              // HOST:PORT of another service; "" = the embedded stand-in
+    std::string api;              // HOST:PORT[,TLSPORT] of another service; "" = the embedded stand-in
+    std::string caFile;           // a CA (PEM) trusted besides the system's, for another service's certificate
     bool manualClock = false;     // tests: time moves only through `wait`
     bool echo = false;            // print each command before its output (scripts)
     std::string pushToken;        // the push registration's answer: 64 hex digits, fail or none; "" = the default token

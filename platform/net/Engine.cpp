@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -66,6 +68,72 @@ bool isNumericHost(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &a4) == 1 || inet_pton(AF_INET6, host.c_str(), &a6) == 1;
 }
 
+// The certificate authorities every TLS connection is verified against,
+// loaded once and shared by all TLS contexts (parsing the system bundle costs
+// more than a handshake). A change of the configured files, or of their
+// contents, loads them again. Network thread only.
+class TrustStore {
+public:
+    ~TrustStore() {
+        if (store_) X509_STORE_free(store_);
+    }
+
+    // Identifies what get() would load: each file with its size and time of change.
+    static std::string identity(const TransferConfig& c) {
+        return fileIdentity(c.caFile, "system") + "\n" + fileIdentity(c.extraCaFile, "");
+    }
+
+    // The store for the transfer's files, null when one cannot be read.
+    X509_STORE* get(const TransferConfig& c, CURL* easy) {
+        std::string id = identity(c);
+        if (loaded_ && id == id_) return store_;
+        if (store_) X509_STORE_free(store_);
+        store_ = load(c, easy);
+        id_ = id;
+        loaded_ = true;
+        return store_;
+    }
+
+private:
+    static std::string fileIdentity(const std::string& path, const char* none) {
+        if (path.empty()) return none;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return "missing:" + path;
+        return path + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino);
+    }
+
+    static X509_STORE* load(const TransferConfig& c, CURL* easy) {
+        X509_STORE* store = X509_STORE_new();
+        if (!store) return nullptr;
+        bool ok = false;
+        if (!c.caFile.empty()) {
+            ok = X509_STORE_load_file(store, c.caFile.c_str()) == 1;
+        } else {
+            // The bundle and folder libcurl would load itself.
+            char* file = nullptr;
+            char* dir = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_CAINFO, &file);
+            curl_easy_getinfo(easy, CURLINFO_CAPATH, &dir);
+            if (file && *file) ok = X509_STORE_load_file(store, file) == 1;
+            if (dir && *dir) ok = X509_STORE_load_path(store, dir) == 1 || ok;
+            if (!ok) ok = X509_STORE_set_default_paths(store) == 1;
+        }
+        if (ok && !c.extraCaFile.empty()) ok = X509_STORE_load_file(store, c.extraCaFile.c_str()) == 1;
+        if (!ok) {
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        // As libcurl sets up its own stores: an intermediate in the store may anchor a chain.
+        X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
+        return store;
+    }
+
+    X509_STORE* store_ = nullptr;
+    std::string id_;
+    bool loaded_ = false;
+};
+
 class Engine {
 public:
     static Engine& instance() {
@@ -99,8 +167,10 @@ public:
             stop_ = true;
         }
         wake();
+        closedIdle_.notify_all();
         if (thread_.joinable()) thread_.join();
         curl_multi_cleanup(multi_);
+        for (auto& [key, share] : shares_) curl_share_cleanup(share);
     }
 
 private:
@@ -113,6 +183,30 @@ private:
 
     void wake() { curl_multi_wakeup(multi_); }
 
+public:
+    void closeIdle() {
+        std::unique_lock<std::mutex> lock(mu_);
+        const auto asked = ++closeIdleAsked_;
+        lock.unlock();
+        wake();
+        lock.lock();
+        closedIdle_.wait(lock, [&] { return closeIdleDone_ >= asked || stop_; });
+    }
+
+private:
+    // Network thread: a share no transfer uses is cleaned up, closing its connections.
+    void closeIdleShares() {
+        for (auto it = shares_.begin(); it != shares_.end();) {
+            if (shareUsers_[it->second] > 0) {
+                ++it;
+                continue;
+            }
+            shareUsers_.erase(it->second);
+            curl_share_cleanup(it->second);
+            it = shares_.erase(it);
+        }
+    }
+
     void loop() {
         for (;;) {
             std::vector<std::shared_ptr<Transfer>> adds, removes;
@@ -121,6 +215,11 @@ private:
                 if (stop_) break;
                 adds.swap(adds_);
                 removes.swap(removes_);
+            }
+            std::uint64_t closeAsked;
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                closeAsked = closeIdleAsked_;
             }
             for (auto& t : adds) {
                 bool cancelled;
@@ -131,6 +230,15 @@ private:
                 if (!cancelled) begin(t);
             }
             for (auto& t : removes) drop(t);
+            if (closeAsked != closeIdleHandled_) {
+                closeIdleShares();
+                closeIdleHandled_ = closeAsked;
+                {
+                    std::lock_guard<std::mutex> lock(mu_);
+                    closeIdleDone_ = closeAsked;
+                }
+                closedIdle_.notify_all();
+            }
 
             int running = 0;
             curl_multi_perform(multi_, &running);
@@ -424,11 +532,16 @@ private:
         return socket(addr->family, addr->socktype, addr->protocol);
     }
 
-    // The certificate must carry the expected name while we talk to the
+    // Every TLS context verifies against the shared trust store. With an
+    // expected name, the certificate must carry that name while we talk to the
     // original (numeric) address; after a redirect to another host, that
     // host's own name is checked.
     static CURLcode onSslContext(CURL* easy, void* sslctx, void* ud) {
         auto* t = static_cast<Transfer*>(ud);
+        X509_STORE* store = instance().trust_.get(t->cfg, easy);
+        if (!store) return CURLE_SSL_CACERT_BADFILE;
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslctx), store);
+        if (t->cfg.expectedCertHost.empty()) return CURLE_OK;
         char* eff = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &eff);
         std::string effHost = eff ? hostOfUrl(eff) : std::string();
@@ -475,17 +588,25 @@ private:
         curl_easy_setopt(e, CURLOPT_USERAGENT, c.userAgent.c_str());
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!c.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, c.caFile.c_str());
+        // curl loads no bundle of its own: the context callback hands every
+        // TLS context the shared store.
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        // Nor does it put a store of its own cache in place of ours.
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Engine::onSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
         if (!c.expectedCertHost.empty()) {
             // Our own name check replaces curl's (which would compare with the
             // numeric address); the chain is still verified.
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 0L);
-            curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Engine::onSslContext);
-            curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
-            // A connection checked against one name is not reused for another.
-            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         }
+        // Connections (and TLS sessions) are reused only among transfers that
+        // would verify and route them alike; see shareFor.
+        CURLSH* share = shareFor(c);
+        curl_easy_setopt(e, CURLOPT_SHARE, share);
+        shareOf_[e] = share;
+        ++shareUsers_[share];
         if (c.acceptCompressed) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         if (c.hasAuth) {
             curl_easy_setopt(e, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
@@ -533,6 +654,28 @@ private:
         curl_multi_add_handle(multi_, e);
     }
 
+    // curl matches a cached connection by scheme, host, port, connect-to
+    // target and its own TLS options, but knows nothing of our name check, our
+    // trust store or the loopback rule. Each combination of those gets a
+    // connection and session cache of its own, so that a connection verified
+    // for one expected name never carries a request that expects another.
+    CURLSH* shareFor(const TransferConfig& c) {
+        std::string key = c.expectedCertHost;
+        key += '\n';
+        // The expected name holds for the original address only.
+        if (!c.expectedCertHost.empty()) key += hostOfUrl(c.url);
+        key += '\n';
+        key += TrustStore::identity(c);
+        key += c.loopbackOnly ? "\nloopback" : "\nany";
+        auto it = shares_.find(key);
+        if (it != shares_.end()) return it->second;
+        CURLSH* sh = curl_share_init();
+        curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        shares_.emplace(key, sh);
+        return sh;
+    }
+
     // Cancelled: forget it without a word.
     void drop(const std::shared_ptr<Transfer>& t) {
         if (!t->easy || byEasy_.find(static_cast<CURL*>(t->easy)) == byEasy_.end()) return;
@@ -544,6 +687,10 @@ private:
         if (!e) return;
         curl_multi_remove_handle(multi_, e);
         curl_easy_cleanup(e);
+        if (auto it = shareOf_.find(e); it != shareOf_.end()) {
+            --shareUsers_[it->second];
+            shareOf_.erase(it);
+        }
         curl_slist_free_all(static_cast<curl_slist*>(t->headerList));
         curl_slist_free_all(static_cast<curl_slist*>(t->connectList));
         t->easy = nullptr;
@@ -661,11 +808,19 @@ private:
     bool stop_ = false;
     std::vector<std::shared_ptr<Transfer>> adds_, removes_;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> byEasy_;
+    TrustStore trust_;
+    std::map<std::string, CURLSH*> shares_;
+    std::unordered_map<CURL*, CURLSH*> shareOf_;
+    std::unordered_map<CURLSH*, int> shareUsers_;
+    std::condition_variable closedIdle_;
+    std::uint64_t closeIdleAsked_ = 0, closeIdleDone_ = 0;  // under mu_
+    std::uint64_t closeIdleHandled_ = 0;                     // network thread
 };
 
 }  // namespace
 
 void engineStart(const std::shared_ptr<Transfer>& t) { Engine::instance().start(t); }
 void engineCancel(const std::shared_ptr<Transfer>& t) { Engine::instance().cancel(t); }
+void closeIdleConnections() { Engine::instance().closeIdle(); }
 
 }  // namespace net

@@ -10,6 +10,7 @@ struct SettingsState {
     std::mutex mu;
     std::vector<ConnectTo> table;
     std::string caFile;
+    std::string extraCaFile;
     bool loopbackOnly = false;
     std::string userAgent = "krm";
     Limits limits;
@@ -85,6 +86,18 @@ std::string certificateAuthorityFile() {
     auto& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
     return s.caFile;
+}
+
+void setExtraCertificateAuthorityFile(const std::string& pemPath) {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.extraCaFile = pemPath;
+}
+
+std::string extraCertificateAuthorityFile() {
+    auto& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.extraCaFile;
 }
 
 void setLoopbackOnly(bool on) {

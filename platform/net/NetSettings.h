@@ -33,6 +33,14 @@ ConnectTo resolveConnectTo(const std::string& host, int port);
 void setCertificateAuthorityFile(const std::string& pemPath);
 std::string certificateAuthorityFile();
 
+// Authorities (PEM file) trusted besides those above; "" = none.
+void setExtraCertificateAuthorityFile(const std::string& pemPath);
+std::string extraCertificateAuthorityFile();
+
+// Closes the connections kept for later requests that no transfer is using
+// (a server about to stop need not wait for them). Returns once they are closed.
+void closeIdleConnections();
+
 // When set, every connection must go to a loopback address (127.0.0.0/8, ::1);
 // any other address fails as a connection failure. Tests set it so that a
 // host the table forgot can never be reached.

@@ -144,6 +144,7 @@ void Request::beginTransfer() {
     }
     c.connectTo = connectToTable();
     c.caFile = certificateAuthorityFile();
+    c.extraCaFile = extraCertificateAuthorityFile();
     c.loopbackOnly = loopbackOnly();
     t->owner = weak_from_this();
     transfer_ = t;

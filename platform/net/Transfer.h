@@ -41,7 +41,8 @@ struct TransferConfig {
     std::int64_t streamFrom = 0;
     bool streamAppend = false;
     std::vector<ConnectTo> connectTo;
-    std::string caFile;
+    std::string caFile;       // "" = the system's authorities
+    std::string extraCaFile;  // trusted besides them, "" = none
     bool loopbackOnly = false;
 };
 

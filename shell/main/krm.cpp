@@ -16,9 +16,11 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: krm [--home DIR] [--fresh] [--network wifi|cellular|none] [--api HOST:PORT]\n"
-           "           [--push-token HEX|fail|none] [--launch-push JSON] [--script FILE] [--strict]\n"
+    out << "usage: krm [--home DIR] [--fresh] [--network wifi|cellular|none] [--api HOST:PORT[,TLSPORT]]\n"
+           "           [--ca-file FILE] [--push-token HEX|fail|none] [--launch-push JSON] [--script FILE] [--strict]\n"
            "           [--manual-clock]\n"
+           "  --api          another service: plain HTTP of every host to PORT, TLS to TLSPORT (else PORT)\n"
+           "  --ca-file      a CA (PEM) trusted besides the system's, for that service's certificate\n"
            "  --manual-clock time moves only through `wait` (for scripts that must run alike every time)\n"
            "  --push-token   how the push service answers the registration: a token of 64 hex digits,\n"
            "                 a failure, or no answer (default: a token made from the device identifier)\n"
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
         else if (a == "--fresh") options.fresh = true;
         else if (a == "--network") ok = value(options.network);
         else if (a == "--api") ok = value(options.api);
+        else if (a == "--ca-file") ok = value(options.caFile);
         else if (a == "--push-token") ok = value(options.pushToken);
         else if (a == "--launch-push") ok = value(options.launchPush);
         else if (a == "--script") ok = value(script);

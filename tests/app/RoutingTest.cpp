@@ -16,6 +16,7 @@
 #include "base/KeyedArchive.h"
 #include "base/SharedState.h"
 #include "base/UserDefaults.h"
+#include "net/Queue.h"
 #include "catalogue/DetailMVViewController.h"
 #include "catalogue/DetailMusicListViewController.h"
 #include "catalogue/FirstViewController.h"
@@ -367,6 +368,9 @@ TEST_F(RoutingTest, AHomePagePushTappedInTheBackgroundSelectsTheHomeTabAndResets
     sdk::PushService::shared().install();
     ASSERT_TRUE(app().launch());
     showMain();
+    // The launch's token binding ends first: its answer stores the device's own token.
+    ASSERT_TRUE(harness.waitForServiceRequests("apns/bind.json", 1));
+    ASSERT_TRUE(harness.runUntil([] { return net::Queue::shared().operationCount() == 0; }));
     base::UserDefaults::standard().setString(AppDelegate::kDeviceTokenKey, "feed01");
     delegate->tabBarController->setSelectedIndex(1);
     harness.advance(1.0);

@@ -154,6 +154,7 @@ Harness::Harness(HarnessOptions options) {
 
 Harness::~Harness() {
     net::Queue::cancelEverything();  // before the stand-in stops: nothing waits on it
+    net::closeIdleConnections();
     if (service_) service_->stop();
     net::clearConnectTo();
     net::setCertificateAuthorityFile("");
