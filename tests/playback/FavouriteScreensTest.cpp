@@ -498,3 +498,43 @@ TEST_F(FavouriteScreensTest, ASecondPlaylistNeverShowsTheFirstOnesMvs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FavouriteScreensTest, InWeChatModeTheListsAreReadOnly) {
+    for (bool mvs : {true, false}) {
+        SCOPED_TRACE(mvs ? "MVs" : "澜单");
+        if (mvs) open<FavMVViewController>(kCollector, true);
+        else open<FavMVListViewController>(kCollector, true);
+        ASSERT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
+        EXPECT_FALSE(page->editButton);
+        EXPECT_FALSE(page->navigationItem()->rightBarButtonItem());
+        EXPECT_FALSE(page->tableViewControl->canEditRowAtIndexPath(*page->theTableView, IndexPath::make(0, 0)).value_or(false));
+        page->tableViewCommitEditingTableViewStyle(*page->theTableView, TableViewCellEditingStyle::Delete, IndexPath::make(0, 0));
+        harness.advance(1);
+        EXPECT_EQ(sent(kMvDelete) + sent(kListDelete), 0u);
+        if (auto screen = std::dynamic_pointer_cast<FavMVViewController>(page)) {
+            screen->playVideoCellRow(0);
+            harness.advance(1);
+            EXPECT_FALSE(page->presentedViewController()) << "no player from WeChat";
+        }
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(FavouriteScreensTest, AServerErrorToAPageEndsThePullThatAskedAndKeepsTheRows) {
+    open<FavMVViewController>(kCollector);
+    ASSERT_TRUE(waitRows(20));
+    harness.service().setFault(kMvList, Fault::errorReply(20500, "busy", "服务器正忙").once());
+    pullUp();
+    ASSERT_TRUE(waitText("服务器正忙"));
+    EXPECT_FALSE(page->tableViewControl->isFloorReloading());
+    EXPECT_EQ(rows(), 20u);
+    EXPECT_EQ(ShareMemCache::getInstance().favMvModuleCacheData().arrayValue("videos").size(), 20u);
+    harness.advance(3);
+    pullUp();
+    ASSERT_TRUE(waitRows(40));
+    EXPECT_EQ(harness.service().lastRequest(kMvList).field("offset"), "20");
+}
+
+}  // namespace
