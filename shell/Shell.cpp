@@ -22,6 +22,7 @@
 #include "service/Service.h"
 #include "service/TestCertificates.h"
 #include "sdk/PushService.h"
+#include "shell/LegacyStore.h"
 #include "shell/ShellSupport.h"
 #include "uikit/Application.h"
 #include "uikit/Finger.h"
@@ -85,6 +86,7 @@ std::string checkOptions(const Options& o) {
     ApiAddress api;
     if (!o.api.empty() && !parseApi(o.api, api)) return "--api wants HOST:PORT or HOST:PORT,TLSPORT";
     if (!o.caFile.empty() && !holdsCertificate(o.caFile)) return "--ca-file " + o.caFile + " holds no PEM certificate";
+    if (o.legacyStore && !o.fresh) return "--legacy-store needs --fresh (it seeds a new home only)";
     return {};
 }
 
@@ -122,6 +124,10 @@ bool Shell::start() {
         return false;
     }
     base::Sandbox::setHome(home);
+    if (options_.legacyStore && !seedLegacyStore()) {
+        out_ << "cannot write the local store in " << home << "\n";
+        return false;
+    }
     auto& loop = base::RunLoop::main();
     if (options_.manualClock) loop.useManualClock();
     else loop.useRealClock();
