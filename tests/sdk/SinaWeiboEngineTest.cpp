@@ -213,6 +213,7 @@ TEST_F(SinaWeiboTest, PostsAndFollowsArriveWithTheirFieldsAndReportOnce) {
             }
         }
         EXPECT_EQ(sdk::SinaWeiboEngine::create(config(Network::Sina))->accessToken(), token) << "a failure keeps the login";
+        EXPECT_EQ(defaultsAndLog().find(token), std::string::npos) << "the token in the user defaults or the log";
     }
 }
 
