@@ -1,25 +1,60 @@
 #pragma once
-// The add-to-playlist action for the MVs shown on a screen. It keeps the
-// screen (not retained) and the view the choice relates to, and puts its
-// progress indicator, tagged 6000, on the screen's view: while that indicator
-// shows a text the screen refuses further actions. Adding needs a network and
-// a login; without a login the login screen opens in a navigation controller
-// of its own.
+// The add-to-playlist action: puts one MV into one of the user's own 澜单, or
+// into a new one. A host (the MV detail page, a list's cell controller)
+// creates it once with the presenting screen (not retained) and the view the
+// sheet shows in, then for each run sets the MV and the tip host and calls
+// showActionSheet.
 //
-// This holds the checks and counts the sheets asked for; the sheet of the
-// user's playlists comes with the playlist work.
+// A run needs a network and a login (without one the login screen opens in a
+// navigation controller of its own and the run ends). The first run of a
+// logged-in user uploads the 澜单 an earlier version kept in the local store
+// while the "USERPLAYLIST" flag of "SYNCHRO_DICT" is YES. Then the user's
+// 澜单 ("playlist/me.json", the first page) are offered in the sheet "添加MV到"
+// after "新建澜单"; the sheet shows only while the presenting screen is the
+// visible screen of the selected tab. A new 澜单's name is checked (2 to 50
+// characters once blanks are trimmed) and sent as typed, URL-escaped inside
+// the form value, which the server decodes once more.
+//
+// The progress indicator lies on the presenting screen's view with the tag
+// 6000; its label is emptied on every reply, since the MV detail page refuses
+// further actions while it shows a text. One server client: a new request
+// replaces a running one silently.
 
 #include <memory>
+#include <string>
 
+#include "base/RunLoop.h"
 #include "base/Value.h"
+#include "core/DataRequest.h"
+#include "ui/CueTextPromptAlertView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/VideoCellControl.h"
+#include "uikit/ActionSheet.h"
 #include "uikit/ViewController.h"
 
-class AddToPlayList : public AddToPlayListAction {
+class AddToPlayList : public AddToPlayListAction,
+                      public uikit::ActionSheetDelegate,
+                      public std::enable_shared_from_this<AddToPlayList> {
 public:
     static constexpr int kIndicatorTag = 6000;
+    static constexpr int kTipTag = 4001;
+    static constexpr int kAlreadyInPlaylistCode = 20206;
+    static constexpr size_t kMaxTitleLength = 50;
+    static constexpr double kPromptDelay = 0.4;
+    static constexpr double kTipDelay = 0.2;
     static constexpr const char* kNoNetworkText = "网络无连接,请稍后重试!";
+    static constexpr const char* kSheetTitle = "添加MV到";
+    static constexpr const char* kNewPlaylistTitle = "新建澜单";
+    static constexpr const char* kCancelTitle = "取消";
+    static constexpr const char* kPlaceholder = "请输入澜单名称...";
+    static constexpr const char* kTooShortText = "澜单名称长度过短, 请重新输入!";
+    static constexpr const char* kAddedText = "添加MV到澜单成功";
+    static constexpr const char* kRefreshUserPlayList = "refreshUserPlayList";
+    static constexpr const char* kRefreshDetailUserPlayList = "refreshDetailUserPlayList";
+    static constexpr const char* kListPath = "playlist/me.json";
+    static constexpr const char* kUploadPath = "playlist/create_batch.json";
+    static constexpr const char* kCreatePath = "playlist/create.json";
+    static constexpr const char* kAddPath = "playlist/add_video.json";
 
     static std::shared_ptr<AddToPlayList> initWithTheViewController(const std::shared_ptr<uikit::ViewController>& screen,
                                                                     const uikit::ViewPtr& showView);
@@ -30,14 +65,60 @@ public:
     const base::Value& dataDict() const { return dataDict_; }
     const uikit::ViewPtr& alertViewInTheView() const { return alertView_; }
     const std::shared_ptr<KRMLoadingHUD>& loadingView() const { return loadingView_; }
-    // Sheets that passed the checks.
+    // The user's 澜单 of the last list reply, and the target of the last add or create.
+    const base::Value& playListAry() const { return playListAry_; }
+    const base::Value& currentListDict() const { return currentListDict_; }
+    // The prompt for a new 澜单's name while it is open.
+    const std::shared_ptr<CueTextPromptAlertView>& prompt() const { return prompt_; }
+    // Runs that passed the network and login checks.
     int sheetsShown() const { return sheetsShown_; }
 
+    // Whether a new 澜单's name passes: longer than one character once spaces
+    // and tabs are trimmed from both ends. Otherwise the error alert shows.
+    static bool checkTitle(const std::string& title);
+
+    // ActionSheetDelegate
+    void clickedButtonAtIndex(uikit::ActionSheet& sheet, int index) override;
+
 private:
+    bool addButtonToActionSheet();
+    void requestData();
+    void synchroData();
+    void requestSuccessSynchro(const base::Value& reply);
+    void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
+    void refreshQueryPlayList();
+    void requestSuccessQueryUserList(const base::Value& reply);
+    void requestErrorQueryList(const std::shared_ptr<net::Request>& failed);
+    void enableWhenCreatePlayList(bool enabled);
+    void createPlayList();
+    void createNewUserMusicList(const std::string& name);
+    void createNewUserList(const std::string& name);
+    void requestSuccessCreateList(const base::Value& reply);
+    void addVideoToUserPlayList(const base::Value& playlist);
+    void requestSuccessAddMvToPlayList(const base::Value& reply);
+    // A transfer of the create or the add failed.
+    void requestErrorChange(const std::shared_ptr<net::Request>& failed);
+    void showTipView();
+    void addedOrCreated();
+
+    void showHud(const std::string& text);
+    void hideHud();
+    void send(const std::string& path, const std::string& method, base::Value params,
+              void (AddToPlayList::*success)(const base::Value&),
+              void (AddToPlayList::*error)(const std::shared_ptr<net::Request>&));
+    bool presenterIsVisible() const;
+    static void showServerError(const base::Value& reply);
+
+    std::shared_ptr<uikit::ActionSheet> theActionSheet_;
+    std::shared_ptr<KRMLoadingHUD> loadingView_;
     std::weak_ptr<uikit::ViewController> screen_;  // not retained
-    uikit::ViewPtr showView_;
     base::Value dataDict_;
     uikit::ViewPtr alertView_;
-    std::shared_ptr<KRMLoadingHUD> loadingView_;
+    std::unique_ptr<DataRequest> addToListReq_;
+    base::Value playListAry_ = base::Value::array();
+    base::Value currentListDict_;
+    uikit::ViewPtr showView_;
+    std::shared_ptr<CueTextPromptAlertView> prompt_;
     int sheetsShown_ = 0;
+    base::Scheduled scheduled_;
 };

@@ -1,12 +1,44 @@
 #pragma once
-// The favourite MVs. Its list is still to come; for now the screen
-// opens, keeps its WeChat mode and goes back.
+// The user's favourite MVs ("video/favorites.json"), on the shared favourite
+// list (FavouriteListScreen): MV rows, a row opening the MV's detail page, a
+// thumbnail playing the MV. A failed delete is not sent again: it says so and
+// leaves edit mode.
 
-#include "ui/PushedListScreen.h"
-#include "ui/UserDetailBaseViewController.h"
+#include <memory>
 
-class FavMVViewController : public PushedListScreen<UserDetailBaseViewController> {
+#include "playback/FavouriteListScreen.h"
+#include "ui/PlayVideoDelegate.h"
+#include "ui/VideoCellControl.h"
+
+class FavMVViewController : public FavouriteListScreen, public PlayVideoDelegate {
 public:
-    explicit FavMVViewController(std::string nibName = {}) : PushedListScreen<UserDetailBaseViewController>(std::move(nibName)) {}
+    static constexpr const char* kCellIdentifier = "MVVideo";
+    static const Kind kKind;
+
+    explicit FavMVViewController(std::string nibName = {}) : FavouriteListScreen(std::move(nibName), kKind) {}
     std::string className() const override { return "FavMVViewController"; }
+
+    std::shared_ptr<VideoCellControl> cellControl;
+
+    static int& retryCounter();
+
+    void viewDidLoad() override;
+
+    // TableViewControlDelegate
+    std::shared_ptr<uikit::TableViewCell> customTableView(uikit::TableView& table, const uikit::IndexPath& ip) override;
+    void customCell(const std::shared_ptr<uikit::TableViewCell>& cell, const uikit::IndexPath& ip) override;
+    bool didSelectRowAtIndexPath(const uikit::IndexPath& ip) override;
+    // PlayVideoDelegate
+    void playVideoCellRow(int row) override;
+
+protected:
+    std::string localIds() const override;
+    base::Value cachedList() const override;
+    void cacheFirstPage(const base::Value& success) override;
+    void cacheFurtherPage(const base::Value& success) override;
+    void uncache(const base::Value& row) override;
+    int& retryCount() const override { return retryCounter(); }
+    void deleteFailed(const base::Value& row) override;
+    void rowsChanged() override;
+    uikit::Rect emptyViewFrame() override;
 };

@@ -22,6 +22,7 @@
 #include "service/Service.h"
 #include "service/TestCertificates.h"
 #include "sdk/PushService.h"
+#include "shell/LegacyStore.h"
 #include "shell/ShellSupport.h"
 #include "uikit/Application.h"
 #include "uikit/Finger.h"
@@ -51,6 +52,7 @@ std::string checkOptions(const Options& o) {
         return "--push-token is 64 hex digits, fail or none";
     if (!o.launchPush.empty() && !base::Value::parseJSON(o.launchPush).isDict())
         return "--launch-push wants a JSON object, e.g. {\"dataType\":\"video\",\"data\":{\"id\":1}}";
+    if (o.legacyStore && !o.fresh) return "--legacy-store needs --fresh (it seeds a new home only)";
     return {};
 }
 
@@ -87,6 +89,10 @@ bool Shell::start() {
         return false;
     }
     base::Sandbox::setHome(home);
+    if (options_.legacyStore && !seedLegacyStore()) {
+        out_ << "cannot write the local store in " << home << "\n";
+        return false;
+    }
     auto& loop = base::RunLoop::main();
     if (options_.manualClock) loop.useManualClock();
     else loop.useRealClock();

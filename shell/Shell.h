@@ -21,6 +21,7 @@ namespace shell {
 struct Options {
     std::string home;             // sandbox home; "" = the default under the user's data folder
     bool fresh = false;           // empty the home first (a first launch)
+    bool legacyStore = false;     // with fresh: the store holds an earlier version's rows (shell/LegacyStore.h)
     std::string network = "wifi"; // wifi | cellular | none, as the launch sees it
     std::string api;              // HOST:PORT of another service; "" = the embedded stand-in
     bool manualClock = false;     // tests: time moves only through `wait`

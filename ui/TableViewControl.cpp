@@ -67,31 +67,35 @@ void TableViewControl::theTableViewRemoveFloorRefreshHeaderView() {
     floorView_->setDelegate(nullptr);
 }
 
-void TableViewControl::addHeadRefreshHeaderViewInTableView(const std::shared_ptr<TableView>& table) {
-    if (!headView_ || !table || headView_->superviewRaw() == table.get()) return;
-    table->addSubview(headView_);
-    if (!headView_->delegate()) headView_->setDelegate(shared_from_this());
+bool TableViewControl::hasMorePages(int rows) const {
+    return morePages ? morePages() : static_cast<unsigned>(rows) < totalCount && totalCount > kPagingThreshold;
 }
 
-void TableViewControl::theTableViewRemoveHeadRefreshHeaderView() {
-    if (!headView_) return;
-    theTableViewRemoveView(headView_);
-    headView_->setDelegate(nullptr);
+void TableViewControl::setPullViewsShown(bool shown) {
+    pullViewsShown_ = shown;
+    if (!shown) {
+        theTableViewRemoveView(headView_);
+        if (headView_) headView_->setDelegate(nullptr);
+        theTableViewRemoveFloorRefreshHeaderView();
+        return;
+    }
+    const int n = rowCount();
+    if (n <= 0) return;
+    theTableViewAddView(headView_);
+    if (hasMorePages(n)) theTableViewAddView(floorView_);
 }
 
 // ---- Table data source and delegate ----
 
 int TableViewControl::numberOfRowsInSection(TableView& table, int) {
     const int n = rowCount();
-    if (n <= 0) {
+    if (n <= 0 || !pullViewsShown_) {
         theTableViewRemoveView(headView_);
         theTableViewRemoveView(floorView_);
     } else {
         theTableViewAddView(headView_);
         theTableViewAddView(floorView_);
-        const bool more =
-            morePages ? morePages() : static_cast<unsigned>(n) < totalCount && totalCount > kPagingThreshold;
-        if (!more) theTableViewRemoveView(floorView_);
+        if (!hasMorePages(n)) theTableViewRemoveView(floorView_);
     }
     auto delegate = tableviewControlDelegate();
     if (delegate && delegate->answersArtistTableView()) {

@@ -117,9 +117,12 @@ public:
     void doneLoadingPullRefreshView();
     void addFloorRefreshHeaderViewInTableView(const std::shared_ptr<uikit::TableView>& table);
     void theTableViewRemoveFloorRefreshHeaderView();
-    // The same for the pull-down header (a list in editing mode takes it off).
-    void addHeadRefreshHeaderViewInTableView(const std::shared_ptr<uikit::TableView>& table);
-    void theTableViewRemoveHeadRefreshHeaderView();
+    // Takes both pull views off the table, their delegates cleared, until they
+    // are shown again (a screen's edit mode): reloads do not bring them back.
+    // Shown again, the header returns with rows and the footer only while
+    // there are more pages.
+    void setPullViewsShown(bool shown);
+    bool pullViewsShown() const { return pullViewsShown_; }
     void enableWhenRefresh(bool enabled);
 
     // ---- Table data source and delegate ----
@@ -139,6 +142,7 @@ public:
 
 protected:
     void initRefreshView(int refreshViewType);
+    bool hasMorePages(int rows) const;
     // The number of rows held (dataAry's count here).
     virtual int rowCount() const { return static_cast<int>(dataAry.size()); }
 
@@ -155,6 +159,7 @@ private:
     std::shared_ptr<uikit::TableView> table_;
     std::shared_ptr<PullRefreshTableFloorView> floorView_;
     std::shared_ptr<PullRefreshTableHeaderView> headView_;
+    bool pullViewsShown_ = true;
     bool headReloading_ = false;
     bool floorReloading_ = false;
 };

@@ -18,8 +18,10 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: krm [--home DIR] [--fresh] [--network wifi|cellular|none] [--api HOST:PORT]\n"
            "           [--push-token HEX|fail|none] [--launch-push JSON] [--script FILE] [--strict]\n"
-           "           [--manual-clock]\n"
+           "           [--manual-clock] [--legacy-store]\n"
            "  --manual-clock time moves only through `wait` (for scripts that must run alike every time)\n"
+           "  --legacy-store with --fresh: the store holds the favourites and own 澜单 an earlier version\n"
+           "                 kept (25 MVs, 3 favourite and 2 own 澜单), for the one-time uploads\n"
            "  --push-token   how the push service answers the registration: a token of 64 hex digits,\n"
            "                 a failure, or no answer (default: a token made from the device identifier)\n"
            "  --launch-push  the client is started by a tap on this remote notification (a JSON object)\n"
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         else if (a == "--launch-push") ok = value(options.launchPush);
         else if (a == "--script") ok = value(script);
         else if (a == "--strict") strict = true;
+        else if (a == "--legacy-store") options.legacyStore = true;
         else if (a == "--manual-clock") options.manualClock = true;  // tests: time moves only by `wait`
         else if (a == "--help" || a == "-h") {
             usage(std::cout);

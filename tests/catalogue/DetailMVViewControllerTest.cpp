@@ -448,6 +448,8 @@ TEST_F(DetailMVTest, TheBarsActionsGetTheCompletedMvWhileNoActionIsInProgress) {
     ASSERT_TRUE(shown(page));
     EXPECT_EQ(page->bottomBar->alpha(), 1);
     tapTag(1001);
+    // The favourite waits for the add's answer (the user's 澜单).
+    ASSERT_TRUE(harness.runUntil([&] { return page->addToPlayList->loadingView()->labelText().empty(); }));
     tapTag(1002);
     // The download waits for the favourite's answer and its tip.
     ASSERT_TRUE(harness.runUntil([&] { return page->favMv->loadingView()->labelText().empty(); }));

@@ -28,11 +28,12 @@ protected:
         resetClient();
     }
 
-    // Starts the shell on a fresh home of the test's own.
-    void startShell() {
+    // Starts the shell on a fresh home of the test's own (legacyStore: `--legacy-store`).
+    void startShell(bool legacyStore = false) {
         shell::Options options;
         options.home = harness.homePath("krm");
         options.fresh = true;
+        options.legacyStore = legacyStore;
         options.manualClock = true;
         options.echo = true;
         sh = std::make_unique<shell::Shell>(options, out);

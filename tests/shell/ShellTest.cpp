@@ -235,7 +235,8 @@ TEST_F(ShellProgramTest, TheNewStartOptionsAreListedCheckedAndCarried) {
     EXPECT_NE(help.out.find("--push-token HEX|fail|none"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--launch-push JSON"), std::string::npos) << help.out;
 
-    for (const char* bad : {"--push-token 1234", "--push-token", "--launch-push '[1]'", "--launch-push 'nojson'"}) {
+    for (const char* bad : {"--push-token 1234", "--push-token", "--launch-push '[1]'", "--launch-push 'nojson'",
+                            "--legacy-store"}) {
         KrmRun r = krm("screen\n", bad);
         EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
         EXPECT_EQ(r.out.find("> screen"), std::string::npos) << bad;

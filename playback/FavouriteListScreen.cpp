@@ -1,0 +1,378 @@
+#include "playback/FavouriteListScreen.h"
+
+#include "core/PageCount.h"
+#include "core/ShareConfig.h"
+#include "net/Request.h"
+#include "playback/SynchroFlags.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/KRMUIButton.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/Image.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+using namespace uikit;
+
+FavouriteListScreen::FavouriteListScreen(std::string nibName, const Kind& kind)
+    : PushedListScreen<UserDetailBaseViewController>(std::move(nibName)), kind_(kind) {}
+
+FavouriteListScreen::~FavouriteListScreen() = default;
+
+// ---- View ----
+
+void FavouriteListScreen::viewDidLoad() {
+    PushedListScreen<UserDetailBaseViewController>::viewDidLoad();
+    auto self = selfAs<FavouriteListScreen>();
+    std::weak_ptr<FavouriteListScreen> weak = self;
+    const Rect app = Screen::mainScreen().applicationFrame();
+    view()->setFrame(app);
+    if (!isFromWeixin()) {
+        editButton = makeBarButton("editButton", [weak](Button&) {
+            if (auto s = weak.lock()) s->editTableView();
+        });
+        navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editButton));
+    }
+    navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named(kind_.titleImage)));
+
+    theTableView = std::make_shared<TableView>(Rect{0, 0, app.width(), app.height() - 44});
+    theTableView->setBackgroundColor(Color::clearColor());
+    theTableView->setSeparatorColor(Color::clearColor());
+    view()->addSubview(theTableView);
+
+    tableViewControl = CoreDataTableViewController::initWithTableView(theTableView);
+    tableViewControl->setTableviewControlDelegate(self);
+    tableViewControl->setRefreshDelegate(self);
+    tableViewControl->setEditTableViewDelegate(self);
+    tableViewControl->isEdit = !isFromWeixin();
+
+    dataRequest = std::make_unique<DataRequest>();
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
+    observer_ = base::NotificationCenter::defaultCenter().addObserver(kind_.notification, [weak](const base::Notification&) {
+        if (auto s = weak.lock()) s->refreshDataTable();
+    });
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void FavouriteListScreen::viewWillAppear(bool animated) {
+    PushedListScreen<UserDetailBaseViewController>::viewWillAppear(animated);
+    if (isPull) {
+        isPull = false;
+        return;
+    }
+    requestData();
+}
+
+void FavouriteListScreen::viewWillDisappear(bool animated) {
+    PushedListScreen<UserDetailBaseViewController>::viewWillDisappear(animated);
+    // Rows come from the server only: no store controller reports to this list.
+    if (tableViewControl && tableViewControl->fetchedResultsController())
+        tableViewControl->setFetchedResultsController(nullptr);
+}
+
+void FavouriteListScreen::refreshViewData() { requestData(); }
+
+void FavouriteListScreen::requestData() {
+    if (SynchroFlags::needsUpload(kind_.flag))
+        synchroData();
+    else
+        refreshDataTable();
+}
+
+// ---- The one-time upload ----
+
+void FavouriteListScreen::synchroData() {
+    showLoadingView(std::string(kSynchroText));
+    refreshSynchroData();
+}
+
+void FavouriteListScreen::refreshSynchroData() {
+    // Read anew for every send: the local rows are the truth until the server took them.
+    const std::string ids = localIds();
+    if (ids.empty()) {
+        SynchroFlags::clear(kind_.flag);
+        showLoadingView();
+        refreshNewestData();
+        return;
+    }
+    scheduled_.cancel("cachedList");
+    dropRequestInFlight();
+    uploading_ = true;
+    std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kind_.uploadPath + "#POST#TOKEN", base::Value::dict({{"ids", ids}}),
+        [weak](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
+        },
+        [weak](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
+        });
+}
+
+void FavouriteListScreen::requestSuccessSynchro(const base::Value& reply) {
+    uploading_ = false;
+    refreshPending_ = false;
+    retryCount() = 0;
+    hideLoadingView();
+    if (reply.has("error")) {
+        // The flag stays: the next opening uploads again.
+        const std::string message = reply.stringValue("display_message");
+        showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
+        return;
+    }
+    SynchroFlags::clear(kind_.flag);
+    showLoadingView();
+    refreshNewestData();
+}
+
+void FavouriteListScreen::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    uploading_ = false;
+    int& count = retryCount();
+    if (count < kMaxResends) {
+        ++count;
+        refreshSynchroData();
+        return;
+    }
+    // Given up; only a server reply sets the counter back.
+    refreshPending_ = false;
+    hideLoadingView();
+    showErrorView(0, std::string(kWeakNetworkText));
+}
+
+// ---- Pages ----
+
+void FavouriteListScreen::refreshDataTable() {
+    if (uploading_ || deleting_) {
+        // Shown once the server has answered.
+        refreshPending_ = true;
+        return;
+    }
+    showLoadingView();
+    if (!cachedList().isDict()) {
+        refreshNewestData();
+        return;
+    }
+    // The cached list wins over a page still on its way.
+    dropRequestInFlight();
+    tableViewControl->refreshState = 0;
+    std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
+    scheduled_.after(kCachedListDelay, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        // The list as it is now: patches made meanwhile show too.
+        base::Value now = self->cachedList();
+        if (now.isDict())
+            self->dealWithSuccessData(now, {self->kind_.listPath, 0, ListPageRequest::Kind::FirstPage});
+        else
+            self->refreshNewestData();
+    }, "cachedList");
+}
+
+void FavouriteListScreen::refreshNewestData(ListPageRequest::Kind kind) {
+    tableViewControl->refreshState = 0;
+    sendPage({kind_.listPath, 0, kind});
+}
+
+void FavouriteListScreen::refreshMoreData() {
+    tableViewControl->refreshState = 1;
+    sendPage(pages_->nextPage());
+}
+
+void FavouriteListScreen::sendPage(const ListPageRequest& request) {
+    scheduled_.cancel("cachedList");
+    dropRequestInFlight();
+    pages_->begin(request);
+    std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kind_.listPath + "#GET#TOKEN",
+        base::Value::dict({{"offset", request.offset}}),
+        [weak, request](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSucess(reply, request);
+        },
+        [weak, request](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed, request);
+        });
+}
+
+void FavouriteListScreen::dropRequestInFlight() {
+    if (deleting_ || uploading_) {
+        deleting_.reset();
+        uploading_ = false;
+        dataRequest->cacelRequest();
+        hideLoadingView();
+    }
+    pages_->drop();
+}
+
+void FavouriteListScreen::requestSucess(const base::Value& reply, const ListPageRequest& request) {
+    const base::Value success = reply.dictValue("success");
+    // A list that is not an array gives no rows: the reply counts as broken,
+    // and the rows and cached pages held stay.
+    const bool broken = success.isNull() || (success.has(kind_.listKey) && !success[kind_.listKey].isArray());
+    if (reply.has("error") || broken) {
+        pages_->serverError(reply, request);
+        return;
+    }
+    pages_->answered();
+    if (request.kind == ListPageRequest::Kind::PullUp)
+        cacheFurtherPage(success);
+    else
+        cacheFirstPage(success);
+    dealWithSuccessData(success, request);
+}
+
+void FavouriteListScreen::requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request) {
+    pages_->failed(failed, request);
+}
+
+void FavouriteListScreen::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
+    if (success.isNull()) return;
+    hideErrorView();
+    hideLoadingView();
+    theTableView->setDataSource(tableViewControl);
+    theTableView->setDelegate(tableViewControl);
+    // Counted before the table asks whether there is more.
+    pages_->shown(request, success.arrayValue(kind_.listKey).size());
+    tableViewControl->tableViewSucessRequest(success, request);
+    rowsChanged();
+}
+
+bool FavouriteListScreen::customCellDataAry(base::Value& list, const base::Value& success) {
+    // A row the list holds already (a later page repeating one) is not listed twice.
+    for (const auto& row : success.arrayValue(kind_.listKey).items()) {
+        if (!row.isDict()) continue;
+        if (!PageCount::holds(tableViewControl->dataAry, row) && !PageCount::holds(list, row)) list.append(row);
+    }
+    return true;
+}
+
+void FavouriteListScreen::reloadHeadRefresh() {
+    auto self = selfAs<FavouriteListScreen>();
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
+}
+
+void FavouriteListScreen::reloadFloorRefresh() {
+    auto self = selfAs<FavouriteListScreen>();
+    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
+                 [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
+}
+
+void FavouriteListScreen::refreshFail(const std::shared_ptr<net::Request>& failed) { pages_->refreshFail(failed); }
+
+// ---- Editing ----
+
+void FavouriteListScreen::showEditButton(const std::string& image) {
+    if (!editButton) return;
+    editButton->setImage(Image::named(image), ControlState::Normal);
+    editButton->setImage(Image::named(image + "_Sel"), ControlState::Highlighted);
+}
+
+void FavouriteListScreen::editTableView() {
+    if (theTableView->isEditing()) {
+        endEditing();
+        return;
+    }
+    tableViewControl->setEditing(true, true);
+    showEditButton("finishButton");
+    CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), false);
+    tableViewControl->setPullViewsShown(false);
+}
+
+void FavouriteListScreen::endEditing() {
+    tableViewControl->setEditing(false, true);
+    showEditButton("editButton");
+    CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), true);
+    tableViewControl->setPullViewsShown(true);
+}
+
+void FavouriteListScreen::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
+                                                               const IndexPath& ip) {
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin() || !hasRow(ip.row)) return;
+    if (!DataRequest::isReachable()) {
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        return;
+    }
+    if (!mayDelete()) return;
+    showLoadingView(std::string(kDeletingText));
+    delIndex = ip;
+    refreshDelete();
+}
+
+void FavouriteListScreen::refreshDelete() {
+    if (delIndex.isNone() || !hasRow(delIndex.row)) {
+        hideLoadingView();
+        return;
+    }
+    sendDelete(rowAt(delIndex.row));
+}
+
+void FavouriteListScreen::sendDelete(const base::Value& row) {
+    scheduled_.cancel("cachedList");
+    dropRequestInFlight();  // the one client: a page under way is dropped
+    deleting_ = row;
+    std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kind_.deletePath + "#POST#TOKEN",
+        base::Value::dict({{"id", row["id"]}}),
+        [weak, row](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessDelete(reply, row);
+        },
+        [weak, row](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorDelete(failed, row);
+        });
+}
+
+void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const base::Value& row) {
+    deleting_.reset();
+    delIndex = IndexPath::none();
+    retryCount() = 0;
+    hideLoadingView();
+    if (reply.has("error")) {
+        const std::string message = reply.stringValue("display_message");
+        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+    } else {
+        // The row that was deleted, wherever it is now; none: only the total and the cache change.
+        const std::string id = PageCount::idOf(row);
+        bool removed = false;
+        if (base::Array* held = tableViewControl->dataAry.mutableItems())
+            removed = std::erase_if(*held, [&](const base::Value& r) { return PageCount::idOf(r) == id; }) > 0;
+        if (removed) pages_->count().deleted(row);
+        if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
+        theTableView->reloadData();
+        uncache(row);
+        rowsChanged();
+    }
+    if (refreshPending_) {
+        refreshPending_ = false;
+        refreshDataTable();
+    }
+}
+
+void FavouriteListScreen::requestErrorDelete(const std::shared_ptr<net::Request>&, const base::Value& row) {
+    deleting_.reset();
+    deleteFailed(row);
+    if (!deleting_ && refreshPending_) {
+        refreshPending_ = false;
+        refreshDataTable();
+    }
+}
+
+// ---- Rows ----
+
+void FavouriteListScreen::tableViewDataCount(TableView&, long dataCount) {
+    if (dataCount > 0) {
+        if (nodataView) nodataView->removeFromSuperview();
+        return;
+    }
+    if (!nodataView) {
+        nodataView = NoDataView::create(emptyViewFrame());
+        nodataView->setImage(Image::named("Nodata"));
+        nodataView->setFirstText(kind_.emptyText);
+        nodataView->setOffImage(Image::named("FavoritesButton"));
+        nodataView->setIsIcon(true);
+        nodataView->setSecondText(kind_.emptyHintText);
+    }
+    if (nodataView->superviewRaw() != view().get()) view()->addSubview(nodataView);
+}

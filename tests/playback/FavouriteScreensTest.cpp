@@ -1,0 +1,500 @@
+// The favourite MVs and favourite 澜单 screens against the stand-in over real
+// HTTP, on the manual clock: the one-time upload of the local favourites, the
+// pages kept in the reply cache, editing and deleting, and what rows and
+// pictures open.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/KeyedArchive.h"
+#include "base/Reachability.h"
+#include "base/UserDefaults.h"
+#include "catalogue/DetailMVViewController.h"
+#include "core/ShareMemCache.h"
+#include "core/UserAccountInfo.h"
+#include "playback/FavMVListViewController.h"
+#include "playback/FavMVViewController.h"
+#include "playback/FavObj.h"
+#include "playback/KRMMoviePlayerViewController.h"
+#include "playback/SynchroFlags.h"
+#include "support/Harness.h"
+#include "support/LegacyRows.h"
+#include "ui/DealErrorView.h"
+#include "ui/KRMLoadingHUD.h"
+#include "ui/VideoListTableViewCell.h"
+#include "uikit/Finger.h"
+#include "uikit/Image.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/ScreenReader.h"
+#include "uikit/Window.h"
+
+using namespace uikit;
+using base::Value;
+using service::Fault;
+using Kind = service::UserStore::FavKind;
+namespace legacy = krmtest::legacy;
+
+namespace {
+
+constexpr long long kTester = 1001, kCollector = 1009;
+constexpr const char* kMvList = "video/favorites.json";
+constexpr const char* kMvUpload = "video/favorites/create_batch.json";
+constexpr const char* kMvDelete = "video/favorites/delete.json";
+constexpr const char* kListList = "playlist/favorites.json";
+constexpr const char* kListUpload = "playlist/favorites/create_batch.json";
+constexpr const char* kListDelete = "playlist/favorites/delete.json";
+
+class FavouriteScreensTest : public krmtest::HarnessTest {
+public:
+    void TearDown() override {
+        if (window) window->setHidden(true);
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        Finger::reset();
+    }
+    void logIn(long long uid) {
+        const std::string token = harness.service().accounts().issueToken(uid);
+        UserAccountInfo::getInstance()->storeDataWithLoginDict(
+            Value::dict({{"access_token", token}, {"user", Value::dict({{"uid", uid}})}}));
+    }
+    static void setFlags(bool yes) {
+        const Value flags = Value::dict({{"FAVPLAYLIST", yes}, {"FAVMV", yes}, {"USERPLAYLIST", yes}});
+        base::UserDefaults::standard().setObject(SynchroFlags::kDefaultsKey,
+                                                 Value::data(base::KeyedArchive::archive(flags)));
+    }
+    // The screen pushed on a stack, as the library page pushes it.
+    template <class Screen>
+    std::shared_ptr<Screen> open(long long uid, bool weixin = false) {
+        if (uid) logIn(uid);
+        if (!window) {
+            window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+            nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+            window->setRootViewController(nav);
+            window->makeKeyAndVisible();
+        }
+        auto screen = std::make_shared<Screen>();
+        screen->setIsFromWeixin(weixin);
+        page = screen;
+        nav->pushViewController(screen, false);
+        harness.advance(0.1);
+        return screen;
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        return harness.runUntil([&] {
+            harness.advance(0.1);
+            return done();
+        });
+    }
+    bool loading() {
+        auto hud = page->loadingView();
+        return hud && !hud->isHidden() && hud->alpha() > 0;
+    }
+    size_t rows() { return page->tableViewControl->dataAry.size(); }
+    bool waitRows(size_t n) { return waitFor([&] { return rows() == n && !loading(); }); }
+    bool waitText(const std::string& text) {
+        return waitFor([&] { return ScreenReader::screenTextJoined().find(text) != std::string::npos; });
+    }
+    bool errorViewShows(const std::string& text) {
+        auto v = page->dealErrorView();
+        return v && v->superviewRaw() && !v->isHidden() && ScreenReader::screenTextJoined().find(text) != std::string::npos;
+    }
+    size_t sent(const char* path) { return harness.service().requestCount(path); }
+    std::vector<long long> rowIds() {
+        std::vector<long long> ids;
+        for (const auto& row : page->tableViewControl->dataAry.items()) ids.push_back(row.longLongValue("id"));
+        return ids;
+    }
+    bool footerInTable() {
+        auto footer = page->tableViewControl->floorRefreshHeaderView();
+        return footer && footer->superviewRaw() == page->theTableView.get();
+    }
+    bool headerInTable() {
+        auto header = page->tableViewControl->headRefreshHeaderView();
+        return header && header->superviewRaw() == page->theTableView.get();
+    }
+    void pullUp() {
+        auto& table = *page->theTableView;
+        table.setContentOffset(Point{0, std::max(0.0, table.contentSize().height - table.frame().size.height)});
+        Finger::drag({160, 300}, {160, 150}, 0.25, 10);
+    }
+    // Away to another screen and back.
+    void leaveAndComeBack() {
+        nav->pushViewController(std::make_shared<ViewController>(), false);
+        harness.advance(0.5);
+        nav->popViewControllerAnimated(false);
+    }
+    std::vector<long long> favourites(long long uid, Kind kind) { return harness.service().userStore().favourites(uid, kind); }
+
+    std::shared_ptr<Window> window;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<FavouriteListScreen> page;
+};
+
+// ---- The one-time upload ----
+
+TEST_F(FavouriteScreensTest, LocalFavouritesGoUpOnceOldestFirstAndTheListFollows) {
+    struct Case {
+        const char* kind;
+        const char* upload;
+        const char* list;
+        std::function<void()> seed;
+        const char* ids;
+        const char* flag;
+    } cases[] = {
+        {"MVs", kMvUpload, kMvList,
+         [] {
+             legacy::favouriteMv(100030, 300);
+             legacy::favouriteMv(100011, 100);
+             legacy::favouriteMv(0, 150);  // its MV record is gone: left out
+             legacy::favouriteMv(100007, 200);
+         },
+         "100011,100007,100030", "FAVMV"},
+        {"澜单", kListUpload, kListList,
+         [] {
+             legacy::favouritePlaylist(9012, 20);
+             legacy::favouritePlaylist(9030, 10);
+         },
+         "9030,9012", "FAVPLAYLIST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        setFlags(true);
+        c.seed();
+        if (std::string(c.kind) == "MVs") open<FavMVViewController>(kTester);
+        else open<FavMVListViewController>(kTester);
+        EXPECT_EQ(page->loadingView()->labelText(), "同步数据中");
+        const size_t total = std::string(c.kind) == "MVs" ? 3 : 2;
+        ASSERT_TRUE(waitRows(total));
+        ASSERT_EQ(sent(c.upload), 1u);
+        const auto upload = harness.service().lastRequest(c.upload);
+        EXPECT_EQ(upload.method, "POST");
+        EXPECT_FALSE(upload.field("access_token").empty());
+        EXPECT_EQ(upload.field("ids"), c.ids);
+        EXPECT_EQ(harness.service().lastRequest(c.list).field("offset"), "0");
+        EXPECT_FALSE(SynchroFlags::needsUpload(c.flag));
+        EXPECT_TRUE(SynchroFlags::needsUpload(std::string(c.flag) == "FAVMV" ? "FAVPLAYLIST" : "FAVMV"));
+        // Newest first on the server: the last one favoured leads.
+        const std::string ids = c.ids;
+        EXPECT_EQ(std::to_string(rowIds().front()), ids.substr(ids.rfind(',') + 1));
+
+        // Later openings list only.
+        nav->popViewControllerAnimated(false);
+        if (std::string(c.kind) == "MVs") open<FavMVViewController>(kTester);
+        else open<FavMVListViewController>(kTester);
+        ASSERT_TRUE(waitRows(total));
+        EXPECT_EQ(sent(c.upload), 1u);
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(FavouriteScreensTest, WithoutTheFlagOrWithoutLocalRowsNothingIsUploaded) {
+    // No "SYNCHRO_DICT": the local rows stay local, the list comes at once.
+    legacy::favouriteMv(100011, 100);
+    open<FavMVViewController>(kCollector);
+    ASSERT_TRUE(waitRows(20));
+    EXPECT_EQ(sent(kMvUpload), 0u);
+    EXPECT_FALSE(base::UserDefaults::standard().exists(SynchroFlags::kDefaultsKey));
+    nav->popViewControllerAnimated(false);
+
+    // The flag YES and no local favourite 澜单: cleared without a request.
+    setFlags(true);
+    open<FavMVListViewController>(kCollector);
+    ASSERT_TRUE(waitRows(4));
+    EXPECT_EQ(sent(kListUpload), 0u);
+    EXPECT_FALSE(SynchroFlags::needsUpload("FAVPLAYLIST"));
+    EXPECT_TRUE(SynchroFlags::needsUpload("FAVMV"));
+}
+
+TEST_F(FavouriteScreensTest, AServerErrorKeepsTheFlagAndAFailingUploadGivesUpAfterFourSends) {
+    setFlags(true);
+    legacy::favouriteMv(100011, 100);
+    harness.service().setFault(kMvUpload, Fault::errorReply(20500, "busy", "服务器正忙").once());
+    open<FavMVViewController>(kTester);
+    ASSERT_TRUE(waitFor([&] { return errorViewShows("服务器正忙"); }));
+    EXPECT_TRUE(SynchroFlags::needsUpload("FAVMV"));
+    EXPECT_EQ(sent(kMvList), 0u);
+
+    // Four sends, then the network error view; the local row is read anew for each.
+    harness.service().setFault(kMvUpload, Fault::drop());
+    ASSERT_TRUE(Finger::tap(page->dealErrorView()));  // the user retries
+    ASSERT_TRUE(waitFor([&] { return sent(kMvUpload) == 5 && errorViewShows("你的网络好像不给力"); }))
+        << sent(kMvUpload) << " " << ScreenReader::screenTextJoined();
+    harness.advance(2);
+    EXPECT_EQ(sent(kMvUpload), 5u);
+    EXPECT_FALSE(loading());
+    EXPECT_TRUE(SynchroFlags::needsUpload("FAVMV"));
+
+    // Given up once, the next attempt is given up after its first failure.
+    ASSERT_TRUE(Finger::tap(page->dealErrorView()));  // the user retries
+    ASSERT_TRUE(waitFor([&] { return sent(kMvUpload) == 6 && !loading(); }));
+    harness.advance(2);
+    EXPECT_EQ(sent(kMvUpload), 6u);
+
+    // A server reply sets the counter back; the upload goes through and the list follows.
+    harness.service().clearFaults();
+    ASSERT_TRUE(Finger::tap(page->dealErrorView()));  // the user retries
+    ASSERT_TRUE(waitRows(1));
+    EXPECT_FALSE(SynchroFlags::needsUpload("FAVMV"));
+    EXPECT_EQ(favourites(kTester, Kind::Mv), std::vector<long long>{100011});
+}
+
+// ---- Pages ----
+
+TEST_F(FavouriteScreensTest, FortyFiveFavouritesComeInThreePagesThatTheCacheKeeps) {
+    open<FavMVViewController>(kCollector);
+    ASSERT_TRUE(waitRows(20));
+    EXPECT_TRUE(footerInTable());
+    pullUp();
+    ASSERT_TRUE(waitRows(40));
+    harness.advance(2);
+    pullUp();
+    ASSERT_TRUE(waitRows(45));
+    std::vector<std::string> offsets;
+    for (const auto& r : harness.service().requests(kMvList)) offsets.push_back(r.field("offset"));
+    EXPECT_EQ(offsets, (std::vector<std::string>{"0", "20", "40"}));
+    EXPECT_EQ(rowIds(), favourites(kCollector, Kind::Mv));
+    EXPECT_FALSE(footerInTable()) << "nothing more";
+    const Value cached = ShareMemCache::getInstance().favMvModuleCacheData();
+    EXPECT_EQ(cached.arrayValue("videos").size(), 45u);
+    EXPECT_EQ(cached.longLongValue("totalCount"), 45);
+
+    // Back from elsewhere: the cached pages 0.1 s later, no request.
+    harness.advance(2);
+    leaveAndComeBack();
+    EXPECT_TRUE(loading());
+    harness.advance(0.1);
+    EXPECT_EQ(rows(), 45u);
+    EXPECT_EQ(sent(kMvList), 3u);
+}
+
+TEST_F(FavouriteScreensTest, EditModeTakesThePullViewsOffAndTheFooterReturnsOnlyWithMoreToLoad) {
+    // A user with exactly one page.
+    for (long long id = 100001; id <= 100020; ++id) harness.service().userStore().addFavourite(kTester, Kind::Mv, id);
+    struct Case {
+        long long uid;
+        bool footerBack;
+    };
+    for (const Case c : {Case{kCollector, true}, Case{kTester, false}}) {
+        SCOPED_TRACE(c.uid);
+        ShareMemCache::resetForTests();
+        open<FavMVViewController>(c.uid);
+        ASSERT_TRUE(waitRows(20));
+        EXPECT_EQ(footerInTable(), c.footerBack);
+        ASSERT_TRUE(Finger::tap(page->editButton));
+        EXPECT_TRUE(page->theTableView->isEditing());
+        EXPECT_EQ(page->editButton->imageForState(ControlState::Normal)->name(), "finishButton");
+        EXPECT_FALSE(page->navigationItem()->leftBarButtonItem()->enabled());
+        EXPECT_FALSE(headerInTable());
+        EXPECT_FALSE(footerInTable());
+        page->theTableView->reloadData();
+        EXPECT_FALSE(headerInTable()) << "a reload does not bring them back while editing";
+
+        ASSERT_TRUE(Finger::tap(page->editButton));
+        EXPECT_EQ(page->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+        EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->enabled());
+        EXPECT_TRUE(headerInTable());
+        EXPECT_EQ(footerInTable(), c.footerBack);
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(FavouriteScreensTest, AFavouriteMadeOnADetailPageLeadsTheListWithoutARequest) {
+    auto screen = open<FavMVViewController>(kCollector);
+    ASSERT_TRUE(waitRows(20));
+    const Value first = page->tableViewControl->dataAry[0];
+    // The row opens the MV's detail page; favouriting there patches the cached list.
+    ASSERT_TRUE(screen->didSelectRowAtIndexPath(IndexPath::make(0, 0)));
+    harness.advance(1);
+    auto detail = std::dynamic_pointer_cast<DetailMVViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(detail->isFromFavView);
+    EXPECT_EQ(detail->backType, 1);
+    const Value mv = Value::dict({{"id", 100300}, {"title", "新收藏"}});
+    auto fav = FavObj::initWithTheViewController(detail, 0);
+    fav->favVideo(mv);
+    ASSERT_TRUE(harness.waitForServiceRequests(FavObj::kMvPath, 1));
+    ASSERT_TRUE(waitFor([&] { return rows() == 21; }));
+    const size_t pages = sent(kMvList);
+    nav->popViewControllerAnimated(false);
+    harness.advance(1);
+    EXPECT_EQ(rowIds().front(), 100300);
+    EXPECT_TRUE(page->tableViewControl->dataAry[1].sameObject(first));
+    EXPECT_EQ(page->tableViewControl->totalCount, 46u);
+    EXPECT_EQ(sent(kMvList), pages) << "back from its own detail page: no reload";
+}
+
+// ---- Deleting ----
+
+TEST_F(FavouriteScreensTest, DeletingTheLastFavouriteShowsTheEmptyList) {
+    struct Case {
+        const char* kind;
+        Kind store;
+        long long id;
+        const char* path;
+        const char* text;
+    } cases[] = {{"MVs", Kind::Mv, 100005, kMvDelete, "您还未收藏MV"}, {"澜单", Kind::Playlist, 9007, kListDelete, "您还未收藏澜单"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        harness.service().userStore().addFavourite(kTester, c.store, c.id);
+        if (c.store == Kind::Mv) open<FavMVViewController>(kTester);
+        else open<FavMVListViewController>(kTester);
+        ASSERT_TRUE(waitRows(1));
+        ASSERT_TRUE(Finger::tap(page->editButton));
+        ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+        EXPECT_EQ(page->loadingView()->labelText(), "删除数据中");
+        ASSERT_TRUE(waitRows(0));
+        EXPECT_EQ(harness.service().lastRequest(c.path).field("id"), std::to_string(c.id));
+        EXPECT_TRUE(favourites(kTester, c.store).empty());
+        ASSERT_TRUE(page->nodataView);
+        EXPECT_EQ(page->nodataView->superviewRaw(), page->view().get());
+        EXPECT_EQ(page->nodataView->firstText(), std::optional<std::string>(c.text));
+        EXPECT_EQ(page->nodataView->iconView()->image()->name(), "FavoritesButton");
+        EXPECT_FALSE(page->editButton->isEnabled());
+        EXPECT_EQ(page->tableViewControl->totalCount, 0u);
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(FavouriteScreensTest, AFailedDeleteIsSentAgainOnlyForPlaylists) {
+    struct Case {
+        const char* kind;
+        const char* path;
+        size_t sends;
+        bool stillEditing;
+    } cases[] = {{"MVs", kMvDelete, 1, false}, {"澜单", kListDelete, 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        harness.service().clearRequests();
+        if (std::string(c.kind) == "MVs") open<FavMVViewController>(kCollector);
+        else open<FavMVListViewController>(kCollector);
+        ASSERT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
+        const size_t before = rows();
+        ASSERT_TRUE(Finger::tap(page->editButton));
+        harness.service().setFault(c.path, Fault::drop());
+        ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(1, 0)));
+        ASSERT_TRUE(waitText("网络无连接,请刷新重试!"));
+        harness.advance(2);
+        EXPECT_EQ(sent(c.path), c.sends);
+        EXPECT_FALSE(loading());
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(page->theTableView->isEditing(), c.stillEditing);
+        harness.service().clearFaults();
+        harness.advance(3);
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(FavouriteScreensTest, ADeleteAnsweredAfterAReloadRemovesTheRowItWasSentFor) {
+    open<FavMVListViewController>(kCollector);
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(Finger::tap(page->editButton));
+    const Value sentFor = page->tableViewControl->dataAry[1];
+    harness.service().setFault(kListDelete, Fault::hold());
+    ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(1, 0)));
+    ASSERT_TRUE(harness.waitForServiceRequests(kListDelete, 1));
+    // A favourite made elsewhere arrives meanwhile: the rows move down by one.
+    const Value arrived = Value::dict({{"id", 9040}, {"title", "新来的"}});
+    page->tableViewControl->dataAry.insert(0, arrived);
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return !loading() && rows() == 4; }));
+    bool gone = true, kept = false;
+    for (const auto& row : page->tableViewControl->dataAry.items()) {
+        if (row.longLongValue("id") == sentFor.longLongValue("id")) gone = false;
+        if (row.sameObject(arrived)) kept = true;
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(kept) << "the row now at the index sent stays";
+}
+
+TEST_F(FavouriteScreensTest, APlaylistDeleteWhileLoggedOutPresentsTheLoginScreen) {
+    auto screen = open<FavMVListViewController>(kCollector);
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(Finger::tap(page->editButton));
+    UserAccountInfo::getInstance()->delStoreData();
+    ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+    harness.advance(1);
+    auto presented = std::dynamic_pointer_cast<NavigationController>(page->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->topViewController()->className(), "LoginViewController");
+    EXPECT_EQ(sent(kListDelete), 0u);
+    EXPECT_EQ(rows(), 4u);
+}
+
+// ---- Rows and pictures ----
+
+TEST_F(FavouriteScreensTest, APlaylistPicturePlaysItFromItsFirstMvOutsideWeChatAndEditMode) {
+    struct Case {
+        const char* what;
+        bool weixin, editing, plays;
+    } cases[] = {{"plain", false, false, true}, {"WeChat mode", true, false, false}, {"edit mode", false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = open<FavMVListViewController>(kCollector, c.weixin);
+        ASSERT_TRUE(waitRows(4));
+        if (c.editing) ASSERT_TRUE(Finger::tap(page->editButton));
+        auto cell = std::dynamic_pointer_cast<VideoListTableViewCell>(page->theTableView->cellForRowAtIndexPath(IndexPath::make(2, 0)));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->listHeadImageView->tag(), 2);
+        screen->clickCellImage(*cell->listHeadImageView);
+        harness.advance(1);
+        auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(page->presentedViewController());
+        EXPECT_EQ(player != nullptr, c.plays);
+        if (player) {
+            EXPECT_EQ(player->currentPlay(), 0);
+            EXPECT_EQ(player->dataDict().longLongValue("id"), page->tableViewControl->dataAry[2].longLongValue("id"));
+            page->dismissModalViewControllerAnimated(false);
+            EXPECT_FALSE(loading()) << "back from the player: no reload";
+            EXPECT_FALSE(screen->isPull) << "only that one appearance is skipped";
+            harness.advance(1);
+        }
+        // A picture whose row is gone does nothing.
+        cell->listHeadImageView->setTag(99);
+        screen->clickCellImage(*cell->listHeadImageView);
+        harness.advance(1);
+        EXPECT_FALSE(page->presentedViewController());
+        nav->popViewControllerAnimated(false);
+        window->setHidden(true);
+        window.reset();
+    }
+}
+
+TEST_F(FavouriteScreensTest, ASecondPlaylistNeverShowsTheFirstOnesMvs) {
+    auto screen = open<FavMVListViewController>(kCollector);
+    ASSERT_TRUE(waitRows(4));
+    auto shownIds = [&] {
+        std::set<long long> ids;
+        for (const auto& mv : screen->detailMusicList->tableViewControl->dataAry.items()) ids.insert(mv.longLongValue("id"));
+        return ids;
+    };
+    auto fixtureIds = [&](long long listId) {
+        std::set<long long> ids;
+        for (const auto& id : harness.service().catalogue().playlist(listId).arrayValue("videoIds").items())
+            if (!harness.service().catalogue().mv(id.longLongValue()).isNull()) ids.insert(id.longLongValue());
+        return ids;
+    };
+    const long long firstId = page->tableViewControl->dataAry[0].longLongValue("id");
+    const long long secondId = page->tableViewControl->dataAry[1].longLongValue("id");
+    ASSERT_TRUE(screen->didSelectRowAtIndexPath(IndexPath::make(0, 0)));
+    harness.advance(1);
+    EXPECT_EQ(nav->topViewController(), screen->detailMusicList);
+    ASSERT_TRUE(waitFor([&] { return shownIds() == fixtureIds(firstId); }));
+    screen->didSelectRowAtIndexPath(IndexPath::make(1, 0));
+    harness.advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 3u) << "never pushed while on the stack";
+
+    // The second 澜单's page is held: the first one's MVs must not show meanwhile.
+    nav->popViewControllerAnimated(false);
+    harness.advance(1);
+    harness.service().setFault("playlist/show.json", Fault::hold());
+    ASSERT_TRUE(screen->didSelectRowAtIndexPath(IndexPath::make(1, 0)));
+    harness.advance(1);
+    EXPECT_TRUE(shownIds().empty());
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return shownIds() == fixtureIds(secondId); }));
+}
+
+}  // namespace
