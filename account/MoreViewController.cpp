@@ -3,6 +3,7 @@
 #include "account/AboutViewController.h"
 #include "account/FeedBackViewController.h"
 #include "account/FreeServcieViewController.h"
+#include "account/GuideViewController.h"
 #include "account/HelpViewController.h"
 #include "account/LoginViewController.h"
 #include "account/LogoutViewController.h"
@@ -64,7 +65,12 @@ std::shared_ptr<uikit::ViewController> MoreViewController::screenForRow(MoreRow 
         case MoreRow::ShareSettings: return nullptr;  // the share settings screen is still to come
         case MoreRow::Rating: return nullptr;         // opens the store, no screen
         case MoreRow::PushSettings: return nullptr;   // the push settings screen is still to come
-        case MoreRow::Guide: return nullptr;          // the guide that can be closed from the menu is still to come
+        case MoreRow::Guide: {
+            // A new guide for each tap, closed by its own button.
+            auto guide = std::make_shared<GuideViewController>();
+            guide->setType(1);
+            return guide;
+        }
         case MoreRow::FeedBack: return std::make_shared<FeedBackViewController>();
         case MoreRow::Help: return std::make_shared<HelpViewController>();
         case MoreRow::About: return std::make_shared<AboutViewController>();

@@ -11,6 +11,7 @@ const std::vector<Route>& apiRoutes() {
         {"tools/device/change_uniqueid.json", Access::Open, &changeUniqueId},
         {"apns/bind.json", Access::Open, &apnsBind},  // the client binds before any login, without credentials
         {"apns/badge/setting.json", Access::Open, &apnsBadgeSetting},  // as the bind, with or without a login
+        {"apns/setting.json", Access::Open, &apnsSetting},              // the reception settings, likewise
         // Account
         {"account/login.json", Access::App, &accountLogin},
         {"product/send_code.json", Access::Open, &sendCode},

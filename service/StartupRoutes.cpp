@@ -1,4 +1,4 @@
-// Paths the application core calls at start-up.
+// Paths the application core calls at start-up, and the push settings beside the badge.
 
 #include "service/Routes.h"
 #include "service/Service.h"
@@ -67,6 +67,31 @@ Reply apnsBadgeSetting(ApiCall& call) {
     Reply refusal;
     if (!optionalUser(call, user, refusal)) return refusal;
     call.service.userStore().setBadgeNumber(deviceToken, std::stoll(number));
+    return Reply::json(base::Value::dict());
+}
+
+// Records a device's reception settings: the hours as whole numbers from 0
+// to 24 and the four channels as "true" or "false"; open to the logged-out
+// client, as the bind is. Answers an empty success.
+Reply apnsSetting(ApiCall& call) {
+    const std::string deviceToken = call.param("device_token");
+    if (deviceToken.empty()) return Reply::error(20001, "device_token is missing", "参数错误");
+    base::Value settings = base::Value::dict();
+    for (const char* key : {"start_hour", "end_hour"}) {
+        const std::string hour = call.param(key);
+        const bool whole = !hour.empty() && hour.size() <= 2 && hour.find_first_not_of("0123456789") == std::string::npos;
+        if (!whole || std::stoi(hour) > 24) return Reply::error(20001, std::string(key) + " is not an hour", "参数错误");
+        settings.set(key, hour);
+    }
+    for (const char* key : {"allow_frontpage", "allow_qchart", "allow_video", "allow_playlist"}) {
+        const std::string flag = call.param(key);
+        if (flag != "true" && flag != "false") return Reply::error(20001, std::string(key) + " is not true or false", "参数错误");
+        settings.set(key, flag);
+    }
+    base::Value user;
+    Reply refusal;
+    if (!optionalUser(call, user, refusal)) return refusal;
+    call.service.userStore().setPushSettings(deviceToken, settings);
     return Reply::json(base::Value::dict());
 }
 

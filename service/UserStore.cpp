@@ -19,6 +19,7 @@ void UserStore::seed() {
     nextPlaylistId_ = kFirstOwnPlaylistId;
     devices_.clear();
     badges_.clear();
+    pushSettings_.clear();
     unread_.clear();
     feedbacks_.clear();
     for (const auto& user : catalogue_.users().items()) {
@@ -224,6 +225,18 @@ std::optional<long long> UserStore::badgeNumber(const std::string& deviceToken) 
     auto it = badges_.find(deviceToken);
     if (it == badges_.end()) return std::nullopt;
     return it->second;
+}
+
+void UserStore::setPushSettings(const std::string& deviceToken, const base::Value& settings) {
+    std::lock_guard<std::mutex> lock(mu_);
+    pushSettings_[deviceToken] = settings.deepCopy();
+}
+
+std::optional<base::Value> UserStore::pushSettings(const std::string& deviceToken) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = pushSettings_.find(deviceToken);
+    if (it == pushSettings_.end()) return std::nullopt;
+    return it->second.deepCopy();
 }
 
 void UserStore::addFeedback(Feedback feedback) {

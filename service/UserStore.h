@@ -3,9 +3,10 @@
 // changes another reads back over HTTP: each user's artist subscriptions (and
 // so each artist's subscriber count), favourite MVs and 澜单, unread-message
 // counts, own 澜单, the device tokens bound to users, the icon badge numbers
-// devices reported and the feedback sent. Fixture users start with the
-// "subscriptions", "messages", "favouriteMvs", "favouritePlaylists" and
-// "ownPlaylists" of users.json. reset() goes back to the fixtures. Thread-safe.
+// and the reception settings devices reported, and the feedback sent. Fixture
+// users start with the "subscriptions", "messages", "favouriteMvs",
+// "favouritePlaylists" and "ownPlaylists" of users.json. reset() goes back to
+// the fixtures. Thread-safe.
 
 #include <map>
 #include <mutex>
@@ -83,6 +84,10 @@ public:
     // The icon badge number a device last reported, or nullopt.
     void setBadgeNumber(const std::string& deviceToken, long long number);
     std::optional<long long> badgeNumber(const std::string& deviceToken) const;
+    // The reception settings a device last sent, as a dictionary of the
+    // fields sent ("start_hour", "end_hour", the four "allow_*"), or nullopt.
+    void setPushSettings(const std::string& deviceToken, const base::Value& settings);
+    std::optional<base::Value> pushSettings(const std::string& deviceToken) const;
 
     // ---- Feedback ----
     // One feedback as the user wrote it; a contact field the form left out is nullopt.
@@ -110,6 +115,7 @@ private:
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
     std::map<std::string, long long> badges_;  // by device token
+    std::map<std::string, base::Value> pushSettings_;  // by device token
     std::vector<Feedback> feedbacks_;
 };
 

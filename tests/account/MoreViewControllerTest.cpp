@@ -7,6 +7,7 @@
 
 #include "account/AboutViewController.h"
 #include "account/FreeServcieViewController.h"
+#include "account/GuideViewController.h"
 #include "account/HelpViewController.h"
 #include "account/MoreViewController.h"
 #include "account/BadgeUtil.h"
@@ -176,13 +177,14 @@ TEST_F(MoreViewControllerTest, EachRowLeadsToItsScreenOrToNothingYet) {
         const char* pushed;  // "" for nothing
         const char* event;   // "" for none
         bool opensStore;
+        bool presentsGuide = false;
     } cases[] = {
         {0, 0, "LoginViewController", "", false},
         {1, 0, "FreeServcieViewController", "", false},
         {2, 0, "", "", false},  // share settings: still to come
         {2, 1, "", "", true},
         {2, 2, "", "PushSet_Click", false},  // push settings: still to come
-        {3, 0, "", "Guide_Click", false},    // the guide from the menu: still to come
+        {3, 0, "", "Guide_Click", false, true},
         {3, 1, "FeedBackViewController", "", false},
         {3, 2, "HelpViewController", "", false},
         {3, 3, "AboutViewController", "", false},
@@ -201,13 +203,27 @@ TEST_F(MoreViewControllerTest, EachRowLeadsToItsScreenOrToNothingYet) {
             EXPECT_EQ(top, menu);
             EXPECT_EQ(nav->viewControllers().size(), 2u);
         }
-        EXPECT_FALSE(menu->presentedViewController()) << "nothing presented";
+        auto guide = std::dynamic_pointer_cast<GuideViewController>(menu->presentedViewController());
+        if (c.presentsGuide) {
+            ASSERT_TRUE(guide);
+            EXPECT_EQ(guide->type(), 1) << "the guide that closes itself";
+        } else {
+            EXPECT_FALSE(menu->presentedViewController()) << "nothing presented";
+        }
         EXPECT_EQ(events(), *c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{});
         ASSERT_EQ(app.openedURLs().size(), opened + (c.opensStore ? 1 : 0));
         if (c.opensStore) {
             EXPECT_EQ(app.openedURLs().back(), kReviewAddress);
         }
         if (top != menu) nav->popToViewController(menu, false);
+        if (guide) {
+            menu->dismissViewController(false);
+            // Each tap makes a guide of its own.
+            tapRow(menu, c.section, c.row);
+            EXPECT_NE(menu->presentedViewController(), guide);
+            EXPECT_TRUE(std::dynamic_pointer_cast<GuideViewController>(menu->presentedViewController()));
+            menu->dismissViewController(false);
+        }
         harness.drain();
     }
     EXPECT_TRUE(menu->theTableView()->indexPathForSelectedRow().isNone()) << "every tapped row was deselected";

@@ -115,7 +115,7 @@ TEST_F(LaunchTest, FirstLaunchShowsTheGuideAndTheMainViewOnlyAfterItsFade) {
     delegate->finishLaunch();
     EXPECT_FALSE(mainViewShown());
 
-    delegate->guideViewController->lastPageTapped();
+    delegate->guideViewController->touchesLastImage();  // the "go" button
     base::RunLoop::main().advance(0.9);
     EXPECT_FALSE(mainViewShown());
     base::RunLoop::main().advance(0.2);

@@ -319,6 +319,52 @@ TEST_F(HarnessTest, TheBadgeSettingRecordsTheNumberADeviceShows) {
     EXPECT_FALSE(store.badgeNumber("aaaa"));
 }
 
+TEST_F(HarnessTest, ThePushSettingRecordsADevicesHoursAndChannels) {
+    const std::string token = harness.service().accounts().login("13012345678", "secret123");
+    auto& store = harness.service().userStore();
+    using Form = std::vector<std::pair<std::string, std::string>>;
+    auto form = [](const std::string& device, const std::string& start, const std::string& end, const std::string& video) {
+        Form f = {{"start_hour", start}, {"end_hour", end}, {"allow_frontpage", "true"}, {"allow_qchart", "false"},
+                  {"allow_video", video}, {"allow_playlist", "true"}};
+        if (!device.empty()) f.push_back({"device_token", device});
+        return f;
+    };
+    struct Case {
+        Form form;
+        std::string accessToken;
+        int errorCode;  // 0: success
+    };
+    const std::vector<Case> cases = {
+        {form("aaaa", "22", "8", "false"), "", 0},
+        {form("bbbb", "0", "24", "true"), token, 0},
+        {form("", "8", "22", "true"), "", 20001},
+        {form("cccc", "25", "8", "true"), "", 20001},
+        {form("cccc", "eight", "22", "true"), "", 20001},
+        {form("cccc", "8", "22", "yes"), "", 20001},
+        {form("cccc", "8", "22", "true"), "forged", 20314},
+    };
+    for (const auto& c : cases) {
+        Call call{"apns/setting.json", c.form, true};
+        if (!c.accessToken.empty()) call.form.push_back({"access_token", c.accessToken});
+        auto reply = json(post(harness, call));
+        if (c.errorCode == 0) {
+            EXPECT_TRUE(reply.isDict() && reply.empty()) << reply.toJSON();
+        } else {
+            EXPECT_EQ(reply.intValue("error_code"), c.errorCode) << reply.toJSON();
+        }
+    }
+    auto night = store.pushSettings("aaaa");
+    ASSERT_TRUE(night);
+    EXPECT_EQ(night->stringValue("start_hour"), "22");
+    EXPECT_EQ(night->stringValue("end_hour"), "8");
+    EXPECT_EQ(night->stringValue("allow_video"), "false");
+    EXPECT_EQ(night->stringValue("allow_qchart"), "false");
+    EXPECT_EQ(store.pushSettings("bbbb")->stringValue("start_hour"), "0");
+    EXPECT_FALSE(store.pushSettings("cccc")) << "a refused call records nothing";
+    store.reset();
+    EXPECT_FALSE(store.pushSettings("aaaa"));
+}
+
 TEST_F(HarnessTest, ScriptedFaultsAndNetworkType) {
     auto& svc = harness.service();
     const std::string path = "operators/network.json";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using krmtest::ShellProgramTest;
 
 TEST_F(ShellProgramTest, TheAccountPageBindsChangesThePasswordAndLogsOut) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "login 15611112222 mobile1234\n"
         "tab 更多\n"

@@ -29,7 +29,8 @@ protected:
 
 TEST_F(AccountShellTest, LogInResetThePasswordBySmsAndUseTheShortcuts) {
     startShell();
-    script({"tap guide_last", "wait 1.5", "tab 更多", "back", "wait 1"});
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1"});
 
     // The library page's login-gated row opens the login screen; a login lands back on the page.
     EXPECT_NE(script({"row 4", "wait 1"}).find("LoginViewController"), std::string::npos);

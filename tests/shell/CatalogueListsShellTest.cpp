@@ -36,7 +36,8 @@ protected:
 
 TEST_F(CatalogueListsShellTest, ListsPageSearchesContinuePeriodsLoadAndPushesShow) {
     // 1. A user with 21 subscriptions.
-    script({"tap guide_last", "wait 1.5", "login fan21@krm.test subs1234", "tab 更多", "back", "wait 1"});
+    passGuide();
+    script({"wait 1.5", "login fan21@krm.test subs1234", "tab 更多", "back", "wait 1"});
 
     // 2. The subscribed artists: `more` lists the 21st; one more from the finder
     // (a man, initial L, from 港台: 李晓东), back, pull up: 22, none twice.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using krmtest::ShellProgramTest;
 // wheel by wheel, then a row.
 TEST_F(ShellProgramTest, TheChartStepsBackPicksAPeriodAndOpensARow) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "pick 0 0\n"
         "tab Q榜\n"

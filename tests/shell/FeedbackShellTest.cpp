@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string lineWith(const std::string& text, std::initializer_list<const char*>
 
 TEST_F(ShellProgramTest, FeedbackTheProfileHelpAndThePromptFromTheShell) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab 更多\n"
         "swipe up\n"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ size_t count(const std::string& text, const std::string& part) {
 
 TEST_F(ShellProgramTest, TheHomeTabTurnsSwipesOpensAndReloads) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "swipe right\n"
         "swipe left\n"
@@ -44,7 +45,8 @@ TEST_F(ShellProgramTest, TheHomeTabTurnsSwipesOpensAndReloads) {
     // The first pick after the launch, the last one through the repeated first page, then the first again.
     EXPECT_NE(after(r.out, "wait 1.5").find("遥远的旅行\n  海风少年"), std::string::npos) << r.out;
     EXPECT_NE(after(r.out, "swipe right").find("闪亮的星空\n  孙一鸣"), std::string::npos) << r.out;
-    EXPECT_NE(after(r.out, "swipe left").find("遥远的旅行"), std::string::npos) << r.out;
+    // The first two swipes to the left passed the guide.
+    EXPECT_NE(after(r.out, "swipe left", 3).find("遥远的旅行"), std::string::npos) << r.out;
     // The timer turns to the second pick, a playlist; its poster opens the playlist page.
     EXPECT_NE(after(r.out, "wait 6").find("午后咖啡\n  精选11首MV"), std::string::npos) << r.out;
     const std::string opened = after(r.out, "tap #201");
@@ -63,7 +65,7 @@ TEST_F(ShellProgramTest, TheHomeTabTurnsSwipesOpensAndReloads) {
 }
 
 TEST_F(ShellProgramTest, NothingOpenedAndNothingToSwipeSaySo) {
-    KrmRun r = krm("opened\ntap guide_last\nwait 1.5\ntab 更多\nswipe right\nquit\n", "--fresh");
+    KrmRun r = krm("opened\n" KRM_PASS_GUIDE "wait 1.5\ntab 更多\nswipe right\nquit\n", "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(after(r.out, "opened").find("(the client has handed no address to the system)"), std::string::npos) << r.out;
     // The More tab has nothing that scrolls sideways: the swipe says so and changes nothing.
@@ -80,7 +82,7 @@ TEST_F(ShellProgramTest, TheRatingPromptComesOnceAcrossLaunches) {
     std::vector<bool> prompted;
     for (int run = 1; run <= 6; ++run) {
         SCOPED_TRACE(run);
-        KrmRun r = krm(std::string(run == 1 ? "tap guide_last\n" : "") + "wait 1.5\ndefaults APP_INFO\nquit\n",
+        KrmRun r = krm(std::string(run == 1 ? KRM_PASS_GUIDE : "") + "wait 1.5\ndefaults APP_INFO\nquit\n",
                        run == 1 ? "--fresh" : "");
         ASSERT_EQ(r.status, 0) << r.out;
         prompted.push_back(r.out.find(prompt) != std::string::npos);

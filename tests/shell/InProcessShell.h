@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "FirstLaunchGuide.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
@@ -46,6 +47,14 @@ protected:
             EXPECT_TRUE(sh->execute(line)) << line << "\n" << out.str();
         }
         return out.str();
+    }
+    // Passes the first-launch guide of the fresh start, as the scripts do.
+    void passGuide() {
+        std::istringstream lines(KRM_PASS_GUIDE);
+        for (std::string line; std::getline(lines, line);) {
+            out.str("");
+            EXPECT_TRUE(sh->execute(line)) << line << "\n" << out.str();
+        }
     }
     // A line that must fail; answers what it said.
     std::string refused(const char* line) {

@@ -24,7 +24,8 @@ protected:
 
 TEST_F(ItemActionsShellTest, FavouriteAfterTheLoginThenDownloadUntilTheSpaceRunsOut) {
     startShell();
-    script({"tap guide_last", "wait 1.5", "tab MV", "wait 1"});
+    passGuide();
+    script({"wait 1.5", "tab MV", "wait 1"});
     ASSERT_NE(script({"row 1", "wait 1"}).find("DetailMVViewController"), std::string::npos) << out.str();
 
     // Logged out, the favourite opens the login screen and sends nothing.

@@ -27,7 +27,8 @@ protected:
 
 TEST_F(LibraryShellTest, DownloadsArePausedResumedAndDeletedAndThePlayedMvIsPlayedAgainFromTheHistory) {
     startShell();
-    script({"tap guide_last", "wait 1.5", "login 13012345678 secret123"});
+    passGuide();
+    script({"wait 1.5", "login 13012345678 secret123"});
     for (const char* media : {"media /mv/100001.mp4 rate 20000", "media /mv/100001_hd.mp4 rate 20000",
                               "media /mv/100002.mp4 rate 20000", "media /mv/100002_hd.mp4 rate 20000"})
         script({media});

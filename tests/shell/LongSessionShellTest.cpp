@@ -50,7 +50,7 @@ protected:
 
 TEST_F(LongSessionShellTest, PagesThatLeftTheScreenAndTheThumbnailsLoadingWheelsAreFreed) {
     startShell();
-    run("tap guide_last");
+    passGuide();
     run("wait 1.5");
     for (int round = 0; round < 3; ++round) {
         visit("MV", "DetailMVViewController");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using krmtest::ShellProgramTest;
 
 TEST_F(ShellProgramTest, TheMoreTabOpensItsPagesTheStoreAndTheLogin) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab 更多\n"
         "tap 流量服务\n"

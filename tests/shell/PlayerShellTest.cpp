@@ -9,6 +9,7 @@
 
 #include "ShellProgram.h"
 #include "media/MoviePlayerController.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using krmtest::ShellProgramTest;
 TEST_F(ShellProgramTest, AShuffledStripASwitchOffWiFiAndALoginThatLosesTheNetwork) {
     KrmRun r = krm(
         // 1. The first 澜单 plays from its page.
-        "tap guide_last\nwait 1.5\ntab 澜单\nrow 1\nwait 1\ntap PlayButton\nwait 3\n"
+        KRM_PASS_GUIDE "wait 1.5\ntab 澜单\nrow 1\nwait 1\ntap PlayButton\nwait 3\n"
         // 2. The bars back by a tap on the picture; a long press on the repeat
         //    button, lifted on it, leaves the picker a moment to pick shuffle in.
         "press 160 240\nrelease\nwait 0.6\npress 25 60\nwait 0.6\nrelease\nwait 0.3\ntap RandomListMode\nwait 0.3\n"

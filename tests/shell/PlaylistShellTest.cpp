@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool startsWith(const std::string& text, const std::string& head) { return text.
 
 TEST_F(ShellProgramTest, PlaylistsPushesUrlsAndWeChatAsAPersonUsesThem) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "device hour 12\n"
         "tab 澜单\n"

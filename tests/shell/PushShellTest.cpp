@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using krmtest::ShellProgramTest;
 
 TEST_F(ShellProgramTest, PushedBadgesWaitForATabScreenAndATappedPushResetsTheIconBadge) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "device hour 12\n"
         "tab MV\n"
@@ -55,7 +56,7 @@ TEST_F(ShellProgramTest, PushedBadgesWaitForATabScreenAndATappedPushResetsTheIco
 
 TEST_F(ShellProgramTest, OutsideTheReceptionHoursAPushChangesNothing) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "device hour 23\n"
         "tab MV\n"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ShellProgram.h"
+#include "FirstLaunchGuide.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +25,7 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
     KrmRun r = krm(
         "# the guide first, then the main view once the welcome image has faded\n"
         "tree\n"
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab MV\n"
         "more\n"
@@ -42,9 +43,9 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
         "quit\n",
         "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(after(r.out, "tree").find("image=guide_last"), std::string::npos) << r.out;
+    EXPECT_NE(after(r.out, "tree").find("image=OrderGuide_1"), std::string::npos) << r.out;
     // The tabs come only once the welcome image has faded.
-    EXPECT_EQ(after(r.out, "tap guide_last").find("tabs:"), std::string::npos) << r.out;
+    EXPECT_EQ(after(r.out, "tap Guide_Go_btn").find("tabs:"), std::string::npos) << r.out;
     std::string main = after(r.out, "wait 1.5");
     EXPECT_NE(main.find("tabs: [首页] MV Q榜 澜单 更多"), std::string::npos) << r.out;
     std::string mv = after(r.out, "tab MV");
@@ -68,7 +69,7 @@ TEST_F(ShellProgramTest, FirstLaunchGoesThroughTheGuideToTheTabs) {
 }
 
 TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
-    KrmRun r = krm("tap guide_last\nwait 1.5\ntab MV\ntree\ntap addVideo\nquit\n", "--fresh");
+    KrmRun r = krm(KRM_PASS_GUIDE "wait 1.5\ntab MV\ntree\ntap addVideo\nquit\n", "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
     std::string tree = after(r.out, "tree");
     EXPECT_NE(tree.find("UIButton (280,140,30,30) image=addVideo"), std::string::npos) << tree;
@@ -81,7 +82,7 @@ TEST_F(ShellProgramTest, MVRowsShowTheirAddButtonAndThumbnailFrameAtSize) {
 
 TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
     KrmRun r = krm(
-        "tap guide_last\nwait 1.5\ntab MV\nrow 1\nwait 1\n"
+        KRM_PASS_GUIDE "wait 1.5\ntab MV\nrow 1\nwait 1\n"
         "tap 展开全部\ntree\ntap 收起\n"
         "sns sina linked no\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Cancel\nwait 1\n"
         "sns sina linked yes\ntap #1004\ntap 新浪微博\nwait 1\ntap Alert_Sure_Green\nwait 1\nsns\n"
@@ -116,7 +117,7 @@ TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
 // the MV tab's strip has loaded that area's list when the screen is printed.
 TEST_F(ShellProgramTest, AStripTapLoadsItsAreaAndAThumbnailPlays) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab MV\n"
         "tap 港台\n"
@@ -161,7 +162,7 @@ TEST_F(ShellProgramTest, DownloadsAreListedAndTheFreeSpaceIsSetOrRefused) {
 }
 
 TEST_F(ShellProgramTest, ASecondLaunchSkipsTheGuideAndShowsStoredDefaultsAndRequests) {
-    ASSERT_EQ(krm("tap guide_last\nwait 1.5\nquit\n", "--fresh").status, 0);
+    ASSERT_EQ(krm(KRM_PASS_GUIDE "wait 1.5\nquit\n", "--fresh").status, 0);
     KrmRun r = krm("wait 1.5\ndefaults everLaunched\nrequests\nquit\n", "");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("GuideViewController"), std::string::npos) << r.out;
@@ -172,7 +173,7 @@ TEST_F(ShellProgramTest, ASecondLaunchSkipsTheGuideAndShowsStoredDefaultsAndRequ
 
 TEST_F(ShellProgramTest, PushWeChatAndTheTokenAsAPersonUsesThem) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "token\n"
         "wechat installed no\n"
@@ -207,7 +208,7 @@ TEST_F(ShellProgramTest, PushWeChatAndTheTokenAsAPersonUsesThem) {
 
 TEST_F(ShellProgramTest, TheLoginShortcutHidesItsPasswordAndOpensTheLoginGatedRows) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab 更多\n"
         "back\n"
@@ -263,7 +264,7 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
         "media /mv/100001.mp4 endless 5\n"
         "media /mv/100002.mp4 longer 1000000\n"
         "media /mv/100001.mp4 endless\n"
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "open krmmv://open/video:100001\n"
         "wait 3\n"
@@ -309,7 +310,7 @@ TEST_F(ShellProgramTest, PlayerAirPlayAndTheMediaHostCanBeScripted) {
 TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
     // The first rows' thumbnails carry the tags 1000 and 1001.
     KrmRun r = krm(
-        "tap guide_last\nwait 1.5\ntab MV\n"
+        KRM_PASS_GUIDE "wait 1.5\ntab MV\n"
         "tap #1000\n"
         "wait 5\n"
         "player\n"
@@ -357,7 +358,7 @@ TEST_F(ShellProgramTest, TheMvTabPlaysInThePlayerWhichTheMediaCommandsReach) {
 
 TEST_F(ShellProgramTest, ThePlayersOverlayShowsItsBarsAndSeekBarAndTakesAHeldFinger) {
     KrmRun r = krm(
-        "tap guide_last\nwait 1.5\ntab MV\nthumb 1\ntree\nwait 1\ntree\nwait 0.5\ntree\nwait 5\ntree\n"
+        KRM_PASS_GUIDE "wait 1.5\ntab MV\nthumb 1\ntree\nwait 1\ntree\nwait 0.5\ntree\nwait 5\ntree\n"
         "doubletap 160 240\npress 160 240\ndrag 170 250\nrelease\ndrag 10 10\nquit\n",
         "--fresh");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -396,7 +397,7 @@ TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone
                                R"(","name":"x"},{"code":"ML","name":"内地"}])";
     KrmRun r = krm("fault video/get_mv_areas.json body " + forged +
                        "\n"
-                       "tap guide_last\n"
+                       KRM_PASS_GUIDE
                        "wait 1.5\n"
                        "tab MV\n"
                        "wait 1\n"
@@ -420,7 +421,7 @@ TEST_F(ShellProgramTest, AHostileAreaListCrashesNothingAndTheHomeIsTheUsersAlone
 
 TEST_F(ShellProgramTest, ThePlayersControlsScaleSeekStepThroughThe澜单AndPickAModeByALongPress) {
     KrmRun r = krm(
-        "tap guide_last\nwait 1.5\ntab MV\nthumb 1\nwait 3\ntree\n"
+        KRM_PASS_GUIDE "wait 1.5\ntab MV\nthumb 1\nwait 3\ntree\n"
         "doubletap 160 240\nwait 0.5\nplayer\npress 160 240\nrelease\nwait 0.6\ntree\nback\nwait 1\n"
         "media /mv/100001.mp4 rate 20000\nthumb 1\nwait 1\nseek 0.8\nplayer\nseek 1.5\nseek x\n"
         "media /mv/100001.mp4 rate 0\nback\nwait 1\nseek 0.5\n"
@@ -457,7 +458,7 @@ TEST_F(ShellProgramTest, ThePlayersControlsScaleSeekStepThroughThe澜单AndPickA
 TEST_F(ShellProgramTest, AMovieBufferLeftByAKilledRunIsGoneAfterTheNextLaunch) {
     // A run that plays an MV slowly, on the real clock, killed while it buffers.
     const fs::path scriptPath = dir_ / "killed.txt";
-    std::ofstream(scriptPath) << "tap guide_last\nwait 1.5\nmedia /mv/100001.mp4 rate 20000\n"
+    std::ofstream(scriptPath) << KRM_PASS_GUIDE "wait 1.5\nmedia /mv/100001.mp4 rate 20000\n"
                                  "open krmmv://open/video:100001\nwait 600\n";
     const pid_t pid = ::fork();
     if (pid == 0) {

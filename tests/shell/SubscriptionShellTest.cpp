@@ -21,7 +21,8 @@ protected:
 };
 
 TEST_F(SubscriptionShellTest, FromTheBadgeToTheFeedTheArtistsAndBack) {
-    script({"tap guide_last", "wait 1.5", "tab 更多", "back", "wait 1"});
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1"});
 
     // 1. The unread count comes with the return to the foreground; reading the feed takes the badge away.
     script({"login fan21@krm.test subs1234"});
@@ -75,7 +76,8 @@ TEST_F(SubscriptionShellTest, FromTheBadgeToTheFeedTheArtistsAndBack) {
 }
 
 TEST_F(SubscriptionShellTest, TheRecommendedArtistsAndTheFinder) {
-    script({"tap guide_last", "wait 1.5", "login nobody@krm.test subs1234", "tab 更多", "back", "wait 1"});
+    passGuide();
+    script({"wait 1.5", "login nobody@krm.test subs1234", "tab 更多", "back", "wait 1"});
 
     // 1. No subscriptions: the subscribed artists offer the recommendations.
     script({"tap 我的订阅", "wait 1"});
@@ -106,7 +108,8 @@ TEST_F(SubscriptionShellTest, TheRecommendedArtistsAndTheFinder) {
 }
 
 TEST_F(SubscriptionShellTest, SearchFindsMvsAndArtistsAndSubscribesFromARow) {
-    script({"tap guide_last", "wait 1.5", "tab MV", "wait 1"});
+    passGuide();
+    script({"wait 1.5", "tab MV", "wait 1"});
 
     // 1. The hot keywords; a keyword's MVs; page 2.
     std::string page = script({"tap Search", "wait 1"});
