@@ -16,7 +16,8 @@ class OwnPlaylistShellTest : public krmtest::InProcessShellTest {};
 
 TEST_F(OwnPlaylistShellTest, ListedOpenedEditedSharedAndDeleted) {
     startShell();
-    script({"tap guide_last", "wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123"});
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123"});
     std::string screen = script({"row 3", "wait 1"});
     EXPECT_TRUE(shows(screen, "UserMusicListViewController")) << screen;
     EXPECT_TRUE(shows(screen, "我的空澜单")) << screen;
