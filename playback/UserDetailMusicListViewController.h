@@ -24,6 +24,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "playback/AddToPlayList.h"
 #include "core/ImageObjectManager.h"
 #include "playback/DetailBottomBar.h"
 #include "playback/FavObj.h"
@@ -54,8 +55,8 @@ class UserDetailMusicListViewController : public UserDetailBaseViewController,
                                           public uikit::ActionSheetDelegate,
                                           public uikit::TextFieldDelegate {
 public:
-    static constexpr const char* kRefreshNotification = "refreshDetailUserPlayList";
-    static constexpr const char* kListRefreshNotification = "refreshUserPlayList";
+    static constexpr const char* kRefreshNotification = AddToPlayList::kRefreshDetailUserPlayList;
+    static constexpr const char* kListRefreshNotification = AddToPlayList::kRefreshUserPlayList;
     static constexpr const char* kShowPath = "playlist/show.json";
     static constexpr const char* kUpdatePath = "playlist/update.json";
     static constexpr const char* kCellIdentifier = "UserDetailPlayListVideo";

@@ -308,13 +308,8 @@ void UserMusicListViewController::editTableView() {
     const bool editing = !theTableView->isEditing();
     tableViewControl->setEditing(editing, true);
     CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), !editing);
-    if (editing) {
-        showEditButton("finishButton");
-        tableViewControl->theTableViewRemoveHeadRefreshHeaderView();
-    } else {
-        showEditButton("editButton");
-        tableViewControl->addHeadRefreshHeaderViewInTableView(theTableView);
-    }
+    showEditButton(editing ? "finishButton" : "editButton");
+    tableViewControl->setPullViewsShown(!editing);
 }
 
 void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,

@@ -22,6 +22,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "playback/AddToPlayList.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/KRMUIButton.h"
 #include "ui/ListPageFlow.h"
@@ -36,7 +37,7 @@ class UserMusicListViewController : public UserDetailBaseViewController,
                                     public TableViewControlDelegate,
                                     public EditTableViewDelegate {
 public:
-    static constexpr const char* kRefreshNotification = "refreshUserPlayList";
+    static constexpr const char* kRefreshNotification = AddToPlayList::kRefreshUserPlayList;
     static constexpr const char* kListPath = "playlist/me.json";
     static constexpr const char* kDeletePath = "playlist/delete.json";
     static constexpr const char* kUploadPath = "playlist/create_batch.json";

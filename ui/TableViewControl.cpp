@@ -67,18 +67,6 @@ void TableViewControl::theTableViewRemoveFloorRefreshHeaderView() {
     floorView_->setDelegate(nullptr);
 }
 
-void TableViewControl::addHeadRefreshHeaderViewInTableView(const std::shared_ptr<TableView>& table) {
-    if (!headView_ || !table || headView_->superviewRaw() == table.get()) return;
-    table->addSubview(headView_);
-    if (!headView_->delegate()) headView_->setDelegate(shared_from_this());
-}
-
-void TableViewControl::theTableViewRemoveHeadRefreshHeaderView() {
-    if (!headView_) return;
-    theTableViewRemoveView(headView_);
-    headView_->setDelegate(nullptr);
-}
-
 bool TableViewControl::hasMorePages(int rows) const {
     return morePages ? morePages() : static_cast<unsigned>(rows) < totalCount && totalCount > kPagingThreshold;
 }
@@ -86,7 +74,8 @@ bool TableViewControl::hasMorePages(int rows) const {
 void TableViewControl::setPullViewsShown(bool shown) {
     pullViewsShown_ = shown;
     if (!shown) {
-        theTableViewRemoveHeadRefreshHeaderView();
+        theTableViewRemoveView(headView_);
+        if (headView_) headView_->setDelegate(nullptr);
         theTableViewRemoveFloorRefreshHeaderView();
         return;
     }

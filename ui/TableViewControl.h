@@ -117,9 +117,6 @@ public:
     void doneLoadingPullRefreshView();
     void addFloorRefreshHeaderViewInTableView(const std::shared_ptr<uikit::TableView>& table);
     void theTableViewRemoveFloorRefreshHeaderView();
-    // The same for the pull-down header (a list in editing mode takes it off).
-    void addHeadRefreshHeaderViewInTableView(const std::shared_ptr<uikit::TableView>& table);
-    void theTableViewRemoveHeadRefreshHeaderView();
     // Takes both pull views off the table, their delegates cleared, until they
     // are shown again (a screen's edit mode): reloads do not bring them back.
     // Shown again, the header returns with rows and the footer only while

@@ -31,7 +31,7 @@ namespace legacy = krmtest::legacy;
 
 namespace {
 
-constexpr long long kTester = 1001, kCollector = 1009;
+constexpr long long kTester = 1004, kCollector = 1009;  // 1004 keeps no own 澜单
 constexpr const char* kList = "playlist/me.json";
 constexpr const char* kUpload = "playlist/create_batch.json";
 constexpr const char* kCreate = "playlist/create.json";

@@ -211,6 +211,8 @@ TEST_F(OwnPlaylistEditingTest, CancellingASaveUnderWaySendsNothingMoreAndRestore
     Finger::tap(page->editButton);
     ASSERT_TRUE(harness.waitForServiceRequests(UserDetailMusicListViewController::kUpdatePath, 1));
     EXPECT_TRUE(page->isSaving());
+    EXPECT_TRUE(screenShows("更新数据中"));
+    EXPECT_FALSE(page->editButton->isEnabled());
     Button dummy;
     page->clickBackButton(dummy);  // the cancel button
     harness.service().clearFaults();

@@ -17,7 +17,8 @@ class LibraryUploadsShellTest : public krmtest::InProcessShellTest {};
 
 TEST_F(LibraryUploadsShellTest, LocalFavouritesGoUpOnceThenTheListsPageEditAndPlay) {
     startShell(true);
-    script({"tap guide_last", "wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123"});
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123"});
     auto* service = sh->service();
 
     std::string favourites = script({"row 4", "wait 2"});

@@ -1,0 +1,66 @@
+// One of the user's own playlists as a person uses it in the device shell:
+// listed behind the login, played from its third MV, renamed and reordered,
+// sent to WeChat and shared, then the empty one deleted.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "service/Service.h"
+
+#include "InProcessShell.h"
+
+namespace {
+
+class OwnPlaylistShellTest : public krmtest::InProcessShellTest {};
+
+TEST_F(OwnPlaylistShellTest, ListedOpenedEditedSharedAndDeleted) {
+    startShell();
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123"});
+    std::string screen = script({"row 3", "wait 1"});
+    EXPECT_TRUE(shows(screen, "UserMusicListViewController")) << screen;
+    EXPECT_TRUE(shows(screen, "我的空澜单")) << screen;
+    EXPECT_TRUE(shows(screen, "上班路上")) << screen;
+    EXPECT_TRUE(shows(screen, "4个MV")) << screen;
+    screen = script({"row 2", "wait 1"});
+    EXPECT_TRUE(shows(screen, "UserDetailMusicListViewController")) << screen;
+
+    screen = script({"thumb 3", "wait 1"});
+    EXPECT_TRUE(shows(screen, "KRMMoviePlayerViewController")) << screen;
+    screen = script({"back", "wait 1"});
+    EXPECT_TRUE(shows(screen, "UserDetailMusicListViewController")) << screen;
+
+    script({"edit", "tap 上班路上", "type 加油", "reorder 1 2"});
+    EXPECT_FALSE(sh->execute("reorder 1 9")) << "only visible rows";
+    EXPECT_FALSE(sh->execute("reorder x")) << "two rows";
+    script({"edit", "wait 1"});
+    EXPECT_FALSE(sh->execute("reorder 1 2")) << "not in edit mode";
+    const std::string log = script({"requests"});
+    EXPECT_TRUE(shows(log, "playlist/update.json")) << log;
+    EXPECT_TRUE(shows(log, "title=%E4%B8%8A%E7%8F%AD%E8%B7%AF%E4%B8%8A%E5%8A%A0%E6%B2%B9&")) << log;
+    EXPECT_TRUE(shows(log, "\"displayOrder\":0,\"vid\":100011}")) << log;
+    EXPECT_TRUE(shows(log, "\"displayOrder\":1,\"vid\":100010}")) << log;
+
+    script({"wechat installed no"});
+    screen = script({"tap #1003", "wait 0.5"});
+    EXPECT_TRUE(shows(screen, "您还没有安装微信，要下载安装吗？")) << screen;
+    script({"tap Alert_Cancel", "wait 0.5", "wechat installed yes", "wechat api yes", "tap #1003", "wait 1"});
+    screen = script({"wechat"});
+    EXPECT_TRUE(shows(screen, "video http://api.krm.test/weixin/playlist?pid=20004")) << screen;
+    EXPECT_TRUE(shows(screen, "title \"上班路上加油\"")) << screen;
+
+    script({"sns sina linked yes", "tap #1002", "wait 0.5", "tap 新浪微博", "wait 0.5", "tap Alert_Sure_Green", "wait 1"});
+    screen = script({"sns"});
+    EXPECT_TRUE(shows(screen, "观看澜单《上班路上加油》")) << screen;
+    EXPECT_TRUE(shows(screen, "link http://www.krm.test/playlist/20004")) << screen;
+
+    screen = script({"back", "wait 1"});
+    EXPECT_TRUE(shows(screen, "上班路上加油")) << screen;
+    screen = script({"edit", "delete 1", "wait 1"});
+    EXPECT_FALSE(shows(screen, "我的空澜单")) << screen;
+    EXPECT_TRUE(shows(screen, "上班路上加油")) << screen;
+    EXPECT_TRUE(shows(script({"requests"}), "playlist/delete.json  id=20005")) << out.str();
+}
+
+}  // namespace
