@@ -17,15 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "base/RunLoop.h"
 #include "ui/CueAlertView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Image.h"
 #include "uikit/ViewController.h"
 
-// The share object's delegate; both operations are optional.
+// The share object's delegate. Both operations are optional: the share object
+// sends one only to a delegate that answers it (respondsToShareOperation).
 class ShareDelegate {
 public:
+    enum class Operation { ShareNoAuthorize, DismissWithClickedButtonIndex };
+
     virtual ~ShareDelegate() = default;
+    virtual bool respondsToShareOperation(Operation operation) const {
+        (void)operation;
+        return false;
+    }
     // The network of this type is not linked.
     virtual void shareNoAuthorize(int type) { (void)type; }
     // The composer closed with this button (0 cancel, 1 confirm).
@@ -36,6 +44,10 @@ class ShareUtil : public CueTextViewDelegate, public std::enable_shared_from_thi
 public:
     enum Type { kSina = 0, kQzone = 1, kTencent = 2, kRenren = 3, kWeixin = 4, kMessage = 5 };
     static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
+    static constexpr const char* kSharingText = "分享中";
+    static constexpr const char* kTimeoutText = "网络连接超时, 分享失败!";
+    // A share gives up this long after its indicator showed.
+    static constexpr double kTimeoutSeconds = 30;
     static constexpr const char* kWeixinLinkSuffix = "&isXue=1";
 
     // What a network's client library was handed.
@@ -80,9 +92,25 @@ public:
     // Tencent Weibo (type 2: the address is the image's) and Renren (type 3: the address is the page link).
     void publishWeiBoTextWithImage(const std::string& text, const std::string& url, const std::string& videoUrl);
 
+    // Qzone's player link for a share link: the player base with "video/player/"
+    // or "playlist/player/" by the first of those components in the link, then
+    // its last component and "/v_0.swf".
+    static std::string getQzoneSWF(const std::string& videoUrl);
+
     // The composer closed: passed on to the delegate.
     void dismissWithClickedButtonIndex(int index) override;
 
+    // A tip on the delegate's view: look 0 success, 1 or 2 failure.
+    void showTips(int look, const std::string& text);
+    // The indicator with "分享中"; the first one starts the 30 s time-out.
+    void showLoadingView();
+    // The indicator goes and the time-out stops.
+    void hideLoadingView();
+    // The time-out fired: its message; the request runs on, and its result still shows.
+    void shareTimeoutInterval(base::Timer& timer);
+    bool isTimeoutRunning() const { return timeoutTimer_ != nullptr; }
+
+    // ---- Linking (ShareUtilLinking.cpp) ----
     // The network's login view with its bar on the delegate's view (the share login page).
     void showAuthorizeView();
     void addBackViewAtTop();
@@ -90,10 +118,13 @@ public:
     void cancel();
     // Closes the login page (the delegate's modal dismissal).
     void toBackViewController();
+    // ---- end of linking ----
 
     // WeChat: 2 when installed and able to take the messages, 1 when its
     // messaging is not supported, 0 when it is not installed.
     static int weixinPublishStatus();
+    static bool isWXAppInstalled();
+    static bool isWXAppSupportApi();
     static std::string getWXAppInstallUrl();
     // Sends WeChat a video message; the link gets "&isXue=1".
     void publishWeixinTextWithVideo(const std::string& title, const std::string& description,
@@ -103,6 +134,11 @@ public:
                                         const uikit::ImagePtr& thumbImage, const std::string& url);
 
 private:
+    // ---- Linking's own state and helpers ----
+    // ---- end of linking ----
+
+    // Closes the login page half a second later; the object lives until then.
+    void closeLater();
     // The common start of a publish (network, type, link); false when it stops there.
     bool mayPublish(bool typeMatches);
     void compose(const std::string& text, int maxLength, std::function<void(const std::string& text)> post);
@@ -111,5 +147,6 @@ private:
     std::weak_ptr<uikit::ViewController> delegate_;  // not retained
     int type_ = 0;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
+    std::shared_ptr<base::Timer> timeoutTimer_;  // keeps the object alive while it runs
     std::vector<std::shared_ptr<uikit::View>> loginBar_;
 };
