@@ -109,6 +109,15 @@ void ShareUtil::setLinkMarkers(int type, bool linked) {
     defaults.synchronize();
 }
 
+void ShareUtil::removeLinkMarkers(int type) {
+    const Markers* m = markersOf(type);
+    if (!m) return;
+    auto& defaults = base::UserDefaults::standard();
+    defaults.removeObjectForKey(m->switchKey);
+    for (const char* key : m->credentialKeys) defaults.removeObjectForKey(key);
+    defaults.synchronize();
+}
+
 std::shared_ptr<ShareUtil> ShareUtil::initWithDelegate(const std::shared_ptr<uikit::ViewController>& delegate,
                                                        int type) {
     auto share = std::make_shared<ShareUtil>();

@@ -49,6 +49,8 @@ public:
     // A share gives up this long after its indicator showed.
     static constexpr double kTimeoutSeconds = 30;
     static constexpr const char* kWeixinLinkSuffix = "&isXue=1";
+    // Posted whenever a link or an unlink has ended, however it ended.
+    static constexpr const char* kChangeSwitchStatusNotification = "changeSwitchStatus";
 
     // What a network's client library was handed.
     struct Post {
@@ -111,13 +113,34 @@ public:
     bool isTimeoutRunning() const { return timeoutTimer_ != nullptr; }
 
     // ---- Linking (ShareUtilLinking.cpp) ----
+    // After a Sina Weibo link, follow the official account at once, without asking.
+    bool isShip() const { return isShip_; }
+    void setIsShip(bool v) { isShip_ = v; }
     // The network's login view with its bar on the delegate's view (the share login page).
     void showAuthorizeView();
     void addBackViewAtTop();
     // The login bar's close button.
     void cancel();
-    // Closes the login page (the delegate's modal dismissal).
+    // Closes the login page (the delegate's modal dismissal); nothing when it has gone.
     void toBackViewController();
+    // Unlinks the network: its markers go, then "changeSwitchStatus".
+    void logout();
+    // Writes every pair into the user defaults, then synchronises.
+    static void saveInfoByDictionary(const base::Value& dictionary);
+    // Removes only the switch key and the two credential keys of the network.
+    static void removeLinkMarkers(int type);
+
+    // What an address offered to the Tencent Weibo login page means. Only a
+    // navigation to the configured redirect address (scheme, host and path)
+    // carrying "access_token=" ends the login; an address without a token but
+    // with "code=" is a refusal that still loads; anything else loads.
+    struct TencentRedirect {
+        enum class Kind { Load, Refusal, Login } kind = Kind::Load;
+        std::string accessToken, openId, openKey, expiresIn;
+        // The token, open id and open key are all there and not empty.
+        bool complete() const { return !accessToken.empty() && !openId.empty() && !openKey.empty(); }
+    };
+    static TencentRedirect tencentRedirect(const std::string& url, const std::string& redirectUri);
     // ---- end of linking ----
 
     // WeChat: 2 when installed and able to take the messages, 1 when its
@@ -135,6 +158,7 @@ public:
 
 private:
     // ---- Linking's own state and helpers ----
+    bool isShip_ = false;
     // ---- end of linking ----
 
     // Closes the login page half a second later; the object lives until then.
