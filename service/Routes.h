@@ -23,6 +23,8 @@ struct Reply {
     net::Headers headers;
     // Sends the headers and no body, then closes: a dropped connection.
     bool dropConnection = false;
+    // Answers only once Service::releaseHeld() lets held requests go on.
+    bool hold = false;
 
     // The service's success form: the payload itself, as JSON.
     static Reply json(const base::Value& payload);
