@@ -1,5 +1,7 @@
 #include "sharing/ShareUtil.h"
 
+#include <cstdlib>
+
 #include "Logging/TraceLog.h"
 #include "base/Bounded.h"
 #include "base/Device.h"
@@ -11,6 +13,7 @@
 #include "core/ValidateUtil.h"
 #include "sdk/MessageComposer.h"
 #include "sdk/WeChatClient.h"
+#include "sharing/ShareAuthStore.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/CueTextViewAlertViewLandscape.h"
 #include "ui/KRMUIAlertView.h"
@@ -39,7 +42,6 @@ const Markers kMarkers[] = {
     {"renren", "SNS_SET_RENREN", {"SNS_SET_RENREN_APIKEY", "SNS_SET_RENREN_SECRET"}, {}},
 };
 constexpr int kNetworks = 4;
-constexpr const char* kQzoneDateKey = "SNS_SET_QZONE_DATE";
 // Composer limits: the text and the link share the network's length.
 constexpr int kSinaLength = 121;
 constexpr int kOtherLength = 122;
@@ -147,9 +149,17 @@ bool ShareUtil::isAuthorize() const {
     const auto& defaults = base::UserDefaults::standard();
     for (const char* key : m->credentialKeys)
         if (!defaults.exists(key)) return false;
-    if (type_ == kQzone && defaults.exists(kQzoneDateKey))
-        return defaults.objectForKey(kQzoneDateKey).dateValue() >= base::RunLoop::main().wallNow();
+    if (type_ == kQzone) return !isQzoneAuthorizeExpired();
     return true;
+}
+
+bool ShareUtil::isQzoneAuthorizeExpired() const {
+    const std::optional<std::string> stored = ShareAuthStore::qzone()->get("DATE");
+    if (!stored) return false;
+    char* end = nullptr;
+    const double date = std::strtod(stored->c_str(), &end);
+    if (end == stored->c_str()) return false;  // unreadable: as if there were none
+    return date < base::RunLoop::main().wallNow();
 }
 
 bool ShareUtil::mayPublish(bool typeMatches) {

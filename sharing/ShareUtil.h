@@ -84,6 +84,8 @@ public:
 
     // Whether the network is linked on this device.
     bool isAuthorize() const;
+    // Qzone's login date has passed (no date: not expired).
+    bool isQzoneAuthorizeExpired() const;
 
     // Sina Weibo (type 0): text, an image or none, the link.
     void publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr& image, const std::string& videoUrl);

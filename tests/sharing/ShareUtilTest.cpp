@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "base/Analytics.h"
+#include "base/CredentialStore.h"
 #include "base/Device.h"
 #include "base/Reachability.h"
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
 #include "sdk/MessageComposer.h"
 #include "sdk/WeChatClient.h"
+#include "sharing/ShareAuthStore.h"
 #include "sharing/ShareLoginViewController.h"
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
@@ -95,11 +97,19 @@ TEST_F(ShareUtilTest, ANetworkCountsAsLinkedByItsMarkers) {
         EXPECT_FALSE(share->isAuthorize());
     }
     // Qzone's stored login date: a past one has expired, a future or absent one has not.
+    // An earlier version's copy in the defaults is found, and moves into the protected store.
     auto qzone = ShareUtil::initWithDelegate(screen, ShareUtil::kQzone);
     ShareUtil::setLinkMarkers(ShareUtil::kQzone, true);
     defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() - 60);
     EXPECT_FALSE(qzone->isAuthorize());
-    defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() + 60);
+    EXPECT_FALSE(defaults.exists("SNS_SET_QZONE_DATE"));
+    EXPECT_TRUE(base::CredentialStore::exists("SNS_SET_QZONE_DATE"));
+    EXPECT_FALSE(qzone->isAuthorize());
+    ShareAuthStore::qzone()->set("DATE", std::to_string(harness.loop().wallNow() + 60));
+    EXPECT_TRUE(qzone->isAuthorize());
+    harness.advance(61);
+    EXPECT_FALSE(qzone->isAuthorize());
+    ShareAuthStore::qzone()->set("DATE", "not a date");  // unreadable: as if there were none
     EXPECT_TRUE(qzone->isAuthorize());
     // An unlink removes every marker of the network, its stored login included.
     ShareUtil::setLinkMarkers(ShareUtil::kQzone, false);
