@@ -143,6 +143,16 @@ public:
         bool complete() const { return !accessToken.empty() && !openId.empty() && !openKey.empty(); }
     };
     static TencentRedirect tencentRedirect(const std::string& url, const std::string& redirectUri);
+    // The login roads, by network.
+    void initSina();
+    void initQzone();
+    void initRenren();
+    void initTencent();
+    // Follows the official account on Sina Weibo.
+    void shipMe();
+    // The Sina Weibo users asked about following on this device ("SHIP_ME_SINA_USERIDS").
+    static constexpr const char* kShipMeSinaUserIdsKey = "SHIP_ME_SINA_USERIDS";
+    static constexpr const char* kOfficialScreenName = "澜声坊";
     // ---- end of linking ----
 
     // WeChat: 2 when installed and able to take the messages, 1 when its
@@ -161,6 +171,14 @@ public:
 private:
     // ---- Linking's own state and helpers ----
     bool isShip_ = false;
+    // The login clients and the link's own callbacks (ShareUtilLinking.cpp).
+    struct Linking;
+    std::shared_ptr<Linking> linking_;
+    Linking& linking();
+    // How a link ended.
+    void linkCompleted(bool tipFirst);
+    void linkEnded(const char* failureTip, bool close);
+    void sinaLinked(const std::string& userId);
     // ---- end of linking ----
 
     // Closes the login page half a second later; the object lives until then.
