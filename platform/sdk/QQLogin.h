@@ -9,8 +9,10 @@
 // token, expiry date and open id are stored through the AuthStore under the
 // names kTokenName, kDateName and kOpenIdName, then qqDidLogin is reported.
 //   - The user's refusal at the page, or cancelDialog(): qqDidNotLogin(cancelled).
-//   - A redirect without a token, an error or a malformed open-id answer
-//     ("received didLoad error" is logged): qqDidNotLogin(not cancelled).
+//   - A login page that answers with an error status (the application is
+//     refused), a redirect without a token, or an open-id answer that is not
+//     the wrapped object ("received didLoad error" is logged):
+//     qqDidNotLogin(not cancelled).
 //   - The page or the open-id call cannot be reached: qqDidNotNetWork.
 // A login that did not complete (cancelled or not) ends the dialog by
 // dismissing the root view controller's modal page; after a completed login

@@ -222,6 +222,12 @@ TEST_F(StoresTest, CredentialsArePrivateFilesInsideTheirFolder) {
     EXPECT_FALSE(std::filesystem::exists(base::Sandbox::documents() + "/evil"));
     EXPECT_EQ(CredentialStore::get("../../Documents/evil"), "x");
 
+    // The listing gives the names back, sorted, and passes over files that are no entry.
+    ASSERT_TRUE(CredentialStore::set("", "empty name"));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/zz.entry", "not hex", 0600));
+    ASSERT_TRUE(base::files::writeAtomically(folder + "/notes.txt", "stray", 0600));
+    EXPECT_EQ(CredentialStore::names(), (std::vector<std::string>{"", "../../Documents/evil", "NEWACCOUNT_INFO"}));
+
     EXPECT_TRUE(CredentialStore::remove("NEWACCOUNT_INFO"));
     EXPECT_FALSE(CredentialStore::exists("NEWACCOUNT_INFO"));
     EXPECT_FALSE(CredentialStore::remove("NEWACCOUNT_INFO"));

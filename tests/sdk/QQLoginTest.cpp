@@ -168,6 +168,7 @@ TEST_F(QQLoginTest, AddShareSendsTheFieldsAndReportsTheReturnCode) {
         EXPECT_EQ(fieldOf(got.fields, "openid"), account(Network::QQ).stringValue("uid"));
         EXPECT_EQ(fieldOf(got.fields, "oauth_consumer_key"), config(Network::QQ).appKey);
         EXPECT_EQ(store->values["APP_TOKEN"], token) << "a failed share keeps the login";
+        EXPECT_EQ(defaultsAndLog().find(token), std::string::npos) << "the token in the user defaults or the log";
     }
 }
 

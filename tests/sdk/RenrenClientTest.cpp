@@ -130,6 +130,7 @@ TEST_F(RenrenClientTest, AShareSendsItsParametersAndReportsOnce) {
         EXPECT_EQ(fieldOf(got.fields, "type"), "10");
         EXPECT_EQ(fieldOf(got.fields, "url"), "http://www.krm.test/playlist/5");
         EXPECT_EQ(fieldOf(got.fields, "access_token"), token);
+        EXPECT_EQ(defaultsAndLog().find(token), std::string::npos) << "the token in the user defaults or the log";
     }
 }
 

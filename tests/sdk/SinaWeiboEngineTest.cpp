@@ -213,6 +213,7 @@ TEST_F(SinaWeiboTest, PostsAndFollowsArriveWithTheirFieldsAndReportOnce) {
             }
         }
         EXPECT_EQ(sdk::SinaWeiboEngine::create(config(Network::Sina))->accessToken(), token) << "a failure keeps the login";
+        EXPECT_EQ(defaultsAndLog().find(token), std::string::npos) << "the token in the user defaults or the log";
     }
 }
 
@@ -252,6 +253,29 @@ TEST_F(SinaWeiboTest, HideRemovesTheLoginViewAndClosesThePage) {
     EXPECT_FALSE(pageShown());
     EXPECT_TRUE(uikit::ScreenReader::viewsOfClass("UIWebView").empty());
     EXPECT_TRUE(reports->events.empty());
+}
+
+TEST_F(SinaWeiboTest, ARequestInFlightKeepsTheEngineAndItsDelegateUntilItsReport) {
+    struct Counting : Reports {
+        std::shared_ptr<int> successes = std::make_shared<int>(0);
+        void engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value&) override { ++*successes; }
+    };
+    link();
+    auto delegate = std::make_shared<Counting>();
+    const std::shared_ptr<int> successes = delegate->successes;
+    const std::weak_ptr<Counting> weak = delegate;
+    auto idle = sdk::SinaWeiboEngine::create(config(Network::Sina));
+    idle->setDelegate(delegate);
+    [&] {
+        auto e = sdk::SinaWeiboEngine::create(config(Network::Sina));
+        e->setDelegate(delegate);
+        e->sendWeiBoWithText("kept alive");
+    }();
+    delegate.reset();
+    EXPECT_FALSE(weak.expired()) << "the request holds its delegate";
+    ASSERT_TRUE(harness.runUntil([&] { return weak.expired(); }));
+    EXPECT_EQ(*successes, 1);
+    EXPECT_FALSE(idle->delegate()) << "otherwise the delegate is weak";
 }
 
 TEST_F(SinaWeiboTest, AStoredAuthorisationThatCannotBeReadCountsAsNone) {

@@ -130,6 +130,8 @@ TEST_F(TencentWeiboTest, APostSendsItsFieldsAndGetsExactlyOneReport) {
         EXPECT_EQ(fieldOf(got.fields, "access_token"), creds.accessToken);
         EXPECT_EQ(fieldOf(got.fields, "openid"), creds.openId);
         EXPECT_EQ(fieldOf(got.fields, "oauth_consumer_key"), config(Network::Tencent).appKey);
+        for (const std::string& secret : {creds.accessToken, creds.openKey})
+            EXPECT_EQ(defaultsAndLog().find(secret), std::string::npos) << "a secret in the user defaults or the log";
     }
 }
 

@@ -148,7 +148,7 @@ TEST_F(CommandTableTest, SnsLinksAndUnlinksANetworkAndABadArgumentChangesNothing
                             "sns qzone unlinked no", "sns linked yes"}) {
         out.str("");
         EXPECT_FALSE(sh.execute(bad)) << bad;
-        EXPECT_NE(out.str().find("! usage: sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG]]"),
+        EXPECT_NE(out.str().find("! usage: sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG...] | release]"),
                   std::string::npos)
             << bad << out.str();
         EXPECT_EQ(linked(), "0100") << bad;
