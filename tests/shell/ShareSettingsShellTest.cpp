@@ -53,3 +53,50 @@ TEST_F(ShellProgramTest, TheShareSettingsSwitchesOpenTheLoginPageOrUnlink) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person links Sina Weibo from the settings, follows the official account,
+// then unlinks it: the stand-in's page, the question, and the stored login gone.
+TEST_F(ShellProgramTest, LinkingSinaWeiboFollowsTheOfficialAccountAndUnlinkingForgetsIt) {
+    KrmRun r = krm(
+        "tap guide_last\n"
+        "wait 1.5\n"
+        "tab 更多\n"
+        "tap 绑定分享\n"
+        "wait 1\n"
+        "toggle 新浪微博\n"
+        "wait 2\n"
+        "tap 用户名\n"
+        "type weibo_tester\n"
+        "tap 密码\n"
+        "type sina1234\n"
+        "tap 授权\n"
+        "wait 1\n"
+        "tap Alert_Sure_Green\n"
+        "wait 0.6\n"
+        "wait 2\n"
+        "sns\n"
+        "toggle 新浪微博\n"
+        "wait 1\n"
+        "tap Alert_Sure_Red\n"
+        "wait 1\n"
+        "credentials\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // What the screens showed, in order.
+    size_t at = 0;
+    for (const char* step : {"> toggle 新浪微博", "ShareLoginViewController", "用户名", "> tap 授权",
+                             "授权成功，即刻关注澜声坊官方微博?", "> tap Alert_Sure_Green", "关注成功", "> sns",
+                             "sina linked yes", "sina follow weibo_tester", "screen_name=澜声坊", "> toggle 新浪微博",
+                             "您确定要注销授权的账户吗?", "> tap Alert_Sure_Red", "新浪微博\n  OFF", "> credentials"}) {
+        const size_t found = r.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << r.out;
+        at = found;
+    }
+    EXPECT_NE(after(r.out, "wait 2", 2).find("新浪微博\n  ON"), std::string::npos) << "linked\n" << r.out;
+    EXPECT_NE(after(r.out, "credentials").find("(the protected store is empty)"), std::string::npos) << r.out;
+}
+
+}  // namespace
