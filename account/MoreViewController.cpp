@@ -11,6 +11,9 @@
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
+#include "sharing/ShareLoginViewController.h"
+#include "sharing/ShareSetViewController.h"
+#include "ui/CueAlertView.h"
 #include "ui/TrendsBackgroundView.h"
 #include "uikit/Application.h"
 #include "uikit/ImageView.h"
@@ -62,7 +65,7 @@ std::shared_ptr<uikit::ViewController> MoreViewController::screenForRow(MoreRow 
             return login;
         }
         case MoreRow::Traffic: return std::make_shared<FreeServcieViewController>();
-        case MoreRow::ShareSettings: return nullptr;  // the share settings screen is still to come
+        case MoreRow::ShareSettings: return std::make_shared<ShareSetViewController>();
         case MoreRow::Rating: return nullptr;         // opens the store, no screen
         case MoreRow::PushSettings: return nullptr;   // the push settings screen is still to come
         case MoreRow::Guide: {
@@ -99,4 +102,19 @@ void MoreViewController::didSelectCellWithIndexPath(const uikit::IndexPath& inde
     if (!nav) return;
     screen->setHidesBottomBarWhenPushed(true);
     nav->pushViewController(screen, true);
+}
+
+void MoreViewController::shareNoAuthorize(int) {
+    auto alert = CueAlertView::alertWithTitle(std::string("警告"), std::string(kSinaNotLinkedText));
+    alert->setCancelButtonWithBlock({});
+    std::weak_ptr<MoreViewController> weakSelf = selfAs<MoreViewController>();
+    alert->setSureButtonWithColor("green", [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        auto login = std::make_shared<ShareLoginViewController>();
+        login->setType(ShareUtil::kSina);
+        login->setIsShip(true);
+        self->presentModalViewController(login, true);
+    });
+    alert->show();
 }

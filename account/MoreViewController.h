@@ -10,13 +10,15 @@
 
 #include "account/MoreUITableView.h"
 #include "base/NotificationCenter.h"
+#include "sharing/ShareUtil.h"
 #include "ui/MainBaseViewController.h"
 #include "uikit/TableView.h"
 
-class MoreViewController : public MainBaseViewController, public MoreTableViewControlDelegate {
+class MoreViewController : public MainBaseViewController, public MoreTableViewControlDelegate, public ShareDelegate {
 public:
     static constexpr const char* kPushSetEvent = "PushSet_Click";
     static constexpr const char* kGuideEvent = "Guide_Click";
+    static constexpr const char* kSinaNotLinkedText = "您还未设置新浪微博账号，要现在设置吗?";
 
     MoreViewController() = default;
     ~MoreViewController() override;
@@ -28,6 +30,12 @@ public:
     void didSelectCellWithIndexPath(const uikit::IndexPath& indexPath) override;
     // Reloads the whole menu (the account row's nickname).
     void refreshTable();
+    // Asks whether to link Sina Weibo now; yes opens its login page, which
+    // follows the official account at once after the link. The type is not read.
+    void shareNoAuthorize(int type) override;
+    bool respondsToShareOperation(ShareDelegate::Operation op) const override {
+        return op == ShareDelegate::Operation::ShareNoAuthorize;
+    }
 
     const std::shared_ptr<uikit::TableView>& theTableView() const { return theTableView_; }
     const std::shared_ptr<MoreUITableView>& moreTableView() const { return moreTableView_; }

@@ -94,7 +94,10 @@ public:
     void bottomButtonTouched(int code) override;
     void showShareActionSheet();
     void clickedButtonAtIndex(uikit::ActionSheet& sheet, int index) override;
-    // ShareDelegate
+    // ShareDelegate: the prompt to link the network.
+    bool respondsToShareOperation(ShareDelegate::Operation op) const override {
+        return op == ShareDelegate::Operation::ShareNoAuthorize;
+    }
     void shareNoAuthorize(int type) override;
     void publishWeixin();
     void publishFromWeixin();

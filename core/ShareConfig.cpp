@@ -182,6 +182,30 @@ std::string ShareConfig::appReviewUrl() {
     return url;
 }
 std::string ShareConfig::webSite() { return setting("WebSite"); }
+std::string ShareConfig::playerBase() { return setting("PlayerBase"); }
+
+std::string ShareConfig::snsSetting(const std::string& network, const std::string& key) {
+    return settings().dictValue("SNS").dictValue(network).stringValue(key);
+}
+std::string ShareConfig::sinaHost() { return snsSetting("Sina", "Host"); }
+std::string ShareConfig::sinaAppKey() { return snsSetting("Sina", "AppKey"); }
+std::string ShareConfig::sinaAppSecret() { return snsSetting("Sina", "AppSecret"); }
+std::string ShareConfig::sinaRedirectUri() { return snsSetting("Sina", "RedirectUri"); }
+std::string ShareConfig::sinaOfficialUserId() { return snsSetting("Sina", "OfficialUserId"); }
+std::string ShareConfig::qqHost() { return snsSetting("QQ", "Host"); }
+std::string ShareConfig::qqAppId() { return snsSetting("QQ", "AppId"); }
+std::string ShareConfig::qqAppKey() { return snsSetting("QQ", "AppKey"); }
+std::string ShareConfig::qqRedirectUri() { return snsSetting("QQ", "RedirectUri"); }
+std::string ShareConfig::tencentHost() { return snsSetting("Tencent", "Host"); }
+std::string ShareConfig::tencentAppKey() { return snsSetting("Tencent", "AppKey"); }
+std::string ShareConfig::tencentAppSecret() { return snsSetting("Tencent", "AppSecret"); }
+std::string ShareConfig::tencentRedirectUri() { return snsSetting("Tencent", "RedirectUri"); }
+std::string ShareConfig::tencentClientIp() { return snsSetting("Tencent", "ClientIp"); }
+std::string ShareConfig::renrenHost() { return snsSetting("Renren", "Host"); }
+std::string ShareConfig::renrenApiKey() { return snsSetting("Renren", "ApiKey"); }
+std::string ShareConfig::renrenSecret() { return snsSetting("Renren", "Secret"); }
+std::string ShareConfig::renrenAppId() { return snsSetting("Renren", "AppId"); }
+std::string ShareConfig::renrenRedirectUri() { return snsSetting("Renren", "RedirectUri"); }
 
 std::size_t ShareConfig::maxTokenBytes() {
     const long long bytes = settings().longLongValue("MaxTokenBytes");

@@ -89,6 +89,32 @@ public:
     static std::string appStoreId();
     static std::string appReviewUrl();
     static std::string webSite();           // "http://host/" of the service's web pages (share links)
+    static std::string playerBase();        // "http://host/" of the service's players (Qzone's player links)
+
+    // The social networks' settings ("SNS" > "Sina" | "QQ" | "Tencent" |
+    // "Renren" > key): each network's host, application key, secret or
+    // identifier and redirect address. They are handed to the client libraries
+    // and never written to the user defaults or the log.
+    static std::string snsSetting(const std::string& network, const std::string& key);
+    static std::string sinaHost();
+    static std::string sinaAppKey();
+    static std::string sinaAppSecret();
+    static std::string sinaRedirectUri();
+    static std::string sinaOfficialUserId();  // the numeric id of the official account to follow
+    static std::string qqHost();
+    static std::string qqAppId();
+    static std::string qqAppKey();
+    static std::string qqRedirectUri();
+    static std::string tencentHost();
+    static std::string tencentAppKey();
+    static std::string tencentAppSecret();
+    static std::string tencentRedirectUri();
+    static std::string tencentClientIp();  // the client IPv4 sent with every post
+    static std::string renrenHost();
+    static std::string renrenApiKey();
+    static std::string renrenSecret();
+    static std::string renrenAppId();
+    static std::string renrenRedirectUri();
     // The longest login token the client takes ("MaxTokenBytes"; 4096 when unset).
     static std::size_t maxTokenBytes();
 

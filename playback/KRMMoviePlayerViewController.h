@@ -168,7 +168,11 @@ public:
 
     // ---- The share panel and the share's prompt ----
     void shareBeginHandler() override;
+    // The share's prompt closed (as the panel's delegate and as the share object's).
     void dismissWithClickedButtonIndex(int index) override;
+    bool respondsToShareOperation(ShareDelegate::Operation op) const override {
+        return op == ShareDelegate::Operation::DismissWithClickedButtonIndex;
+    }
 
     // A row picked in the play-mode picker (a mode) or the definition picker (a definition).
     bool answersTouchView() const override { return true; }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/RunLoop.h"
 #include "sharing/ShareUtil.h"
 #include "uikit/ViewController.h"
 
@@ -16,6 +17,9 @@ public:
 
     int type() const { return type_; }
     void setType(int type) { type_ = type; }
+    // After a Sina Weibo link, follow the official account at once (handed to the share object).
+    bool isShip() const { return isShip_; }
+    void setIsShip(bool v) { isShip_ = v; }
     // "Sina", "QZone", "Tencent" or "Renren" by type; "" for another.
     const std::string& typeName() const { return typeName_; }
     void setTypeNameByType(int type);
@@ -24,9 +28,13 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The custom tab bar's buttons (below system 5.0 only).
+    void showTabBar(bool show);
 
 private:
     int type_ = 0;
+    bool isShip_ = false;
     std::string typeName_;
+    base::Scheduled scheduled_;
     std::shared_ptr<ShareUtil> shareUtil_;
 };

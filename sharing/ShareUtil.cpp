@@ -1,5 +1,7 @@
 #include "sharing/ShareUtil.h"
 
+#include <cstdlib>
+
 #include "Logging/TraceLog.h"
 #include "base/Bounded.h"
 #include "base/Device.h"
@@ -7,23 +9,23 @@
 #include "base/SharedState.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
+#include "core/ShareConfig.h"
 #include "core/ValidateUtil.h"
 #include "sdk/MessageComposer.h"
 #include "sdk/WeChatClient.h"
+#include "sharing/ShareAuthStore.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/CueTextViewAlertViewLandscape.h"
 #include "ui/KRMUIAlertView.h"
+#include "ui/KRMUITipView.h"
 #include "uikit/Application.h"
-#include "uikit/Button.h"
 #include "uikit/Font.h"
-#include "uikit/ImageView.h"
-#include "uikit/Label.h"
+#include "uikit/Screen.h"
 
 namespace {
 
 struct Markers {
     const char* name;       // the shell's name of the network
-    const char* barTitle;   // the login bar's title
     const char* switchKey;
     const char* credentialKeys[2];
     std::vector<const char*> authorisationKeys;
@@ -31,16 +33,15 @@ struct Markers {
 
 // By ShareType 0 to 3.
 const Markers kMarkers[] = {
-    {"sina", "新浪微博", "SNS_SET_SINA", {"SNS_SET_SINA_APPKEY", "SNS_SET_SINA_SECRET"}, {}},
-    {"qzone", "QQ账号安全登录", "SNS_SET_QZONE", {"SNS_SET_QZONE_APPID", "SNS_SET_QZONE_APPKEY"},
+    {"sina", "SNS_SET_SINA", {"SNS_SET_SINA_APPKEY", "SNS_SET_SINA_SECRET"}, {}},
+    {"qzone", "SNS_SET_QZONE", {"SNS_SET_QZONE_APPID", "SNS_SET_QZONE_APPKEY"},
      {"SNS_SET_QZONE_TOKEN", "SNS_SET_QZONE_DATE", "SNS_SET_QZONE_OPENID"}},
-    {"tencent", "腾讯微博", "SNS_SET_QWEIBO", {"SNS_SET_TENCENT_APPKEY", "SNS_SET_TENCENT_SECRET"},
+    {"tencent", "SNS_SET_QWEIBO", {"SNS_SET_TENCENT_APPKEY", "SNS_SET_TENCENT_SECRET"},
      {"SNS_SET_QWEIBO_TOKEN", "SNS_SET_QWEIBO_SECRET", "SNS_SET_QWEIBO_OPENID", "SNS_SET_QWEIBO_OPENKEY",
       "SNS_SET_QWEIBO_EXPIREIN"}},
-    {"renren", "人人网", "SNS_SET_RENREN", {"SNS_SET_RENREN_APIKEY", "SNS_SET_RENREN_SECRET"}, {}},
+    {"renren", "SNS_SET_RENREN", {"SNS_SET_RENREN_APIKEY", "SNS_SET_RENREN_SECRET"}, {}},
 };
 constexpr int kNetworks = 4;
-constexpr const char* kQzoneDateKey = "SNS_SET_QZONE_DATE";
 // Composer limits: the text and the link share the network's length.
 constexpr int kSinaLength = 121;
 constexpr int kOtherLength = 122;
@@ -110,6 +111,15 @@ void ShareUtil::setLinkMarkers(int type, bool linked) {
     defaults.synchronize();
 }
 
+void ShareUtil::removeLinkMarkers(int type) {
+    const Markers* m = markersOf(type);
+    if (!m) return;
+    auto& defaults = base::UserDefaults::standard();
+    defaults.removeObjectForKey(m->switchKey);
+    for (const char* key : m->credentialKeys) defaults.removeObjectForKey(key);
+    defaults.synchronize();
+}
+
 std::shared_ptr<ShareUtil> ShareUtil::initWithDelegate(const std::shared_ptr<uikit::ViewController>& delegate,
                                                        int type) {
     auto share = std::make_shared<ShareUtil>();
@@ -139,9 +149,17 @@ bool ShareUtil::isAuthorize() const {
     const auto& defaults = base::UserDefaults::standard();
     for (const char* key : m->credentialKeys)
         if (!defaults.exists(key)) return false;
-    if (type_ == kQzone && defaults.exists(kQzoneDateKey))
-        return defaults.objectForKey(kQzoneDateKey).dateValue() >= base::RunLoop::main().wallNow();
+    if (type_ == kQzone) return !isQzoneAuthorizeExpired();
     return true;
+}
+
+bool ShareUtil::isQzoneAuthorizeExpired() const {
+    const std::optional<std::string> stored = ShareAuthStore::qzone()->get("DATE");
+    if (!stored) return false;
+    char* end = nullptr;
+    const double date = std::strtod(stored->c_str(), &end);
+    if (end == stored->c_str()) return false;  // unreadable: as if there were none
+    return date < base::RunLoop::main().wallNow();
 }
 
 bool ShareUtil::mayPublish(bool typeMatches) {
@@ -154,7 +172,8 @@ bool ShareUtil::mayPublish(bool typeMatches) {
         return false;
     }
     if (!isAuthorize()) {
-        if (auto d = shareDelegate()) d->shareNoAuthorize(type_);
+        auto d = shareDelegate();
+        if (d && d->respondsToShareOperation(ShareDelegate::Operation::ShareNoAuthorize)) d->shareNoAuthorize(type_);
         return false;
     }
     return true;
@@ -179,8 +198,80 @@ void ShareUtil::compose(const std::string& text, int maxLength, std::function<vo
     composer->show();
 }
 
+std::string ShareUtil::getQzoneSWF(const std::string& videoUrl) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t slash = videoUrl.find('/', start);
+        parts.push_back(videoUrl.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    std::string prefix;
+    for (const auto& part : parts) {
+        if (part == "video" || part == "playlist") {
+            prefix = ShareConfig::playerBase() + part + "/player/";
+            break;
+        }
+    }
+    return prefix + parts.back() + "/v_0.swf";
+}
+
+void ShareUtil::showTips(int look, const std::string& text) {
+    auto host = delegate();
+    if (!host) return;
+    uikit::Point centre;
+    if (uikit::Application::sharedApplication().statusBarOrientation() == uikit::DeviceOrientation::LandscapeRight) {
+        // The player's frame: the application frame turned on its side.
+        const uikit::Rect frame = uikit::Screen::mainScreen().applicationFrame();
+        centre = {frame.size.height / 2, frame.size.width / 2};
+    } else {
+        const uikit::Size size = host->view()->bounds().size;
+        centre = {size.width / 2, size.height / 2};
+    }
+    auto tip = std::make_shared<KRMUITipView>(centre);
+    tip->setType(look == 0 ? 0 : 1);
+    tip->setTitle(text);
+    host->view()->addSubview(tip);
+    tip->show();
+}
+
+void ShareUtil::showLoadingView() {
+    if (!timeoutTimer_) {
+        auto self = shared_from_this();
+        timeoutTimer_ = base::Timer::scheduled(kTimeoutSeconds, true,
+                                               [self](base::Timer& timer) { self->shareTimeoutInterval(timer); });
+    }
+    if (loadingView_) {
+        loadingView_->setLabelText(kSharingText);
+        loadingView_->show(true);
+    }
+}
+
+void ShareUtil::hideLoadingView() {
+    if (loadingView_) loadingView_->hide(true);
+    if (timeoutTimer_) {
+        // Forgotten before it lets go of this object.
+        auto timer = std::move(timeoutTimer_);
+        timer->invalidate();
+    }
+}
+
+void ShareUtil::shareTimeoutInterval(base::Timer&) {
+    // The timer's hold on this object ends in hideLoadingView.
+    auto self = shared_from_this();
+    AlertErrorObj::alertErrorInfo(std::string(kTimeoutText));
+    hideLoadingView();
+}
+
+void ShareUtil::closeLater() {
+    auto self = shared_from_this();
+    base::RunLoop::main().after(0.5, [self] { self->toBackViewController(); });
+}
+
 void ShareUtil::dismissWithClickedButtonIndex(int index) {
-    if (auto d = shareDelegate()) d->dismissWithClickedButtonIndex(index);
+    auto d = shareDelegate();
+    if (d && d->respondsToShareOperation(ShareDelegate::Operation::DismissWithClickedButtonIndex))
+        d->dismissWithClickedButtonIndex(index);
 }
 
 void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr&,
@@ -223,41 +314,12 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
     });
 }
 
-void ShareUtil::showAuthorizeView() { addBackViewAtTop(); }
-
-void ShareUtil::addBackViewAtTop() {
-    auto host = delegate();
-    if (!host) return;
-    auto title = std::make_shared<uikit::ImageView>(uikit::Image::named("title_btn.png"));
-    title->setFrame(uikit::Rect{0, 0, 320, 30});
-    auto close = uikit::Button::buttonWithType(uikit::ButtonType::Custom);
-    close->setFrame(uikit::Rect{290, 2, 25, 25});
-    close->setBackgroundImage(uikit::Image::named("closeimg.png"));
-    close->setImage(uikit::Image::named("close_btn_src_normal.png"));
-    close->setShowsTouchWhenHighlighted(true);
-    std::weak_ptr<ShareUtil> weak = weak_from_this();
-    close->addTarget(weak_from_this(), [weak](uikit::Control&) {
-        if (auto self = weak.lock()) self->cancel();
-    }, uikit::ControlEvent::TouchUpInside);
-    auto label = std::make_shared<uikit::Label>(uikit::Rect{16, 2, 320, 26});
-    label->setFont(uikit::Font::systemFont(14));
-    label->setTextColor(uikit::Color::whiteColor());
-    label->setBackgroundColor(uikit::Color::clearColor());
-    if (const Markers* m = markersOf(type_)) label->setText(m->barTitle);
-    loginBar_ = {title, close, label};
-    for (auto& v : loginBar_) host->view()->addSubview(v);
-}
-
-void ShareUtil::cancel() { toBackViewController(); }
-
-void ShareUtil::toBackViewController() {
-    if (auto host = delegate()) host->dismissModalViewControllerAnimated(true);
-}
+bool ShareUtil::isWXAppInstalled() { return sdk::WeChatClient::shared().isInstalled(); }
+bool ShareUtil::isWXAppSupportApi() { return sdk::WeChatClient::shared().isApiSupported(); }
 
 int ShareUtil::weixinPublishStatus() {
-    const auto& client = sdk::WeChatClient::shared();
-    if (!client.isApiSupported()) return 1;
-    return client.isInstalled() ? 2 : 0;
+    if (!isWXAppSupportApi()) return 1;
+    return isWXAppInstalled() ? 2 : 0;
 }
 
 std::string ShareUtil::getWXAppInstallUrl() { return sdk::WeChatClient::shared().installUrl(); }

@@ -17,15 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "base/RunLoop.h"
 #include "ui/CueAlertView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Image.h"
 #include "uikit/ViewController.h"
 
-// The share object's delegate; both operations are optional.
+// The share object's delegate. Both operations are optional: the share object
+// sends one only to a delegate that answers it (respondsToShareOperation).
 class ShareDelegate {
 public:
+    enum class Operation { ShareNoAuthorize, DismissWithClickedButtonIndex };
+
     virtual ~ShareDelegate() = default;
+    virtual bool respondsToShareOperation(Operation operation) const {
+        (void)operation;
+        return false;
+    }
     // The network of this type is not linked.
     virtual void shareNoAuthorize(int type) { (void)type; }
     // The composer closed with this button (0 cancel, 1 confirm).
@@ -36,7 +44,13 @@ class ShareUtil : public CueTextViewDelegate, public std::enable_shared_from_thi
 public:
     enum Type { kSina = 0, kQzone = 1, kTencent = 2, kRenren = 3, kWeixin = 4, kMessage = 5 };
     static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
+    static constexpr const char* kSharingText = "分享中";
+    static constexpr const char* kTimeoutText = "网络连接超时, 分享失败!";
+    // A share gives up this long after its indicator showed.
+    static constexpr double kTimeoutSeconds = 30;
     static constexpr const char* kWeixinLinkSuffix = "&isXue=1";
+    // Posted whenever a link or an unlink has ended, however it ended.
+    static constexpr const char* kChangeSwitchStatusNotification = "changeSwitchStatus";
 
     // What a network's client library was handed.
     struct Post {
@@ -70,6 +84,8 @@ public:
 
     // Whether the network is linked on this device.
     bool isAuthorize() const;
+    // Qzone's login date has passed (no date: not expired).
+    bool isQzoneAuthorizeExpired() const;
 
     // Sina Weibo (type 0): text, an image or none, the link.
     void publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr& image, const std::string& videoUrl);
@@ -80,20 +96,70 @@ public:
     // Tencent Weibo (type 2: the address is the image's) and Renren (type 3: the address is the page link).
     void publishWeiBoTextWithImage(const std::string& text, const std::string& url, const std::string& videoUrl);
 
+    // Qzone's player link for a share link: the player base with "video/player/"
+    // or "playlist/player/" by the first of those components in the link, then
+    // its last component and "/v_0.swf".
+    static std::string getQzoneSWF(const std::string& videoUrl);
+
     // The composer closed: passed on to the delegate.
     void dismissWithClickedButtonIndex(int index) override;
 
+    // A tip on the delegate's view: look 0 success, 1 or 2 failure.
+    void showTips(int look, const std::string& text);
+    // The indicator with "分享中"; the first one starts the 30 s time-out.
+    void showLoadingView();
+    // The indicator goes and the time-out stops.
+    void hideLoadingView();
+    // The time-out fired: its message; the request runs on, and its result still shows.
+    void shareTimeoutInterval(base::Timer& timer);
+    bool isTimeoutRunning() const { return timeoutTimer_ != nullptr; }
+
+    // ---- Linking (ShareUtilLinking.cpp) ----
+    // After a Sina Weibo link, follow the official account at once, without asking.
+    bool isShip() const { return isShip_; }
+    void setIsShip(bool v) { isShip_ = v; }
     // The network's login view with its bar on the delegate's view (the share login page).
     void showAuthorizeView();
     void addBackViewAtTop();
     // The login bar's close button.
     void cancel();
-    // Closes the login page (the delegate's modal dismissal).
+    // Closes the login page (the delegate's modal dismissal); nothing when it has gone.
     void toBackViewController();
+    // Unlinks the network: its markers go, then "changeSwitchStatus".
+    void logout();
+    // Writes every pair into the user defaults, then synchronises.
+    static void saveInfoByDictionary(const base::Value& dictionary);
+    // Removes only the switch key and the two credential keys of the network.
+    static void removeLinkMarkers(int type);
+
+    // What an address offered to the Tencent Weibo login page means. Only a
+    // navigation to the configured redirect address (scheme, host and path)
+    // carrying "access_token=" ends the login; an address without a token but
+    // with "code=" is a refusal that still loads; anything else loads.
+    struct TencentRedirect {
+        enum class Kind { Load, Refusal, Login } kind = Kind::Load;
+        std::string accessToken, openId, openKey, expiresIn;
+        // The token, open id and open key are all there and not empty.
+        bool complete() const { return !accessToken.empty() && !openId.empty() && !openKey.empty(); }
+    };
+    static TencentRedirect tencentRedirect(const std::string& url, const std::string& redirectUri);
+    // The login roads, by network.
+    void initSina();
+    void initQzone();
+    void initRenren();
+    void initTencent();
+    // Follows the official account on Sina Weibo.
+    void shipMe();
+    // The Sina Weibo users asked about following on this device ("SHIP_ME_SINA_USERIDS").
+    static constexpr const char* kShipMeSinaUserIdsKey = "SHIP_ME_SINA_USERIDS";
+    static constexpr const char* kOfficialScreenName = "澜声坊";
+    // ---- end of linking ----
 
     // WeChat: 2 when installed and able to take the messages, 1 when its
     // messaging is not supported, 0 when it is not installed.
     static int weixinPublishStatus();
+    static bool isWXAppInstalled();
+    static bool isWXAppSupportApi();
     static std::string getWXAppInstallUrl();
     // Sends WeChat a video message; the link gets "&isXue=1".
     void publishWeixinTextWithVideo(const std::string& title, const std::string& description,
@@ -103,6 +169,20 @@ public:
                                         const uikit::ImagePtr& thumbImage, const std::string& url);
 
 private:
+    // ---- Linking's own state and helpers ----
+    bool isShip_ = false;
+    // The login clients and the link's own callbacks (ShareUtilLinking.cpp).
+    struct Linking;
+    std::shared_ptr<Linking> linking_;
+    Linking& linking();
+    // How a link ended.
+    void linkCompleted(bool tipFirst);
+    void linkEnded(const char* failureTip, bool close);
+    void sinaLinked(const std::string& userId);
+    // ---- end of linking ----
+
+    // Closes the login page half a second later; the object lives until then.
+    void closeLater();
     // The common start of a publish (network, type, link); false when it stops there.
     bool mayPublish(bool typeMatches);
     void compose(const std::string& text, int maxLength, std::function<void(const std::string& text)> post);
@@ -111,5 +191,6 @@ private:
     std::weak_ptr<uikit::ViewController> delegate_;  // not retained
     int type_ = 0;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
+    std::shared_ptr<base::Timer> timeoutTimer_;  // keeps the object alive while it runs
     std::vector<std::shared_ptr<uikit::View>> loginBar_;
 };

@@ -11,6 +11,7 @@
 #include "playback/KRMPlayMvView.h"
 #include "playback/PlayLoadingView.h"
 #include "shell/Commands.h"
+#include "ui/LabeledSwitch.h"
 #include "shell/Shell.h"
 #include "shell/ShellSupport.h"
 #include "uikit/BarButtonItem.h"
@@ -57,6 +58,30 @@ bool tap(Shell& sh, const std::string& what) {
         }
     }
     return sh.fail("'" + what + "' is covered; nothing took the tap");
+}
+
+// The switch among a view's subviews, at any depth; null when there is none.
+std::shared_ptr<LabeledSwitch> switchIn(const std::shared_ptr<uikit::View>& view) {
+    for (const auto& sub : view->subviews()) {
+        if (sub->isHidden()) continue;
+        if (auto sw = std::dynamic_pointer_cast<LabeledSwitch>(sub)) return sw;
+        if (auto sw = switchIn(sub)) return sw;
+    }
+    return nullptr;
+}
+
+// toggle TEXT: the switch of the row that shows the text, tapped as a finger would.
+bool toggle(Shell& sh, const std::string& what) {
+    std::shared_ptr<uikit::TableViewCell> row;
+    for (const auto& v : uikit::ScreenReader::viewsWithText(what)) {
+        for (auto up = v; up && !row; up = up->superview()) row = std::dynamic_pointer_cast<uikit::TableViewCell>(up);
+        if (row) break;
+    }
+    if (!row) return sh.fail("no row on screen shows '" + what + "'");
+    auto sw = switchIn(row);
+    if (!sw) return sh.fail("the row '" + what + "' has no switch");
+    if (!uikit::Finger::tap(sw)) return sh.fail("the switch of '" + what + "' is covered; nothing took the tap");
+    return true;
 }
 
 // The visible rows of the list on screen, top to bottom, with their table.
@@ -382,6 +407,8 @@ CommandTable gestureCommands() {
     return {
         {"tap", "tap TEXT | tap #TAG | tap IMAGE-NAME", "taps what shows that text, tag or image", A::Required,
          [](Shell& sh, const std::string& a) { return tap(sh, a); }},
+        {"toggle", "toggle TEXT", "flips the switch of the row that shows the text, as a finger would", A::Required,
+         toggle},
         {"row", "row N", "taps the Nth visible row of the list", A::Required,
          [](Shell& sh, const std::string& a) { return tapRow(sh, a, false); }},
         {"thumb", "thumb N", "taps the thumbnail of the Nth visible row", A::Required,

@@ -42,3 +42,10 @@ void LabeledSwitch::touchesEnded(const uikit::Touch& touch) {
 }
 
 std::string LabeledSwitch::contentDescription() const { return on_ ? "on" : "off"; }
+
+std::vector<std::string> LabeledSwitch::visibleTexts() const {
+    if (imageMode()) return {};
+    const std::string& side = on_ ? onText_ : offText_;
+    if (side.empty()) return {};
+    return {side};
+}

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uikit/Control.h"
 
@@ -32,6 +33,8 @@ public:
     void drawRect(uikit::DrawContext& ctx, const uikit::Rect& rect) override;
     void touchesEnded(const uikit::Touch& touch) override;
     std::string contentDescription() const override;
+    // Only the side the knob leaves uncovered shows: its text while on, the other while off.
+    std::vector<std::string> visibleTexts() const override;
     std::string className() const override { return "LabeledSwitch"; }
 
 protected:

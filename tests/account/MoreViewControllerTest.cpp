@@ -16,6 +16,7 @@
 #include "base/Reachability.h"
 #include "base/UserDefaults.h"
 #include "core/NetworkFlowUtil.h"
+#include "sharing/ShareLoginViewController.h"
 #include "ui/MoreUITableViewCell.h"
 #include "uikit/Application.h"
 #include "uikit/Image.h"
@@ -181,7 +182,7 @@ TEST_F(MoreViewControllerTest, EachRowLeadsToItsScreenOrToNothingYet) {
     } cases[] = {
         {0, 0, "LoginViewController", "", false},
         {1, 0, "FreeServcieViewController", "", false},
-        {2, 0, "", "", false},  // share settings: still to come
+        {2, 0, "ShareSetViewController", "", false},
         {2, 1, "", "", true},
         {2, 2, "", "PushSet_Click", false},  // push settings: still to come
         {3, 0, "", "Guide_Click", false, true},
@@ -317,3 +318,26 @@ TEST_F(MoreViewControllerTest, TheAboutPageShowsTheBuildNumberAndTheWebSite) {
 }
 
 }  // namespace
+
+// The menu's own question for Sina Weibo: green opens its login page, which
+// follows the official account at once after the link; cancel opens nothing.
+TEST_F(MoreViewControllerTest, TheSinaWeiboQuestionOpensItsLoginPageToFollowAtOnce) {
+    auto menu = openMenu();
+    for (bool green : {false, true}) {
+        SCOPED_TRACE(green ? "green" : "cancel");
+        menu->shareNoAuthorize(3);  // the type is not read
+        harness.advance(0.5);
+        EXPECT_NE(uikit::ScreenReader::screenTextJoined().find("您还未设置新浪微博账号，要现在设置吗?"), std::string::npos);
+        auto button = uikit::ScreenReader::viewsWithImage(green ? "Alert_Sure_Green" : "Alert_Cancel");
+        ASSERT_FALSE(button.empty());
+        uikit::Finger::tap(button.back());
+        harness.advance(1);
+        auto login = std::dynamic_pointer_cast<ShareLoginViewController>(menu->presentedViewController());
+        ASSERT_EQ(bool(login), green);
+        if (login) {
+            EXPECT_EQ(login->type(), 0);
+            EXPECT_TRUE(login->isShip());
+            EXPECT_TRUE(login->shareUtil()->isShip()) << "handed to its share object";
+        }
+    }
+}

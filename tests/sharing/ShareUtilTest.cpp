@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "base/Analytics.h"
+#include "base/CredentialStore.h"
 #include "base/Device.h"
 #include "base/Reachability.h"
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
 #include "sdk/MessageComposer.h"
 #include "sdk/WeChatClient.h"
+#include "sharing/ShareAuthStore.h"
 #include "sharing/ShareLoginViewController.h"
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
 #include "ui/CueBackground.h"
+#include "ui/KRMUITipView.h"
 #include "uikit/Finger.h"
 #include "uikit/Keyboard.h"
 #include "uikit/ScreenReader.h"
@@ -28,6 +31,8 @@ namespace {
 class Sharer : public ViewController, public ShareDelegate {
 public:
     std::vector<int> notLinked, closed;
+    bool answers = true;  // both optional operations
+    bool respondsToShareOperation(Operation) const override { return answers; }
     void shareNoAuthorize(int type) override { notLinked.push_back(type); }
     void dismissWithClickedButtonIndex(int index) override { closed.push_back(index); }
 };
@@ -92,11 +97,19 @@ TEST_F(ShareUtilTest, ANetworkCountsAsLinkedByItsMarkers) {
         EXPECT_FALSE(share->isAuthorize());
     }
     // Qzone's stored login date: a past one has expired, a future or absent one has not.
+    // An earlier version's copy in the defaults is found, and moves into the protected store.
     auto qzone = ShareUtil::initWithDelegate(screen, ShareUtil::kQzone);
     ShareUtil::setLinkMarkers(ShareUtil::kQzone, true);
     defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() - 60);
     EXPECT_FALSE(qzone->isAuthorize());
-    defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() + 60);
+    EXPECT_FALSE(defaults.exists("SNS_SET_QZONE_DATE"));
+    EXPECT_TRUE(base::CredentialStore::exists("SNS_SET_QZONE_DATE"));
+    EXPECT_FALSE(qzone->isAuthorize());
+    ShareAuthStore::qzone()->set("DATE", std::to_string(harness.loop().wallNow() + 60));
+    EXPECT_TRUE(qzone->isAuthorize());
+    harness.advance(61);
+    EXPECT_FALSE(qzone->isAuthorize());
+    ShareAuthStore::qzone()->set("DATE", "not a date");  // unreadable: as if there were none
     EXPECT_TRUE(qzone->isAuthorize());
     // An unlink removes every marker of the network, its stored login included.
     ShareUtil::setLinkMarkers(ShareUtil::kQzone, false);
@@ -166,6 +179,10 @@ TEST_F(ShareUtilTest, EachNetworkGetsItsPostThroughTheComposer) {
 
 TEST_F(ShareUtilTest, NoNetworkAWrongTypeOrNoLinkStopBeforeTheComposer) {
     auto sina = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
+    screen->answers = false;  // a delegate without the operation is not sent it
+    sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);
+    EXPECT_TRUE(screen->notLinked.empty());
+    screen->answers = true;
     sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);  // not linked
     EXPECT_EQ(screen->notLinked, std::vector<int>{0});
     ShareUtil::setLinkMarkers(ShareUtil::kSina, true);
@@ -227,6 +244,78 @@ TEST_F(ShareUtilTest, WeChatGetsTheVideoMessageWithTheLinkMarked) {
     EXPECT_EQ(wx.sent()[2].kind, sdk::WeChatClient::Sent::Kind::MessageResponse);
     EXPECT_TRUE(wx.sent()[2].requestPending);
     EXPECT_EQ(wx.sent()[2].message.videoUrl, "http://api.krm.test/weixin/video?vid=7&isXue=1");
+}
+
+TEST_F(ShareUtilTest, QzoneGetsThePlayerLinkOfTheItem) {
+    const std::string player = ShareConfig::playerBase();
+    ASSERT_FALSE(player.empty());
+    struct Case {
+        std::string link, swf;
+    } cases[] = {
+        {"http://www.krm.test/video/123", player + "video/player/123/v_0.swf"},
+        {"http://www.krm.test/playlist/77", player + "playlist/player/77/v_0.swf"},
+        {"http://www.krm.test/share/77", "77/v_0.swf"},
+        // The first of the two components decides; the last component is the id.
+        {"http://www.krm.test/playlist/video/9", player + "playlist/player/9/v_0.swf"},
+        {"77", "77/v_0.swf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShareUtil::getQzoneSWF(c.link), c.swf) << c.link;
+}
+
+TEST_F(ShareUtilTest, TheIndicatorGivesUpAfterThirtySecondsWithOneTimer) {
+    std::weak_ptr<ShareUtil> weak;
+    {
+        auto share = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
+        weak = share;
+        share->showLoadingView();
+        harness.advance(20);
+        share->showLoadingView();  // a second share on the same object keeps the first time-out
+        EXPECT_NE(ScreenReader::screenTextJoined().find("分享中"), std::string::npos);
+    }
+    // The running time-out keeps the object alive after its creator let it go.
+    ASSERT_FALSE(weak.expired());
+    harness.advance(9.9);
+    EXPECT_EQ(ScreenReader::screenTextJoined().find("网络连接超时, 分享失败!"), std::string::npos);
+    harness.advance(0.2);
+    EXPECT_NE(ScreenReader::screenTextJoined().find("网络连接超时, 分享失败!"), std::string::npos);
+    harness.advance(1);
+    EXPECT_EQ(ScreenReader::screenTextJoined().find("分享中"), std::string::npos);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ShareUtilTest, TipsShowTheirLookInTheMiddleOfTheScreen) {
+    auto share = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
+    struct Case {
+        int look;
+        int type;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}};
+    for (const auto& c : cases) {
+        share->showTips(c.look, "提示" + std::to_string(c.look));
+        harness.advance(0.6);
+        auto tips = ScreenReader::viewsOfClass("KRMUITipView");
+        ASSERT_FALSE(tips.empty());
+        auto tip = std::dynamic_pointer_cast<KRMUITipView>(tips.back());
+        EXPECT_EQ(tip->type(), c.type);
+        EXPECT_EQ(tip->title(), "提示" + std::to_string(c.look));
+        EXPECT_EQ(tip->superview(), screen->view());
+        EXPECT_NE(ScreenReader::screenTextJoined().find("提示" + std::to_string(c.look)), std::string::npos);
+        harness.advance(2);
+    }
+    // Centred on the screen in portrait, and on the turned screen in the player's orientation.
+    const Rect app = Screen::mainScreen().applicationFrame();
+    auto centreOfLastTip = [] {
+        auto tip = ScreenReader::viewsOfClass("KRMUITipView").back();
+        Rect back = tip->subviews().front()->frame();
+        return Point{back.origin.x + back.size.width / 2, back.origin.y + back.size.height / 2};
+    };
+    share->showTips(0, "竖");
+    harness.advance(0.6);
+    EXPECT_EQ(centreOfLastTip().x, screen->view()->bounds().size.width / 2);
+    Application::sharedApplication().setStatusBarOrientation(DeviceOrientation::LandscapeRight);
+    share->showTips(0, "横");
+    harness.advance(0.6);
+    EXPECT_EQ(centreOfLastTip().x, app.size.height / 2);
+    EXPECT_EQ(centreOfLastTip().y, app.size.width / 2);
 }
 
 TEST_F(ShareUtilTest, TheShareLoginPageShowsItsNetworkAndCloses) {
