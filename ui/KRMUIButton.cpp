@@ -32,7 +32,7 @@ std::shared_ptr<KRMUIButton> KRMUIButton::buttonWithType(uikit::ButtonType type)
 KRMUIButton::KRMUIButton(uikit::ButtonType type) : uikit::Button(type) {}
 
 KRMUIButton::~KRMUIButton() {
-    if (timer_) timer_->invalidate();
+    if (auto t = timer_.lock()) t->invalidate();
 }
 
 KRMUIButton& KRMUIButton::configureForBackButtonWithTitle(const std::string& title, Action action,
@@ -83,7 +83,7 @@ void KRMUIButton::countdownBegin() {
     showCount();
     addSubview(countdownLabel_);
 
-    if (timer_) timer_->invalidate();
+    if (auto t = timer_.lock()) t->invalidate();
     // The timer keeps the button until the countdown ends, so its key leaves the board.
     auto self = selfAs<KRMUIButton>();
     timer_ = base::Timer::scheduled(1.0, true, [self](base::Timer&) { self->countdown(); });
@@ -127,13 +127,14 @@ void KRMUIButton::countdown() {
 
 void KRMUIButton::countdownEnd() {
     auto keepAlive = selfAs<KRMUIButton>();
-    if (countdownLabel_ || timer_) setImage(normalImage_, uikit::ControlState::Normal);
+    auto timer = timer_.lock();
+    if (countdownLabel_ || timer) setImage(normalImage_, uikit::ControlState::Normal);
     normalImage_.reset();
-    if (timer_) {
-        timer_->invalidate();
+    timer_.reset();
+    if (timer) {
+        timer->invalidate();
         // Released after this turn: the timer may be the one calling us.
-        auto t = std::move(timer_);
-        base::RunLoop::main().post([t] {});
+        base::RunLoop::main().post([timer] {});
     }
     if (countdownLabel_) {
         countdownLabel_->removeFromSuperview();

@@ -61,7 +61,10 @@ private:
 
     std::shared_ptr<uikit::Image> normalImage_;
     std::shared_ptr<uikit::Label> countdownLabel_;
-    std::shared_ptr<base::Timer> timer_;
+    // The run loop holds a scheduled timer, and the timer this button while it
+    // counts: the button only refers to it, so that nothing is left holding
+    // either once the loop has dropped it.
+    std::weak_ptr<base::Timer> timer_;
     // When the count reaches 0, on the run loop's wall clock: the count
     // follows the time that really passes, in the background or not.
     double countdownEndTime_ = 0;

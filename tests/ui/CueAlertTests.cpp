@@ -7,6 +7,8 @@
 #include "ui/CueAlertView.h"
 #include "ui/KRMUITipView.h"
 #include "uikit/ActionSheet.h"
+#include "uikit/AlertView.h"
+#include "uikit/View.h"
 
 namespace {
 
@@ -113,6 +115,35 @@ TEST_F(CueAlertTest, BlockRunsAfterTheCloseAndTheDelegateAfterTheBlockOnce) {
     EXPECT_TRUE(weak.expired());
     EXPECT_FALSE(CueBackground::sharedInstance()->isVisible());
     EXPECT_TRUE(window->isKeyWindow());
+}
+
+// What holds a panel on screen is its window: once the window has gone (the
+// shared alert window forgotten, every window reset), nothing holds the panel
+// or its owner, whether or not it was closed.
+TEST_F(CueAlertTest, PanelsLeftOpenGoWithTheirWindows) {
+    auto cue = CueAlertView::alertWithTitle(std::string("提示"), std::string("x"));
+    cue->setSureButtonWithColor("green", nullptr);
+    cue->show();
+    auto system = std::make_shared<uikit::AlertView>("提示", "y", nullptr, "好");
+    system->show();
+    auto sheet = std::make_shared<uikit::ActionSheet>("分享", nullptr, "取消", "", std::vector<std::string>{"一"});
+    sheet->showInView(root);
+    std::weak_ptr<CueAlertView> weakCue = cue;
+    std::weak_ptr<uikit::View> weakSystem = system, weakSheet = sheet;
+    cue.reset();
+    system.reset();
+    sheet.reset();
+    advance(1);
+    EXPECT_FALSE(weakCue.expired());
+    EXPECT_FALSE(weakSystem.expired());
+    EXPECT_FALSE(weakSheet.expired());
+
+    CueBackground::resetSharedInstance();
+    uikit::resetForTests();
+    base::RunLoop::main().reset();
+    EXPECT_TRUE(weakCue.expired());
+    EXPECT_TRUE(weakSystem.expired());
+    EXPECT_TRUE(weakSheet.expired());
 }
 
 TEST_F(CueAlertTest, ScreenTextShowsTitleMessageAndButtonTitles) {
