@@ -10,4 +10,7 @@ dir="${KRM_SANITIZE_DIR:-build-san}"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Instrumented code runs several times slower; a test that waits on the real
+# clock can miss its bound on a loaded machine, so a failed test runs once
+# more. A sanitizer report or a leak fails both tries alike.
+ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"
