@@ -498,6 +498,13 @@ TEST_F(DetailMVTest, EachNetworkReceivesTheMvsTextAndLinks) {
             Finger::tap(green.back());  // the composed text as offered
             harness.advance(1);
         }
+        // The sharing indicator covers the page until the network answers.
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.05);
+            return harness.service().social().log().size() > static_cast<size_t>(i) &&
+                   ScreenReader::screenTextJoined().find("分享中") == std::string::npos;
+        }));
+        harness.advance(2);
     }
     tapTag(1004);
     harness.advance(1);

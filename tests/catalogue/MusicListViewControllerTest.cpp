@@ -351,7 +351,8 @@ TEST_F(PlaylistsTest, SharingAndWeChatCarryThePlaylistsValues) {
     page()->clickedButtonAtIndex(*sheet, ShareUtil::kRenren);
     ASSERT_TRUE(harness.runUntil([&] { return !harness.service().social().log().empty(); }));
     std::string url;
-    for (const auto& [k, v] : harness.service().social().log().back().fields)
+    const auto social = harness.service().social().log();
+    for (const auto& [k, v] : social.back().fields)
         if (k == "url") url = v;
     EXPECT_EQ(url, ShareConfig::webSite() + "playlist/9003");
 
