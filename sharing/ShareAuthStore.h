@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-class ShareAuthStore {
+#include "sdk/AuthStore.h"
+
+class ShareAuthStore : public sdk::AuthStore {
 public:
     static constexpr const char* kQzonePrefix = "SNS_SET_QZONE_";
     static constexpr const char* kTencentPrefix = "SNS_SET_QWEIBO_";
@@ -20,11 +22,11 @@ public:
     explicit ShareAuthStore(std::string prefix) : prefix_(std::move(prefix)) {}
 
     // The protected store first; else the user default of the same name, moved over.
-    std::optional<std::string> get(const std::string& name) const;
+    std::optional<std::string> get(const std::string& name) const override;
     // An empty value removes the name.
-    void set(const std::string& name, const std::string& value);
+    void set(const std::string& name, const std::string& value) override;
     // From both places.
-    void remove(const std::string& name);
+    void remove(const std::string& name) override;
 
     const std::string& prefix() const { return prefix_; }
 

@@ -12,8 +12,9 @@
 #include "core/ShareConfig.h"
 #include "core/ValidateUtil.h"
 #include "sdk/MessageComposer.h"
-#include "sdk/WeChatClient.h"
+#include "sharing/RenrenShareParam.h"
 #include "sharing/ShareAuthStore.h"
+#include "sdk/WeChatClient.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/CueTextViewAlertViewLandscape.h"
 #include "ui/KRMUIAlertView.h"
@@ -48,16 +49,6 @@ constexpr int kOtherLength = 122;
 
 const Markers* markersOf(int type) { return type >= 0 && type < kNetworks ? &kMarkers[type] : nullptr; }
 
-std::vector<ShareUtil::Post>& postLog() {
-    static std::vector<ShareUtil::Post> log;
-    return log;
-}
-
-void record(ShareUtil::Post post) {
-    postLog().push_back(std::move(post));
-    base::keepNewest(postLog(), 100);
-}
-
 std::string directImage(const std::string& url) { return ValidateUtil::validateImageUrl(url).value_or(url); }
 
 // White space and line ends off both ends.
@@ -81,9 +72,6 @@ sdk::WeChatMessage weixinMessage(const std::string& title, const std::string& de
 }
 
 }  // namespace
-
-const std::vector<ShareUtil::Post>& ShareUtil::posts() { return postLog(); }
-void ShareUtil::resetForTests() { postLog().clear(); }
 
 std::string ShareUtil::networkName(int type) {
     const Markers* m = markersOf(type);
@@ -130,6 +118,11 @@ std::shared_ptr<ShareUtil> ShareUtil::initWithDelegate(const std::shared_ptr<uik
 }
 
 ShareUtil::~ShareUtil() {
+    // The client objects may outlive this object (the Renren client always does).
+    if (engine_) engine_->setDelegate(nullptr);
+    if (qqLogin_) qqLogin_->setDelegate(nullptr);
+    if (tencentApi_) tencentApi_->setDelegate(nullptr);
+    renren_.reset();
     if (loadingView_) loadingView_->removeFromSuperview();
     for (auto& v : loginBar_) v->removeFromSuperview();
 }
@@ -138,7 +131,47 @@ std::shared_ptr<ShareDelegate> ShareUtil::shareDelegate() const {
     return std::dynamic_pointer_cast<ShareDelegate>(delegate_.lock());
 }
 
-bool ShareUtil::isAuthorize() const {
+sdk::SocialAppConfig ShareUtil::sinaApp() {
+    sdk::SocialAppConfig app;
+    app.host = ShareConfig::sinaHost();
+    app.appKey = ShareConfig::sinaAppKey();
+    app.appSecret = ShareConfig::sinaAppSecret();
+    app.redirectUri = ShareConfig::sinaRedirectUri();
+    return app;
+}
+
+sdk::SocialAppConfig ShareUtil::qqApp() {
+    sdk::SocialAppConfig app;
+    app.host = ShareConfig::qqHost();
+    app.appKey = ShareConfig::qqAppId();
+    app.appSecret = ShareConfig::qqAppKey();
+    app.redirectUri = ShareConfig::qqRedirectUri();
+    return app;
+}
+
+sdk::SocialAppConfig ShareUtil::tencentApp() {
+    sdk::SocialAppConfig app;
+    app.host = ShareConfig::tencentHost();
+    app.appKey = ShareConfig::tencentAppKey();
+    app.appSecret = ShareConfig::tencentAppSecret();
+    app.redirectUri = ShareConfig::tencentRedirectUri();
+    app.clientIp = ShareConfig::tencentClientIp();
+    return app;
+}
+
+sdk::SocialAppConfig ShareUtil::renrenApp() {
+    sdk::SocialAppConfig app;
+    app.host = ShareConfig::renrenHost();
+    app.appKey = ShareConfig::renrenApiKey();
+    app.appSecret = ShareConfig::renrenSecret();
+    app.appId = ShareConfig::renrenAppId();
+    app.redirectUri = ShareConfig::renrenRedirectUri();
+    return app;
+}
+
+bool ShareUtil::isAuthorize() {
+    const bool renrenExpired = isRenRenAuthorizeExpired();
+    TraceLog::log().logWithFormat("人人网是否过期:%d", renrenExpired ? 1 : 0);
     if (type_ == kMessage)
         return !base::Device::current().carrierName.empty() || sdk::MessageComposer::canSendText();
     const Markers* m = markersOf(type_);
@@ -149,17 +182,38 @@ bool ShareUtil::isAuthorize() const {
     const auto& defaults = base::UserDefaults::standard();
     for (const char* key : m->credentialKeys)
         if (!defaults.exists(key)) return false;
-    if (type_ == kQzone) return !isQzoneAuthorizeExpired();
-    return true;
+    switch (type_) {
+        case kSina: return !isSinaAuthorizeExpired();
+        case kQzone: return !isQzoneAuthorizeExpired();
+        case kTencent: return !isTencentAuthorizeExpired();
+        default: return !renrenExpired;
+    }
 }
 
-bool ShareUtil::isQzoneAuthorizeExpired() const {
-    const std::optional<std::string> stored = ShareAuthStore::qzone()->get("DATE");
+bool ShareUtil::isSinaAuthorizeExpired() {
+    // A fresh engine finds the stored login; it stays as this object's engine.
+    // (An engine it replaces still reports a post in flight here.)
+    engine_ = sdk::SinaWeiboEngine::create(sinaApp());
+    return engine_->isAuthorizeExpired();
+}
+
+bool ShareUtil::isQzoneAuthorizeExpired() {
+    const std::optional<std::string> stored = ShareAuthStore::qzone()->get(sdk::QQLogin::kDateName);
     if (!stored) return false;
     char* end = nullptr;
     const double date = std::strtod(stored->c_str(), &end);
     if (end == stored->c_str()) return false;  // unreadable: as if there were none
     return date < base::RunLoop::main().wallNow();
+}
+
+bool ShareUtil::isTencentAuthorizeExpired() {
+    return sdk::TencentWeiboAuth(tencentApp(), sdk::TencentWeiboAuth::kOAuth2, ShareAuthStore::tencent())
+        .isAuthorizeExpired();
+}
+
+bool ShareUtil::isRenRenAuthorizeExpired() {
+    renren_ = sdk::RenrenClient::sharedClient(renrenApp());
+    return renren_->isAuthorizeExpired();
 }
 
 bool ShareUtil::mayPublish(bool typeMatches) {
@@ -274,11 +328,13 @@ void ShareUtil::dismissWithClickedButtonIndex(int index) {
         d->dismissWithClickedButtonIndex(index);
 }
 
-void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr&,
+void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr& image,
                                           const std::string& videoUrl) {
     if (!mayPublish(type_ == kSina)) return;
-    compose(text, kSinaLength - linkLength(videoUrl), [videoUrl](const std::string& composed) {
-        record(Post{kSina, composed, {}, {}, {}, videoUrl});
+    // The composer does not keep the share object: its creator does.
+    std::weak_ptr<ShareUtil> weak = weak_from_this();
+    compose(text, kSinaLength - linkLength(videoUrl), [weak, image, videoUrl](const std::string& composed) {
+        if (auto self = weak.lock()) self->publishTextWithImage(composed, image, videoUrl);
     });
 }
 
@@ -287,8 +343,11 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
                                           const std::string& videoUrl) {
     const std::string image = directImage(imageUrl);
     if (!mayPublish(type_ == kQzone)) return;
-    compose(text, kOtherLength - linkLength(videoUrl), [=](const std::string& composed) {
-        record(Post{kQzone, composed, mvTitle, mvDescription, image, videoUrl});
+    // The composed text stands for the description too.
+    (void)mvDescription;
+    std::weak_ptr<ShareUtil> weak = weak_from_this();
+    compose(text, kOtherLength - linkLength(videoUrl), [weak, mvTitle, image, videoUrl](const std::string& composed) {
+        if (auto self = weak.lock()) self->publishTextWithImage(composed, mvTitle, composed, image, videoUrl);
     });
 }
 
@@ -298,10 +357,11 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
     if (!mayPublish(type_ == kTencent || type_ == kRenren)) return;
     if (type_ == kRenren) {
         // A link share of the page: no composer, no text.
-        record(Post{kRenren, {}, {}, {}, {}, address});
+        publishTextWithImage(text, address, videoUrl);
         return;
     }
-    compose(text, kOtherLength - linkLength(videoUrl), [address, videoUrl](const std::string& composed) {
+    std::weak_ptr<ShareUtil> weak = weak_from_this();
+    compose(text, kOtherLength - linkLength(videoUrl), [weak, address, videoUrl](const std::string& composed) {
         const std::string content = trimmed(composed);
         if (content.empty()) {
             auto toast = std::make_shared<KRMUIAlertView>();
@@ -310,8 +370,123 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
             toast->show();
             return;
         }
-        record(Post{kTencent, content, {}, {}, address, videoUrl});
+        if (auto self = weak.lock()) self->publishTextWithImage(content, address, videoUrl);
     });
+}
+
+void ShareUtil::publishTextWithImage(const std::string& text, const uikit::ImagePtr& image,
+                                     const std::string& videoUrl) {
+    showLoadingView();
+    engine_ = sdk::SinaWeiboEngine::create(sinaApp());
+    engine_->setDelegate(shared_from_this());
+    std::optional<std::string> picture;
+    if (image && !image->data().empty()) picture = image->data();
+    engine_->sendWeiBoWithText(text + " " + videoUrl, picture);
+}
+
+void ShareUtil::publishTextWithImage(const std::string& text, const std::string& mvTitle,
+                                     const std::string& mvDescription, const std::string& imageUrl,
+                                     const std::string& videoUrl) {
+    (void)mvDescription;  // the composed text fills the summary
+    showLoadingView();
+    qqLogin_ = sdk::QQLogin::create(qqApp(), shared_from_this(), ShareAuthStore::qzone());
+    qqLogin_->addShare({{"title", mvTitle},
+                        {"url", videoUrl},
+                        {"comment", text},
+                        {"summary", text},
+                        {"images", imageUrl},
+                        {"source", "10"},
+                        {"type", "5"},
+                        {"playurl", getQzoneSWF(videoUrl)}});
+}
+
+void ShareUtil::publishTextWithImage(const std::string& text, const std::string& url, const std::string& videoUrl) {
+    showLoadingView();
+    if (type_ == kRenren) {
+        renren_ = sdk::RenrenClient::sharedClient(renrenApp());
+        auto param = std::make_shared<RenrenShareParam>();
+        param->setType("10");
+        param->setUrl(url);
+        renren_->requestWithParam(param, shared_from_this());
+        return;
+    }
+    // Earlier objects are let go; one with a post in flight still reports it here.
+    tencentAuth_ = std::make_shared<sdk::TencentWeiboAuth>(tencentApp(), sdk::TencentWeiboAuth::kOAuth2,
+                                                           ShareAuthStore::tencent());
+    tencentApi_ = sdk::TencentWeiboApi::create(tencentApp(), tencentAuth_->credentials(),
+                                               sdk::TencentWeiboAuth::kOAuth2);
+    tencentApi_->setDelegate(shared_from_this());
+    tencentApi_->postWithPictureUrl({{"content", text + " " + videoUrl},
+                                     {"pic_url", url},
+                                     {"jing", ""},
+                                     {"wei", ""},
+                                     {"format", "json"},
+                                     {"clientip", ShareConfig::tencentClientIp()},
+                                     {"syncflag", "0"}});
+}
+
+// ---- Results ----
+
+namespace {
+constexpr const char* kOfficialName = "澜声坊";
+constexpr const char* kFollowRequest = "/2/friendships/create.json";
+}  // namespace
+
+void ShareUtil::engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value& result) {
+    hideLoadingView();
+    if (!result.isDict()) return;
+    if (result.stringValue("screen_name") == kOfficialName) {
+        showTips(0, "关注成功");
+        closeLater();
+        return;
+    }
+    showTips(0, "分享成功");
+}
+
+void ShareUtil::engineRequestDidFail(sdk::SinaWeiboEngine&, const sdk::SocialError& error) {
+    hideLoadingView();
+    TraceLog::log().logWithFormat("errorCode %d", error.code);
+    if (!error.hasUserInfo()) return;
+    const int code = error.userInfo.intValue("error_code");
+    if (code == 20019) {
+        showTips(1, "请不要重复分享");
+    } else if (error.userInfo.stringValue("request") == kFollowRequest) {
+        if (isShip) showTips(1, code == 20506 ? "您已经关注澜声坊" : "未成功关注澜声坊");
+        closeLater();
+    } else {
+        showTips(1, "分享失败");
+    }
+}
+
+void ShareUtil::qqAddShareResponse(sdk::QQLogin&, const sdk::QQApiResponse& response) {
+    hideLoadingView();
+    if (response.retCode == 0)
+        showTips(0, "分享成功");
+    else
+        showTips(1, "分享失败");
+}
+
+void ShareUtil::publishSuccess() {
+    hideLoadingView();
+    showTips(0, "分享成功");
+}
+
+void ShareUtil::publishError() {
+    hideLoadingView();
+    showTips(1, "分享失败");
+}
+
+void ShareUtil::renrenRequestDidReturnResponse(sdk::RenrenClient&, const base::Value&) {
+    hideLoadingView();
+    showTips(0, "分享成功");
+}
+
+void ShareUtil::renrenRequestFailWithError(sdk::RenrenClient&, const sdk::SocialError& error) {
+    hideLoadingView();
+    if (error.userInfo.intValue("error_code") == 9)
+        showTips(1, "请不要重复分享");
+    else
+        showTips(1, "分享失败");
 }
 
 bool ShareUtil::isWXAppInstalled() { return sdk::WeChatClient::shared().isInstalled(); }
@@ -337,7 +512,3 @@ void ShareUtil::publishTextWithVideoFromWeixin(const std::string& title, const s
     TraceLog::log().logWithFormat("From WEIXIN videoUrl %s", message.videoUrl.c_str());
     sdk::WeChatClient::shared().sendMessageResponse(message, false);
 }
-
-namespace {
-[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareUtil::resetForTests);
-}  // namespace

@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "base/RunLoop.h"
+#include "sdk/QQLogin.h"
+#include "sdk/RenrenClient.h"
+#include "sdk/SinaWeiboEngine.h"
+#include "sdk/TencentWeiboApi.h"
+#include "sdk/TencentWeiboAuth.h"
 #include "ui/CueAlertView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Image.h"
@@ -40,7 +45,13 @@ public:
     virtual void dismissWithClickedButtonIndex(int index) { (void)index; }
 };
 
-class ShareUtil : public CueTextViewDelegate, public std::enable_shared_from_this<ShareUtil> {
+class ShareUtil : public CueTextViewDelegate,
+                  public sdk::SinaWeiboEngineDelegate,
+                  public sdk::QQLoginDelegate,
+                  public sdk::RenrenDelegate,
+                  public sdk::RenrenRequestDelegate,
+                  public sdk::TencentWeiboPublishDelegate,
+                  public std::enable_shared_from_this<ShareUtil> {
 public:
     enum Type { kSina = 0, kQzone = 1, kTencent = 2, kRenren = 3, kWeixin = 4, kMessage = 5 };
     static constexpr const char* kNoNetworkText = "网络无连接,请刷新重试!";
@@ -52,18 +63,6 @@ public:
     // Posted whenever a link or an unlink has ended, however it ended.
     static constexpr const char* kChangeSwitchStatusNotification = "changeSwitchStatus";
 
-    // What a network's client library was handed.
-    struct Post {
-        int type = 0;
-        std::string text;
-        std::string title;
-        std::string description;
-        std::string imageUrl;
-        std::string link;
-    };
-    static const std::vector<Post>& posts();
-    // Tests: forget the posts.
-    static void resetForTests();
     // "sina", "qzone", "tencent", "renren"; "" for other types.
     static std::string networkName(int type);
     // The type of such a name; -1 for anything else.
@@ -82,10 +81,23 @@ public:
     void setType(int t) { type_ = t; }
     const std::shared_ptr<KRMLoadingHUD>& loadingView() const { return loadingView_; }
 
-    // Whether the network is linked on this device.
-    bool isAuthorize() const;
-    // Qzone's login date has passed (no date: not expired).
-    bool isQzoneAuthorizeExpired() const;
+    // Whether the network is linked on this device: its markers, and a login
+    // that has not expired. Renren's expiry test runs first, whatever the type.
+    bool isAuthorize();
+    // The networks' expiry tests (true: expired, or no login where that counts).
+    bool isSinaAuthorizeExpired();
+    bool isQzoneAuthorizeExpired();
+    bool isTencentAuthorizeExpired();
+    bool isRenRenAuthorizeExpired();
+
+    // After a Sina Weibo link, follow the official account without asking.
+    bool isShip = false;
+
+    // The networks' applications as the settings give them.
+    static sdk::SocialAppConfig sinaApp();
+    static sdk::SocialAppConfig qqApp();
+    static sdk::SocialAppConfig tencentApp();
+    static sdk::SocialAppConfig renrenApp();
 
     // Sina Weibo (type 0): text, an image or none, the link.
     void publishWeiBoTextWithImage(const std::string& text, const uikit::ImagePtr& image, const std::string& videoUrl);
@@ -95,6 +107,13 @@ public:
                                    const std::string& videoUrl);
     // Tencent Weibo (type 2: the address is the image's) and Renren (type 3: the address is the page link).
     void publishWeiBoTextWithImage(const std::string& text, const std::string& url, const std::string& videoUrl);
+
+    // The posts, once the composer is confirmed (Renren's at once).
+    void publishTextWithImage(const std::string& text, const uikit::ImagePtr& image, const std::string& videoUrl);
+    void publishTextWithImage(const std::string& text, const std::string& mvTitle, const std::string& mvDescription,
+                              const std::string& imageUrl, const std::string& videoUrl);
+    // Tencent Weibo with the image's address; Renren with the page link.
+    void publishTextWithImage(const std::string& text, const std::string& url, const std::string& videoUrl);
 
     // Qzone's player link for a share link: the player base with "video/player/"
     // or "playlist/player/" by the first of those components in the link, then
@@ -113,6 +132,15 @@ public:
     // The time-out fired: its message; the request runs on, and its result still shows.
     void shareTimeoutInterval(base::Timer& timer);
     bool isTimeoutRunning() const { return timeoutTimer_ != nullptr; }
+
+    // ---- The client libraries' results of a post or a follow ----
+    void engineRequestDidSucceed(sdk::SinaWeiboEngine& engine, const base::Value& result) override;
+    void engineRequestDidFail(sdk::SinaWeiboEngine& engine, const sdk::SocialError& error) override;
+    void qqAddShareResponse(sdk::QQLogin& login, const sdk::QQApiResponse& response) override;
+    void publishSuccess() override;
+    void publishError() override;
+    void renrenRequestDidReturnResponse(sdk::RenrenClient& client, const base::Value& response) override;
+    void renrenRequestFailWithError(sdk::RenrenClient& client, const sdk::SocialError& error) override;
 
     // ---- Linking (ShareUtilLinking.cpp) ----
     // After a Sina Weibo link, follow the official account at once, without asking.
@@ -192,5 +220,11 @@ private:
     int type_ = 0;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
     std::shared_ptr<base::Timer> timeoutTimer_;  // keeps the object alive while it runs
+    // The client objects this share object made, with it as their delegate.
+    std::shared_ptr<sdk::SinaWeiboEngine> engine_;
+    std::shared_ptr<sdk::QQLogin> qqLogin_;
+    std::shared_ptr<sdk::RenrenClient> renren_;  // the process's one client
+    std::shared_ptr<sdk::TencentWeiboAuth> tencentAuth_;
+    std::shared_ptr<sdk::TencentWeiboApi> tencentApi_;
     std::vector<std::shared_ptr<uikit::View>> loginBar_;
 };

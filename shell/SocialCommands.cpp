@@ -156,17 +156,6 @@ void printSns(Shell& sh) {
         auto share = ShareUtil::initWithDelegate(nullptr, type);
         out << ShareUtil::networkName(type) << " linked " << yn(share->isAuthorize()) << "\n";
     }
-    const auto& posts = ShareUtil::posts();
-    if (posts.empty()) out << "(nothing posted to the networks)\n";
-    for (size_t i = 0; i < posts.size(); ++i) {
-        const auto& p = posts[i];
-        out << i + 1 << ". " << ShareUtil::networkName(p.type) << "\n";
-        out << "   text \"" << p.text << "\"\n";
-        if (!p.title.empty() || !p.description.empty())
-            out << "   title \"" << p.title << "\", description \"" << p.description << "\"\n";
-        if (!p.imageUrl.empty()) out << "   image " << p.imageUrl << "\n";
-        out << "   link " << p.link << "\n";
-    }
     if (sh.service()) printSocial(sh);
 }
 

@@ -24,6 +24,7 @@
 #include "uikit/Application.h"
 #include "uikit/Finger.h"
 #include "uikit/NavigationController.h"
+#include "support/SocialLinks.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/UIKit.h"
 #include "uikit/Window.h"
@@ -78,7 +79,6 @@ protected:
         ShareMemCache::resetForTests();
         UserAccountInfo::resetForTests();
         ImageManager::resetForTests();
-        ShareUtil::resetForTests();
         CoreDataObject::resetForTesting();
         VideoDataStore::resetForTesting();
     }
@@ -482,7 +482,7 @@ TEST_F(DetailMVTest, TheBarsActionsGetTheCompletedMvWhileNoActionIsInProgress) {
 
 TEST_F(DetailMVTest, EachNetworkReceivesTheMvsTextAndLinks) {
     ShareConfig::getInstance().filterImageUrlStr = "img\\.krm\\.test/img/[^?]*";
-    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) ShareUtil::setLinkMarkers(type, true);
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) krmtest::linkSocialNetwork(harness, type);
     const base::Value record = fixture(kManyLines);
     open(base::Value::dict({{"id", kManyLines}}));
     const std::string text = "我正在使用#汐·澜声坊 免流量客户端# 观看" + record.stringValue("artistName") + " 的《" +
@@ -500,22 +500,39 @@ TEST_F(DetailMVTest, EachNetworkReceivesTheMvsTextAndLinks) {
             Finger::tap(green.back());  // the composed text as offered
             harness.advance(1);
         }
+        // The sharing indicator covers the page until the network answers.
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.05);
+            return harness.service().social().log().size() > static_cast<size_t>(i) &&
+                   ScreenReader::screenTextJoined().find("分享中") == std::string::npos;
+        }));
+        harness.advance(2);
     }
     tapTag(1004);
     harness.advance(1);
     tapText("取消");
     harness.advance(1);
 
-    const auto& posts = ShareUtil::posts();
-    ASSERT_EQ(posts.size(), 4u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(posts[i].text, text) << i;
-    EXPECT_EQ(posts[3].text, "");  // a Renren link share carries no text
-    EXPECT_EQ(posts[1].title, record.stringValue("title"));
-    EXPECT_EQ(posts[1].description, record.stringValue("description"));
-    for (int i : {1, 2}) EXPECT_EQ(posts[i].imageUrl, record.stringValue("thumbnailPic")) << i;
-    for (const auto& post : posts) {
-        EXPECT_EQ(post.link, link);
-    }
+    // What each network received (the four went out in parallel).
+    ASSERT_TRUE(harness.runUntil([&] { return harness.service().social().log().size() >= 4; }));
+    const auto log = harness.service().social().log();
+    ASSERT_EQ(log.size(), 4u);
+    auto field = [&](int type, const std::string& name) {
+        for (const auto& e : log)
+            if (e.network == krmtest::socialNetworkOf(type))
+                for (const auto& [k, v] : e.fields)
+                    if (k == name) return v;
+        return std::string("(none)");
+    };
+    EXPECT_EQ(field(ShareUtil::kSina, "status"), text + " " + link);
+    EXPECT_EQ(field(ShareUtil::kQzone, "comment"), text);
+    EXPECT_EQ(field(ShareUtil::kQzone, "title"), record.stringValue("title"));
+    EXPECT_EQ(field(ShareUtil::kQzone, "url"), link);
+    EXPECT_EQ(field(ShareUtil::kTencent, "content"), text + " " + link);
+    EXPECT_EQ(field(ShareUtil::kQzone, "images"), record.stringValue("thumbnailPic"));
+    EXPECT_EQ(field(ShareUtil::kTencent, "pic_url"), record.stringValue("thumbnailPic"));
+    EXPECT_EQ(field(ShareUtil::kRenren, "url"), link);  // a Renren link share carries no text
+    EXPECT_EQ(field(ShareUtil::kRenren, "comment"), "(none)");
     EXPECT_EQ(eventLabels("Share_Type"), (std::vector<std::string>{"新浪微博", "QQ空间", "腾讯微博", "人人网", ""}));
     EXPECT_EQ(eventLabels("Share_Video").size(), 5u);
 }
@@ -534,7 +551,8 @@ TEST_F(DetailMVTest, AnUnlinkedNetworkOffersItsShareLoginPage) {
     auto login = std::dynamic_pointer_cast<ShareLoginViewController>(page->presentedViewController());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->type(), ShareUtil::kTencent);
-    EXPECT_TRUE(ShareUtil::posts().empty());
+    harness.advance(1);
+    EXPECT_TRUE(harness.service().social().log().empty());
     EXPECT_EQ(eventLabels("Share_Type"), std::vector<std::string>{"腾讯微博"});
 }
 

@@ -15,6 +15,7 @@
 #include "playback/KRMMoviePlayerViewController.h"
 #include "sdk/WeChatClient.h"
 #include "sharing/ShareUtil.h"
+#include "support/SocialLinks.h"
 #include "TabScreenTest.h"
 #include "ui/DealErrorView.h"
 #include "ui/VideoListTableViewCell.h"
@@ -34,7 +35,6 @@ class PlaylistsTest : public TabScreenTest<MusicListViewController> {
 public:
     void SetUp() override {
         ShareMemCache::resetForTests();
-        ShareUtil::resetForTests();
         ShareConfig::resetForTests();
     }
     void open() { openInTab(3); }
@@ -341,7 +341,7 @@ TEST_F(PlaylistsTest, SharingAndWeChatCarryThePlaylistsValues) {
     // Without a description the share says where it came from.
     base::Value shared = page()->detailViewDict();  // the same dictionary
     shared.remove("description");
-    ShareUtil::setLinkMarkers(ShareUtil::kRenren, true);
+    krmtest::linkSocialNetwork(harness, ShareUtil::kRenren);
     page()->bottomButtonTouched(3);
     auto sheets = ScreenReader::viewsOfClass("UIActionSheet");
     ASSERT_EQ(sheets.size(), 1u);
@@ -349,11 +349,15 @@ TEST_F(PlaylistsTest, SharingAndWeChatCarryThePlaylistsValues) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title(), "分享澜单到");
     page()->clickedButtonAtIndex(*sheet, ShareUtil::kRenren);
-    ASSERT_FALSE(ShareUtil::posts().empty());
-    EXPECT_EQ(ShareUtil::posts().back().link, ShareConfig::webSite() + "playlist/9003");
+    ASSERT_TRUE(harness.runUntil([&] { return !harness.service().social().log().empty(); }));
+    std::string url;
+    const auto social = harness.service().social().log();
+    for (const auto& [k, v] : social.back().fields)
+        if (k == "url") url = v;
+    EXPECT_EQ(url, ShareConfig::webSite() + "playlist/9003");
 
     // Sina's composer opens with the playlist's text.
-    ShareUtil::setLinkMarkers(ShareUtil::kSina, true);
+    krmtest::linkSocialNetwork(harness, ShareUtil::kSina);
     page()->clickedButtonAtIndex(*sheet, ShareUtil::kSina);
     harness.advance(0.5);
     EXPECT_NE(ScreenReader::screenTextJoined().find("观看澜单《" + playlist(9003).stringValue("title") + "》"), std::string::npos)

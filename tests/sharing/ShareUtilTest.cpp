@@ -15,6 +15,7 @@
 #include "sharing/ShareLoginViewController.h"
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
+#include "support/SocialLinks.h"
 #include "ui/CueBackground.h"
 #include "ui/KRMUITipView.h"
 #include "uikit/Finger.h"
@@ -39,12 +40,10 @@ public:
 
 class ShareUtilTest : public ::testing::Test {
 protected:
-    ShareUtilTest() : harness(krmtest::HarnessOptions::withoutService()) {}
     void SetUp() override {
         uikit::resetForTests();
         CueBackground::resetSharedInstance();
         ShareConfig::resetForTests();
-        ShareUtil::resetForTests();
         window = std::make_shared<Window>(Rect{0, 0, 320, 480});
         screen = std::make_shared<Sharer>();
         window->setRootViewController(screen);
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         window->setHidden(true);
         CueBackground::resetSharedInstance();
-        ShareUtil::resetForTests();
         uikit::resetForTests();
     }
     std::vector<std::string> shown() {
@@ -87,11 +85,15 @@ const std::string kLink = "http://www.krm.test/video/100001";  // 32 characters
 
 TEST_F(ShareUtilTest, ANetworkCountsAsLinkedByItsMarkers) {
     auto& defaults = base::UserDefaults::standard();
+    // Without a login: Sina Weibo and Tencent Weibo count as expired, Qzone and Renren do not.
+    const bool linkedByMarkersAlone[] = {false, true, false, true};
     for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
         SCOPED_TRACE(type);
         auto share = ShareUtil::initWithDelegate(screen, type);
         EXPECT_FALSE(share->isAuthorize());
         ShareUtil::setLinkMarkers(type, true);
+        EXPECT_EQ(share->isAuthorize(), linkedByMarkersAlone[type]);
+        krmtest::logInToSocialNetwork(harness, type);
         EXPECT_TRUE(share->isAuthorize());
         ShareUtil::setLinkMarkers(type, false);
         EXPECT_FALSE(share->isAuthorize());
@@ -100,6 +102,7 @@ TEST_F(ShareUtilTest, ANetworkCountsAsLinkedByItsMarkers) {
     // An earlier version's copy in the defaults is found, and moves into the protected store.
     auto qzone = ShareUtil::initWithDelegate(screen, ShareUtil::kQzone);
     ShareUtil::setLinkMarkers(ShareUtil::kQzone, true);
+    ShareAuthStore::qzone()->remove("DATE");  // the login above
     defaults.setDate("SNS_SET_QZONE_DATE", harness.loop().wallNow() - 60);
     EXPECT_FALSE(qzone->isAuthorize());
     EXPECT_FALSE(defaults.exists("SNS_SET_QZONE_DATE"));
@@ -130,7 +133,7 @@ TEST_F(ShareUtilTest, EachNetworkGetsItsPostThroughTheComposer) {
     ShareConfig::getInstance().filterImageUrlStr = "img\\.krm\\.test/img/[^?]*";
     const std::string image = "http://img.krm.test/img/mv/100001.png?size=large";
     const std::string direct = "http://img.krm.test/img/mv/100001.png";
-    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) ShareUtil::setLinkMarkers(type, true);
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) krmtest::linkSocialNetwork(harness, type);
 
     auto sina = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
     sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);
@@ -153,26 +156,29 @@ TEST_F(ShareUtilTest, EachNetworkGetsItsPostThroughTheComposer) {
     renren->publishWeiBoTextWithImage("好", kLink, kLink);
     EXPECT_EQ(composerLeft(), "");
 
-    const auto& posts = ShareUtil::posts();
-    ASSERT_EQ(posts.size(), 4u);
-    struct Expected {
-        int type;
-        std::string text, title, description, image, link;
-    } expected[] = {
-        {0, "新浪的话", "", "", "", kLink},
-        {1, "空间的话", "标题", "描述", direct, kLink},
-        {2, "腾讯的话", "", "", direct, kLink},
-        {3, "", "", "", "", kLink},
+    // What the networks received: the composed texts (the Tencent Weibo one
+    // trimmed), the direct image address, the link; Renren no text.
+    ASSERT_TRUE(harness.runUntil([&] { return harness.service().social().log().size() >= 4; }));
+    const auto log = harness.service().social().log();
+    ASSERT_EQ(log.size(), 4u);
+    // By network: the four went out in parallel.
+    auto field = [&](int type, const std::string& name) {
+        for (const auto& e : log)
+            if (e.network == krmtest::socialNetworkOf(type))
+                for (const auto& [k, v] : e.fields)
+                    if (k == name) return v;
+        return std::string("(none)");
     };
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(posts[i].type, expected[i].type);
-        EXPECT_EQ(posts[i].text, expected[i].text);
-        EXPECT_EQ(posts[i].title, expected[i].title);
-        EXPECT_EQ(posts[i].description, expected[i].description);
-        EXPECT_EQ(posts[i].imageUrl, expected[i].image);
-        EXPECT_EQ(posts[i].link, expected[i].link);
-    }
+    EXPECT_EQ(field(0, "status"), "新浪的话 " + kLink);
+    EXPECT_EQ(field(1, "comment"), "空间的话");
+    EXPECT_EQ(field(1, "summary"), "空间的话");
+    EXPECT_EQ(field(1, "title"), "标题");
+    EXPECT_EQ(field(1, "images"), direct);
+    EXPECT_EQ(field(1, "url"), kLink);
+    EXPECT_EQ(field(2, "content"), "腾讯的话 " + kLink);
+    EXPECT_EQ(field(2, "pic_url"), direct);
+    EXPECT_EQ(field(3, "url"), kLink);
+    for (const char* text : {"comment", "content", "status", "summary"}) EXPECT_EQ(field(3, text), "(none)") << text;
     // The delegate heard each composer close with its confirm button; Renren's had none.
     EXPECT_EQ(screen->closed, (std::vector<int>{1, 1, 1, 1}));
 }
@@ -196,7 +202,8 @@ TEST_F(ShareUtilTest, NoNetworkAWrongTypeOrNoLinkStopBeforeTheComposer) {
     EXPECT_NE(ScreenReader::screenTextJoined().find("网络无连接,请刷新重试!"), std::string::npos);
     EXPECT_EQ(composerLeft(), "");
     EXPECT_EQ(screen->notLinked, std::vector<int>{0});
-    EXPECT_TRUE(ShareUtil::posts().empty());
+    harness.advance(1);
+    EXPECT_TRUE(harness.service().social().log().empty());
 
     // A share object that goes takes its indicator off the delegate's view.
     auto indicator = sina->loadingView();

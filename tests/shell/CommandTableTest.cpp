@@ -158,7 +158,8 @@ TEST_F(CommandTableTest, SnsLinksAndUnlinksANetworkAndABadArgumentChangesNothing
     EXPECT_NE(out.str().find("sina linked no\nqzone linked yes\ntencent linked no\nrenren linked no\n"),
               std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find("(nothing posted to the networks)"), std::string::npos);
+    // Without the embedded stand-in there is no social log to show.
+    EXPECT_EQ(out.str().find("social log:"), std::string::npos) << out.str();
     ASSERT_TRUE(sh.execute("sns qzone linked no"));
     EXPECT_EQ(linked(), "0000");
 }

@@ -104,10 +104,11 @@ TEST_F(ShellProgramTest, TheMvDetailPageFoldsSharesAndGoesBack) {
     EXPECT_NE(r.out.find("您还未设置该分享账号，要现在设置吗?"), std::string::npos) << r.out;
     std::string sns = after(r.out, "sns");
     EXPECT_NE(sns.find("sina linked yes"), std::string::npos) << sns;
-    EXPECT_NE(sns.find("1. sina\n   text \"我正在使用#汐·澜声坊 免流量客户端# 观看星光乐队 的《透明的约定 (Live)》"),
-              std::string::npos)
+    // The post as the stand-in's network received it: the composed text, a blank and the link.
+    EXPECT_NE(sns.find(". sina post "), std::string::npos) << sns;
+    EXPECT_NE(sns.find("status=我正在使用#汐·澜声坊 免流量客户端# 观看星光乐队 的《透明的约定 (Live)》"), std::string::npos)
         << sns;
-    EXPECT_NE(sns.find("   link http://www.krm.test/video/100001"), std::string::npos) << sns;
+    EXPECT_NE(sns.find("好音乐好应用，推荐给大家！ http://www.krm.test/video/100001"), std::string::npos) << sns;
     EXPECT_NE(after(r.out, "back").find("MVViewController"), std::string::npos) << r.out;
     // A related MV's thumbnail opens the player.
     EXPECT_NE(after(r.out, "thumb 1").find("KRMMoviePlayerViewController"), std::string::npos) << r.out;

@@ -222,4 +222,44 @@ TEST_F(SocialShellTest, LinkingStoresALoginThatCredentialsListsByNameOnly) {
     EXPECT_NE(run("sns").find("sina linked no"), std::string::npos);
 }
 
+TEST_F(SocialShellProgramTest, SharingAnMvReachesTheNetworksAndWeChat) {
+    krmtest::KrmRun r = krm("tap guide_last\nwait 1.5\n"
+                            "sns sina linked yes\n"
+                            "tab MV\nrow 1\nwait 1\n"
+                            "tap DetailBottomBar_Share\ntap 新浪微博\nwait 1\n"
+                            "tap Alert_Sure_Green\n"
+                            "wait 0.6\nidle\n"
+                            "wait 0.3\n"
+                            "sns\n"
+                            "wait 3\n"
+                            "sns renren linked yes\n"
+                            "sns renren next share error 9\n"
+                            "tap DetailBottomBar_Share\ntap 人人网\n"
+                            "idle\n"
+                            "wait 0.3\n"
+                            "defaults\n"
+                            "wechat installed yes\n"
+                            "tap DetailBottomBar_Weixin\n"
+                            "wechat\n"
+                            "quit\n",
+                            "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(after(r.out, "wait 0.3").find("分享成功"), std::string::npos) << r.out;
+    const std::string sns = after(r.out, "sns");
+    EXPECT_NE(sns.find("sina linked yes"), std::string::npos) << sns;
+    EXPECT_NE(sns.find(". sina post "), std::string::npos) << sns;
+    EXPECT_NE(sns.find("status=我正在使用#汐·澜声坊 免流量客户端# 观看星光乐队 的《透明的约定 (Live)》"), std::string::npos)
+        << sns;
+    EXPECT_NE(sns.find(" http://www.krm.test/video/100001"), std::string::npos) << sns;
+    EXPECT_NE(after(r.out, "wait 0.3", 2).find("请不要重复分享"), std::string::npos) << r.out;
+    // The markers are in the defaults; no token is.
+    const std::string defaults = after(r.out, "defaults");
+    for (const char* key : {"SNS_SET_SINA", "SNS_SET_SINA_APPKEY", "SNS_SET_RENREN", "SNS_SET_RENREN_APIKEY"})
+        EXPECT_NE(defaults.find(key), std::string::npos) << key << defaults;
+    for (const char* secret : {"access_token", "SNS_SET_QZONE_TOKEN", "SNS_SET_QWEIBO_TOKEN", "Auth."})
+        EXPECT_EQ(defaults.find(secret), std::string::npos) << secret << defaults;
+    const std::string wechat = after(r.out, "wechat");
+    EXPECT_NE(wechat.find("weixin/video?vid=100001&isXue=1"), std::string::npos) << wechat;
+}
+
 }  // namespace
