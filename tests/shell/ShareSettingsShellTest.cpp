@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "FirstLaunchGuide.h"
 #include "ShellProgram.h"
 
 namespace {
@@ -15,7 +16,7 @@ using krmtest::ShellProgramTest;
 
 TEST_F(ShellProgramTest, TheShareSettingsSwitchesOpenTheLoginPageOrUnlink) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab 更多\n"
         "toggle 流量服务\n"
@@ -60,7 +61,7 @@ namespace {
 // then unlinks it: the stand-in's page, the question, and the stored login gone.
 TEST_F(ShellProgramTest, LinkingSinaWeiboFollowsTheOfficialAccountAndUnlinkingForgetsIt) {
     KrmRun r = krm(
-        "tap guide_last\n"
+        KRM_PASS_GUIDE
         "wait 1.5\n"
         "tab 更多\n"
         "tap 绑定分享\n"

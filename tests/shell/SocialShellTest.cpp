@@ -186,7 +186,7 @@ TEST_F(SocialShellTest, ABadWebOrSnsLineSaysWhyAndChangesNothing) {
 
 TEST_F(SocialShellTest, LinkingStoresALoginThatCredentialsListsByNameOnly) {
     startShell();
-    run("tap guide_last");
+    passGuide();
     run("wait 1.5");
     EXPECT_NE(run("credentials").find("(the protected store is empty)"), std::string::npos);
 
@@ -223,7 +223,7 @@ TEST_F(SocialShellTest, LinkingStoresALoginThatCredentialsListsByNameOnly) {
 }
 
 TEST_F(SocialShellProgramTest, SharingAnMvReachesTheNetworksAndWeChat) {
-    krmtest::KrmRun r = krm("tap guide_last\nwait 1.5\n"
+    krmtest::KrmRun r = krm(KRM_PASS_GUIDE "wait 1.5\n"
                             "sns sina linked yes\n"
                             "tab MV\nrow 1\nwait 1\n"
                             "tap DetailBottomBar_Share\ntap 新浪微博\nwait 1\n"
