@@ -28,6 +28,8 @@
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "Logging/TraceLog.h"
+#include "sdk/SocialLog.h"
 #include "sdk/WeChatClient.h"
 #include "ui/CueAlertView.h"
 #include "ui/KRMUINavigationBar.h"
@@ -228,6 +230,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(uikit::Application& application,
 
     // 17. WeChat.
     if (hooks.registerWeixin) hooks.registerWeixin(ShareConfig::weixinAppId());
+    // The social networks' libraries write their lines (which carry no secret) to the product's log.
+    sdk::SocialLog::install([](const std::string& line) { TraceLog::log().logWithFormat("%s", line.c_str()); });
 
     // 18, 19. The tab bar.
     if (systemBelow5() && hooks.makeCustomTabBar) tabBarController = hooks.makeCustomTabBar();

@@ -144,6 +144,11 @@ std::string ShareConfig::App_Id() { return appIdMember("App_Id"); }
 
 std::string ShareConfig::setting(const std::string& key) { return settings().stringValue(key); }
 
+base::Value ShareConfig::snsSettings(const std::string& network) {
+    base::Value d = settings().dictValue("SNS").dictValue(network);
+    return d.isDict() ? d : base::Value::dict();
+}
+
 std::string ShareConfig::contentBase() { return setting("ContentBase"); }
 std::string ShareConfig::apiHost() { return setting("ApiHost"); }
 std::string ShareConfig::apiBasePlain() { return "http://" + apiHost() + "/"; }

@@ -65,6 +65,10 @@ public:
     // gateway, the WeChat identifier and install page, analytics install ping,
     // play-statistics constant.
     static std::string setting(const std::string& key);
+    // One social network's settings: "Settings" > "SNS" > "Sina" | "QQ" |
+    // "Tencent" | "Renren" (host, keys, secrets, redirect address...); an empty
+    // dictionary when absent.
+    static base::Value snsSettings(const std::string& network);
     static std::string contentBase();   // "http://host/" of the catalogue reads
     static std::string apiHost();       // host name of the API
     static std::string apiBasePlain();  // "http://<apiHost>/"

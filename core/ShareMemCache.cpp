@@ -75,6 +75,10 @@ Value ShareMemCache::detailInfoVideoListId(long long videoListId) const {
     return readById(detailVideoListCacheData_, videoListId);
 }
 
+void ShareMemCache::removeDetailVideoListCache(long long videoListId) {
+    if (videoListId >= 0) detailVideoListCacheData_.remove(idKey(videoListId));
+}
+
 void ShareMemCache::detailVideoListCacheInsertVieoInfo(const Value& video, long long videoListId) {
     if (video.isNull() || videoListId <= 0) return;
     Value reply = detailInfoVideoListId(videoListId);

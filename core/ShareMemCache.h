@@ -34,6 +34,8 @@ public:
     base::Value detailInfoVideoId(long long videoId) const;
     void setDetailVideoListCache(const base::Value& reply, long long videoListId);
     base::Value detailInfoVideoListId(long long videoListId) const;
+    // Forgets a playlist's detail: the next reader asks the server.
+    void removeDetailVideoListCache(long long videoListId);
     // After an MV was added to a playlist: puts it at the front of the cached
     // playlist's "videos" (unless an equal one is there) and raises "videoCount".
     void detailVideoListCacheInsertVieoInfo(const base::Value& video, long long videoListId);

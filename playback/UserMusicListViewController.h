@@ -1,12 +1,129 @@
 #pragma once
-// The user's own playlists. Its list is still to come; for now the screen
-// opens, keeps its WeChat mode and goes back.
+// The playlists ("澜单") the user keeps on the server, all in one page
+// ("playlist/me.json" with "size" 0): a row opens the playlist's own page, the
+// edit button lets the user delete playlists. In WeChat mode the list is read
+// only and the playlist opens in WeChat mode.
+//
+// Every appearance loads the list again, except the one that follows a return
+// from a playlist's page: a change made there arrives through
+// "refreshUserPlayList" instead.
+//
+// On the first load while the "USERPLAYLIST" upload flag is set, the
+// playlists an earlier version kept on the device go up first, once.
+//
+// One resend counter serves the screen class's list, upload and delete
+// requests together and lives as long as the process; the list's failures
+// are resent by it, not by the list engine.
 
-#include "ui/PushedListScreen.h"
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/NotificationCenter.h"
+#include "base/Value.h"
+#include "core/DataRequest.h"
+#include "ui/CoreDataTableViewController.h"
+#include "ui/KRMUIButton.h"
+#include "ui/ListPageFlow.h"
+#include "ui/ListPageRequest.h"
+#include "ui/NoDataView.h"
+#include "ui/TrendsBackgroundView.h"
 #include "ui/UserDetailBaseViewController.h"
+#include "uikit/TableView.h"
 
-class UserMusicListViewController : public PushedListScreen<UserDetailBaseViewController> {
+class UserMusicListViewController : public UserDetailBaseViewController,
+                                    public ReloadRefreshDelegate,
+                                    public TableViewControlDelegate,
+                                    public EditTableViewDelegate {
 public:
-    explicit UserMusicListViewController(std::string nibName = {}) : PushedListScreen<UserDetailBaseViewController>(std::move(nibName)) {}
+    static constexpr const char* kRefreshNotification = "refreshUserPlayList";
+    static constexpr const char* kListPath = "playlist/me.json";
+    static constexpr const char* kDeletePath = "playlist/delete.json";
+    static constexpr const char* kUploadPath = "playlist/create_batch.json";
+    static constexpr const char* kUploadingText = "同步数据中";
+    static constexpr const char* kCellIdentifier = "UserPlayListVideo";
+    static constexpr const char* kDeletingText = "删除澜单中";
+    static constexpr const char* kEmptyText = "您还未创建澜单";
+    static constexpr const char* kEmptyHintText = "创建一个澜单只需轻触MV右侧";
+    static constexpr const char* kErrorTitle = "错误";
+    static constexpr double kRowHeight = 44;
+    static constexpr double kTableExtra = 36;
+    static constexpr double kTableMaxHeight = 350;
+    static constexpr double kBackdropExtra = 48;
+    static constexpr double kBackdropMaxHeight = 400;
+    // Sends of a failed request beyond the first.
+    static constexpr int kResends = 3;
+
+    explicit UserMusicListViewController(std::string nibName = "UserMusicListViewController");
+    ~UserMusicListViewController() override;
     std::string className() const override { return "UserMusicListViewController"; }
+
+    bool isFromWeixin() const { return isFromWeixin_; }
+    void setIsFromWeixin(bool v) { isFromWeixin_ = v; }
+
+    // The resend counter of the screen class (tests reset it).
+    static int& retryCount();
+
+    // A row opened a playlist: the next appearance does not reload.
+    bool isPull = false;
+    std::shared_ptr<uikit::TableView> theTableView;
+    std::shared_ptr<CoreDataTableViewController> tableViewControl;
+    std::shared_ptr<TrendsBackgroundView> threndsBackView;
+    // The empty-list view while one is shown.
+    std::shared_ptr<NoDataView> backGroundImageView;
+    std::unique_ptr<DataRequest> dataRequest;
+    // The row whose deletion is under way.
+    uikit::IndexPath delIndex = uikit::IndexPath::none();
+    std::shared_ptr<KRMUIButton> editButton;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void refreshViewData() override;
+    void clickBackButton(uikit::Button& sender) override;
+
+    // Loading view, then the list (after the one-time upload when it is due).
+    void requestData();
+    // The one-time upload of the playlists an earlier version kept on the device.
+    void synchroData();
+    void requestSuccessSynchro(const base::Value& reply);
+    void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
+    void refreshDataTable();
+    void refreshNewestData(ListPageRequest::Kind kind = ListPageRequest::Kind::FirstPage);
+    void requestSucess(const base::Value& reply, const ListPageRequest& request);
+    void requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request);
+
+    void editTableView();
+    void requestSuccessDelUserPlayList(const base::Value& reply, const base::Value& playlist);
+    void requestErrorDelUserPlayList(const std::shared_ptr<net::Request>& failed, const base::Value& playlist);
+
+    // ReloadRefreshDelegate: the pull-down header.
+    bool answersReloadHeadRefresh() const override { return true; }
+    void reloadHeadRefresh() override;
+
+    // TableViewControlDelegate
+    std::shared_ptr<uikit::TableViewCell> customTableView(uikit::TableView& table, const uikit::IndexPath& ip) override;
+    void customCell(const std::shared_ptr<uikit::TableViewCell>& cell, const uikit::IndexPath& ip) override;
+    bool customCellDataAry(base::Value& rows, const base::Value& success) override;
+    bool didSelectCellWithData(const base::Value& row) override;
+
+    // EditTableViewDelegate
+    void tableViewDataCount(uikit::TableView& table, long dataCount) override;
+    bool answersCommitEditingTableViewStyle() const override { return true; }
+    void tableViewCommitEditingTableViewStyle(uikit::TableView& table, uikit::TableViewCellEditingStyle style,
+                                              const uikit::IndexPath& ip) override;
+
+private:
+    size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
+    void sendList(const ListPageRequest& request);
+    void sendDelete(const base::Value& playlist);
+    void sendUpload(const std::string& playlistData);
+    void resizeTable();
+    void showEditButton(const std::string& image);
+
+    bool isFromWeixin_ = false;
+    std::unique_ptr<ListPageFlow> pages_;
+    // The playlist whose deletion is on the wire.
+    std::optional<base::Value> deleting_;
+    base::NotificationCenter::ObserverToken refreshObserver_;
 };

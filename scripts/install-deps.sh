@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Safe to run again.
+# With --sanitize, also clang with its sanitizer and libFuzzer runtimes and the
+# symbolizer that puts file and line into their reports.
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config openssl curl
@@ -7,6 +9,9 @@ PKGS=(
   libicu-dev libplist-dev libplist++-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
 )
+if [ "${1:-}" = "--sanitize" ]; then
+  PKGS+=(clang libclang-rt-dev llvm)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -56,6 +56,13 @@ base::Value Catalogue::artist(long long id) const {
     return {};
 }
 
+base::Value Catalogue::playlist(long long id) const {
+    for (const auto& playlist : playlists().items()) {
+        if (playlist.longLongValue("id") == id) return playlist;
+    }
+    return {};
+}
+
 base::Value Catalogue::mvsOfArtist(long long artistId) const {
     base::Value out = base::Value::array();
     for (const auto& mv : mvs().items()) {

@@ -35,6 +35,8 @@ public:
     base::Value relatedMvs(long long id) const;
     // The artist with this id, or null.
     base::Value artist(long long id) const;
+    // The catalogue's 澜单 with this id (with its "videoIds"), or null.
+    base::Value playlist(long long id) const;
     // The MVs of one artist in catalogue order.
     base::Value mvsOfArtist(long long artistId) const;
 

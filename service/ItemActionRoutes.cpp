@@ -16,18 +16,12 @@ long long requestedId(ApiCall& call) {
     return id > 0 ? id : 0;
 }
 
-bool hasPlaylist(const Catalogue& catalogue, long long id) {
-    for (const auto& playlist : catalogue.playlists().items())
-        if (playlist.longLongValue("id") == id) return true;
-    return false;
-}
-
 Reply favourite(ApiCall& call, UserStore::FavKind kind) {
     const long long id = requestedId(call);
     if (id == 0) return Reply::error(20001, "id is missing", "参数错误");
     const bool mv = kind == UserStore::FavKind::Mv;
     const auto& catalogue = call.service.catalogue();
-    if (mv ? catalogue.mv(id).isNull() : !hasPlaylist(catalogue, id))
+    if (mv ? catalogue.mv(id).isNull() : catalogue.playlist(id).isNull())
         return mv ? Reply::error(20404, "video does not exist", "对不起，您所访问的视频已不存在!")
                   : Reply::error(20202, "playlist not found", "该澜单不存在");
     // A second favourite of one item is taken without a second entry.

@@ -23,6 +23,8 @@ struct Reply {
     net::Headers headers;
     // Sends the headers and no body, then closes: a dropped connection.
     bool dropConnection = false;
+    // Answers only once Service::releaseHeld() lets held requests go on.
+    bool hold = false;
 
     // The service's success form: the payload itself, as JSON.
     static Reply json(const base::Value& payload);
@@ -116,11 +118,27 @@ Reply frontPage(ApiCall&);
 // The 澜单 list and one 澜单 (PlaylistShowRoutes.cpp), play statistics (StatisticsRoutes.cpp)
 Reply playlistList(ApiCall&);
 Reply playlistShow(ApiCall&);
+// A catalogue 澜单 as lists carry it: "id", "title", "thumbnailPic", "videoCount".
+base::Value playlistListEntry(const base::Value& playlist);
 Reply videoStatistics(ApiCall&);
 // Favourites and the download consent (ItemActionRoutes.cpp)
 Reply videoFavoritesCreate(ApiCall&);
 Reply playlistFavoritesCreate(ApiCall&);
 Reply downloadVideo(ApiCall&);
+// Favourites and own 澜单 (LibraryRoutes.cpp)
+Reply videoFavorites(ApiCall&);
+Reply playlistFavorites(ApiCall&);
+Reply videoFavoritesCreateBatch(ApiCall&);
+Reply playlistFavoritesCreateBatch(ApiCall&);
+Reply videoFavoritesDelete(ApiCall&);
+Reply playlistFavoritesDelete(ApiCall&);
+Reply playlistMe(ApiCall&);
+Reply playlistCreateBatch(ApiCall&);
+Reply playlistCreate(ApiCall&);
+Reply playlistAddVideo(ApiCall&);
+// Saving and deleting own 澜单 (OwnPlaylistRoutes.cpp)
+Reply playlistUpdate(ApiCall&);
+Reply playlistDelete(ApiCall&);
 // For tests of the HTTP client (TestRoutes.cpp)
 Reply testEcho(ApiCall&);
 Reply testRedirect(ApiCall&);

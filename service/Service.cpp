@@ -427,6 +427,7 @@ struct Service::Impl {
         Reply reply;
         if (socialHost) {
             reply = social.serve(lr).value_or(Reply{});
+            if (reply.hold) hold();
             if (reply.dropConnection) {
                 drop = true;
                 fault.dropAfterBytes = 0;

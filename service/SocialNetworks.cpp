@@ -228,6 +228,21 @@ const std::vector<OutcomeRule>& outcomeRules() {
         {"openid", "malformed", "", {N::QQ}, "answers the object without its callback( ... ); wrapper"},
         {"openid", "server-error", "", {N::QQ}, "answers 500"},
         {"openid", "drop", "", {N::QQ}, "drops the connection"},
+        {"post", "success", "[FIELD=VALUE...]", {N::Sina, N::Tencent}, "accepts the post; the reply carries the fields too"},
+        {"post", "error", "CODE", {N::Sina, N::Tencent}, "refuses the post with this error code (Sina Weibo: 20019 a repeated post)"},
+        {"post", "server-error", "", {N::Sina, N::Tencent}, "answers 500"},
+        {"post", "drop", "", {N::Sina, N::Tencent}, "drops the connection"},
+        {"post", "hold", "", {N::Sina, N::Tencent}, "accepts the post but answers only when held requests are released"},
+        {"share", "success", "[FIELD=VALUE...]", {N::QQ, N::Renren}, "accepts the share; the reply carries the fields too"},
+        {"share", "error", "CODE", {N::QQ, N::Renren}, "refuses the share with this code (QQ \"ret\", Renren \"error_code\": 9 a repeated share)"},
+        {"share", "server-error", "", {N::QQ, N::Renren}, "answers 500"},
+        {"share", "drop", "", {N::QQ, N::Renren}, "drops the connection"},
+        {"share", "hold", "", {N::QQ, N::Renren}, "accepts the share but answers only when held requests are released"},
+        {"follow", "success", "[FIELD=VALUE...]", {N::Sina}, "follows; the reply carries the fields too"},
+        {"follow", "error", "CODE", {N::Sina}, "refuses with this error code (20506: already followed)"},
+        {"follow", "server-error", "", {N::Sina}, "answers 500"},
+        {"follow", "drop", "", {N::Sina}, "drops the connection"},
+        {"follow", "hold", "", {N::Sina}, "follows but answers only when held requests are released"},
     };
     return rules;
 }
@@ -408,6 +423,24 @@ std::optional<Reply> SocialNetworks::serve(const LoggedRequest& request) {
     if (path == "/oauth/grant" && request.method == "POST") return grant(*network, request);
     if (path == "/oauth/token" && *network == Network::Sina) return exchangeCode(request);
     if (path == "/oauth/me" && *network == Network::QQ) return openId(request);
+    if (request.method == "POST") {
+        switch (*network) {
+            case Network::Sina:
+                if (path == "/2/statuses/update.json" || path == "/2/statuses/upload.json")
+                    return action(*network, "post", request);
+                if (path == "/2/friendships/create.json") return action(*network, "follow", request);
+                break;
+            case Network::QQ:
+                if (path == "/share/add_share") return action(*network, "share", request);
+                break;
+            case Network::Tencent:
+                if (path == "/api/t/add_pic_url") return action(*network, "post", request);
+                break;
+            case Network::Renren:
+                if (path == "/restserver.do") return action(*network, "share", request);
+                break;
+        }
+    }
     return page(404, "<!DOCTYPE html>\n<html><head><title>404</title></head><body><p>页面不存在</p></body></html>\n");
 }
 
@@ -523,7 +556,7 @@ Reply SocialNetworks::grant(Network network, const LoggedRequest& request) {
     const std::string secret = accounts_.randomToken();
     {
         std::lock_guard<std::mutex> lock(mu_);
-        log_.push_back({network, "login", user, userId, {}});
+        log_.push_back({network, "login", user, userId, {}, {}});
     }
     if (network == Network::Sina) {
         {
@@ -582,7 +615,7 @@ Reply SocialNetworks::exchangeCode(const LoggedRequest& request) {
     {
         std::lock_guard<std::mutex> lock(mu_);
         tokens_[token] = IssuedToken{Network::Sina, token, code.account, code.userId, {}, code.lifetime};
-        log_.push_back({Network::Sina, "token", code.account, code.userId, {}});
+        log_.push_back({Network::Sina, "token", code.account, code.userId, {}, {}});
     }
     return Reply::json(base::Value::dict({{"access_token", token},
                                           {"expires_in", code.lifetime},
@@ -604,6 +637,146 @@ Reply SocialNetworks::openId(const LoggedRequest& request) {
     Reply r;
     r.contentType = "application/javascript; charset=utf-8";
     r.body = o && o->name == "malformed" ? answer.toJSON() : "callback( " + answer.toJSON() + " );\n";
+    return r;
+}
+
+std::optional<IssuedToken> SocialNetworks::issueToken(Network network, const std::string& user, long long lifetime) {
+    const base::Value account = findAccount(network, user);
+    if (account.isNull()) return std::nullopt;
+    IssuedToken t{network, accounts_.randomToken(), user, account.stringValue("uid"), {},
+                  lifetime > 0 ? lifetime : kDefaultLifetime};
+    if (network == Network::Tencent) t.openKey = accounts_.randomToken();
+    std::lock_guard<std::mutex> lock(mu_);
+    tokens_[t.token] = t;
+    return t;
+}
+
+namespace {
+
+Reply jsonReply(int status, const base::Value& body) {
+    Reply r = Reply::json(body);
+    r.status = status;
+    return r;
+}
+
+// The network's refusal of a request, in its own words.
+Reply networkRefusal(Network n, long long code, const std::string& error, const std::string& path) {
+    switch (n) {
+        case Network::Sina:
+            return jsonReply(400, base::Value::dict({{"error", error}, {"error_code", code}, {"request", path}}));
+        case Network::QQ: return jsonReply(200, base::Value::dict({{"ret", code}, {"msg", error}}));
+        case Network::Tencent:
+            return jsonReply(400, base::Value::dict({{"ret", 4}, {"errcode", code}, {"msg", error}}));
+        case Network::Renren: return jsonReply(200, base::Value::dict({{"error_code", code}, {"error_msg", error}}));
+    }
+    return jsonReply(400, base::Value::dict());
+}
+
+// The client_id-like field each network's API checks.
+const char* appField(Network n) {
+    switch (n) {
+        case Network::Sina: return "";
+        case Network::QQ:
+        case Network::Tencent: return "oauth_consumer_key";
+        case Network::Renren: return "api_key";
+    }
+    return "";
+}
+
+}  // namespace
+
+Reply SocialNetworks::action(Network network, const std::string& step, const LoggedRequest& request) {
+    SocialEvent event{network, step, {}, {}, request.form, {}};
+    auto record = [&](const std::string& result) {
+        event.result = result;
+        std::lock_guard<std::mutex> lock(mu_);
+        log_.push_back(event);
+    };
+    const SocialApp app = settings().app(network);
+    const std::optional<IssuedToken> t = token(network, request.field("access_token"));
+    const char* clientField = appField(network);
+    const bool wrongApp = *clientField && request.field(clientField) != app.clientId;
+    if (!t || wrongApp) {
+        record("refused");
+        switch (network) {
+            case Network::Sina: return networkRefusal(network, 21332, "invalid_access_token", request.path);
+            case Network::QQ: return networkRefusal(network, wrongApp ? 100007 : 100014, "token is invalid", request.path);
+            case Network::Tencent: {
+                Reply r = networkRefusal(network, 36, "invalid access token", request.path);
+                r.status = 403;
+                return r;
+            }
+            case Network::Renren: return networkRefusal(network, 2002, "invalid access_token", request.path);
+        }
+    }
+    event.account = t->account;
+    event.userId = t->userId;
+    if (network == Network::Renren && request.field("method") != "share.share") {
+        record("refused");
+        return networkRefusal(network, 3, "method not supported", request.path);
+    }
+
+    const std::optional<Outcome> o = peek(network, step);
+    if (o) take(network, step);
+    if (o && o->name == "error") {
+        record("error " + o->argument());
+        return networkRefusal(network, base::Value(o->argument()).longLongValue(), "scripted error", request.path);
+    }
+    if (o && o->name == "server-error") {
+        record("server-error");
+        return serverError();
+    }
+    if (o && o->name == "drop") {
+        record("dropped");
+        return dropped();
+    }
+
+    const base::Value account = findAccount(network, t->account);
+    const long long id = static_cast<long long>(std::hash<std::string>{}(accounts_.randomToken()) % 900000000000LL) + 100000000000LL;
+    base::Value body;
+    switch (network) {
+        case Network::Sina:
+            if (step == "follow") {
+                const std::string uid = request.field("uid");
+                std::string name = request.field("screen_name");
+                const base::Value all = accounts(network);
+                for (const auto& a : all.items())
+                    if (!uid.empty() && a.stringValue("uid") == uid) name = a.stringValue("name");
+                body = base::Value::dict({{"id", base::Value(uid).longLongValue()},
+                                          {"idstr", uid},
+                                          {"screen_name", name},
+                                          {"following", true}});
+            } else {
+                body = base::Value::dict({{"id", id},
+                                          {"idstr", std::to_string(id)},
+                                          {"text", request.field("status")},
+                                          {"user", base::Value::dict({{"id", base::Value(t->userId).longLongValue()},
+                                                                      {"idstr", t->userId},
+                                                                      {"screen_name", account.stringValue("name")}})}});
+            }
+            break;
+        case Network::QQ: body = base::Value::dict({{"ret", 0}, {"msg", ""}, {"share_id", std::to_string(id)}}); break;
+        case Network::Tencent:
+            body = base::Value::dict({{"ret", 0},
+                                      {"errcode", 0},
+                                      {"msg", "ok"},
+                                      {"data", base::Value::dict({{"id", std::to_string(id)}})}});
+            break;
+        case Network::Renren:
+            body = base::Value::dict(
+                {{"id", id}, {"type", base::Value(request.field("type")).longLongValue()}, {"url", request.field("url")}});
+            break;
+    }
+    if (o && o->name == "success") {
+        for (const auto& a : o->arguments) {
+            const auto eq = a.find('=');
+            const std::string k = a.substr(0, eq), v = a.substr(eq + 1);
+            body.set(k, isInteger(v) ? base::Value(base::Value(v).longLongValue()) : base::Value(v));
+        }
+    }
+    Reply r = Reply::json(body);
+    r.hold = o && o->name == "hold";
+    record(r.hold ? "held" : "ok");
     return r;
 }
 

@@ -28,6 +28,22 @@
 //                          "request", "error_description"}.
 //   GET  /oauth/me         QQ: the open id of an access_token, as
 //                          callback( {"client_id": ..., "openid": ...} );
+//
+// What a user does through a network's API, each with the access_token the
+// network issued (an unknown one, or one of another network, is refused as
+// the network would: Sina Weibo 400 with "error_code" 21332, QQ "ret"
+// 100014, Tencent Weibo 403, Renren "error_code" 2002):
+//   POST /2/statuses/update.json   Sina Weibo "post": "status" (upload.json
+//                                  also takes "pic", base64)
+//   POST /2/friendships/create.json Sina Weibo "follow": "uid", "screen_name";
+//                                  answers the user followed with its "screen_name"
+//   POST /share/add_share          QQ "share": answers {"ret": 0, ...}
+//   POST /api/t/add_pic_url        Tencent Weibo "post": answers HTTP 200
+//   POST /restserver.do            Renren "share" (method "share.share")
+// Refusals carry the network's own fields: Sina Weibo "error", "error_code"
+// and "request" (the path); QQ "ret" and "msg"; Tencent Weibo "ret",
+// "errcode" and "msg" with status 400; Renren "error_code" and "error_msg".
+// Each request that arrives is added to the social log with its fields.
 // Any other path of a network's host is a 404 page; plain HTTP to a network's
 // host is refused (403). The web site answers its home page at "/" over
 // either scheme, and a 404 page elsewhere.
@@ -107,13 +123,16 @@ struct Outcome {
 };
 
 // What a network saw done: a grant at its login page ("login"), a token
-// handed out for a code ("token"); later issues add posts, shares and follows.
+// handed out for a code ("token"), a "post", "share" or "follow" received.
 struct SocialEvent {
     Network network;
     std::string step;
     std::string account;  // the fixture account's login name
     std::string userId;   // the user id the network reported
     std::vector<std::pair<std::string, std::string>> fields;
+    // Posts, shares and follows: "ok", "refused" (an unknown token or
+    // application), "error CODE", "server-error", "dropped" or "held".
+    std::string result;
 };
 
 // A token a network issued.
@@ -162,6 +181,9 @@ public:
     std::vector<IssuedToken> tokens(Network network) const;
     // The fixture accounts of a network (social_accounts.json): "user", "password", "uid", "name".
     base::Value accounts(Network network) const;
+    // A token for a fixture account, as a completed login would issue it (none
+    // for an account the network does not have).
+    std::optional<IssuedToken> issueToken(Network network, const std::string& user, long long lifetime = 0);
 
     // Back to the fixtures: no tokens, codes, outcomes or log of this run.
     void reset();
@@ -180,6 +202,8 @@ private:
     Reply exchangeCode(const LoggedRequest& request);
     Reply openId(const LoggedRequest& request);
     Reply webSite(const LoggedRequest& request) const;
+    // A post, share or follow: the token checked, the scripted outcome met, the request logged.
+    Reply action(Network network, const std::string& step, const LoggedRequest& request);
 
     const Catalogue& catalogue_;
     Accounts& accounts_;

@@ -15,6 +15,8 @@ void UserStore::seed() {
     subscriptions_.clear();
     subCountChange_.clear();
     favourites_.clear();
+    playlists_.clear();
+    nextPlaylistId_ = kFirstOwnPlaylistId;
     devices_.clear();
     badges_.clear();
     pushSettings_.clear();
@@ -29,7 +31,20 @@ void UserStore::seed() {
         auto& counts = unread_[user.longLongValue("id")];
         for (const auto& message : user.arrayValue("messages").items())
             counts.emplace_back(message.stringValue("source"), message["count"]);
+        const long long uid = user.longLongValue("id");
+        for (const auto& id : user.arrayValue("favouriteMvs").items())
+            favourites_[{uid, FavKind::Mv}].push_back(id.longLongValue());
+        for (const auto& id : user.arrayValue("favouritePlaylists").items())
+            favourites_[{uid, FavKind::Playlist}].push_back(id.longLongValue());
+        for (const auto& list : user.arrayValue("ownPlaylists").items()) {
+            OwnPlaylist own{list.longLongValue("id"), uid, list.stringValue("title"), "", "", {}};
+            for (const auto& id : list.arrayValue("videoIds").items()) own.videoIds.push_back(id.longLongValue());
+            nextPlaylistId_ = std::max(nextPlaylistId_, own.id + 1);
+            playlists_.push_back(std::move(own));
+        }
     }
+    // Newest first: the fixture lists them oldest first.
+    std::reverse(playlists_.begin(), playlists_.end());
 }
 
 bool UserStore::addFavourite(long long uid, FavKind kind, long long id) {
@@ -44,6 +59,77 @@ std::vector<long long> UserStore::favourites(long long uid, FavKind kind) const 
     std::lock_guard<std::mutex> lock(mu_);
     auto it = favourites_.find({uid, kind});
     return it == favourites_.end() ? std::vector<long long>{} : it->second;
+}
+
+bool UserStore::removeFavourite(long long uid, FavKind kind, long long id) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto& list = favourites_[{uid, kind}];
+    auto it = std::find(list.begin(), list.end(), id);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+long long UserStore::createPlaylist(long long uid, const std::string& title, const std::string& category,
+                                    const std::string& tags, const std::vector<long long>& videoIds) {
+    std::lock_guard<std::mutex> lock(mu_);
+    OwnPlaylist own{nextPlaylistId_++, uid, title, category, tags, {}};
+    for (long long id : videoIds)
+        if (std::find(own.videoIds.begin(), own.videoIds.end(), id) == own.videoIds.end()) own.videoIds.push_back(id);
+    playlists_.insert(playlists_.begin(), own);
+    return own.id;
+}
+
+std::vector<UserStore::OwnPlaylist> UserStore::ownPlaylists(long long uid) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::vector<OwnPlaylist> out;
+    for (const auto& list : playlists_)
+        if (list.owner == uid) out.push_back(list);
+    return out;
+}
+
+std::optional<UserStore::OwnPlaylist> UserStore::ownPlaylist(long long id) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const auto& list : playlists_)
+        if (list.id == id) return list;
+    return std::nullopt;
+}
+
+UserStore::AddResult UserStore::addToPlaylist(long long uid, long long playlistId, long long videoId) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& list : playlists_) {
+        if (list.id != playlistId) continue;
+        if (list.owner != uid) return AddResult::NotOwner;
+        if (std::find(list.videoIds.begin(), list.videoIds.end(), videoId) != list.videoIds.end())
+            return AddResult::AlreadyThere;
+        list.videoIds.push_back(videoId);
+        return AddResult::Done;
+    }
+    return AddResult::UnknownPlaylist;
+}
+
+UserStore::EditResult UserStore::updatePlaylist(long long uid, long long playlistId, const std::string& title,
+                                                const std::vector<long long>& videoIds) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& list : playlists_) {
+        if (list.id != playlistId) continue;
+        if (list.owner != uid) return EditResult::NotOwner;
+        list.title = title;
+        list.videoIds = videoIds;
+        return EditResult::Done;
+    }
+    return EditResult::UnknownPlaylist;
+}
+
+UserStore::EditResult UserStore::deletePlaylist(long long uid, long long playlistId) {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = playlists_.begin(); it != playlists_.end(); ++it) {
+        if (it->id != playlistId) continue;
+        if (it->owner != uid) return EditResult::NotOwner;
+        playlists_.erase(it);
+        return EditResult::Done;
+    }
+    return EditResult::UnknownPlaylist;
 }
 
 base::Value UserStore::unreadCounts(long long uid) const {

@@ -2,10 +2,11 @@
 // What the stand-in keeps per user while it runs, so that what one screen
 // changes another reads back over HTTP: each user's artist subscriptions (and
 // so each artist's subscriber count), favourite MVs and 澜单, unread-message
-// counts, the device tokens bound to users, the icon badge numbers and the
-// reception settings devices reported, and the feedback sent. Fixture users
-// start with the "subscriptions" and "messages" of users.json. reset() goes
-// back to the fixtures. Thread-safe.
+// counts, own 澜单, the device tokens bound to users, the icon badge numbers
+// and the reception settings devices reported, and the feedback sent. Fixture
+// users start with the "subscriptions", "messages", "favouriteMvs",
+// "favouritePlaylists" and "ownPlaylists" of users.json. reset() goes back to
+// the fixtures. Thread-safe.
 
 #include <map>
 #include <mutex>
@@ -40,6 +41,32 @@ public:
     bool addFavourite(long long uid, FavKind kind, long long id);
     // The user's favourites of a kind, newest first.
     std::vector<long long> favourites(long long uid, FavKind kind) const;
+    // Takes an item out of the user's favourites; false when it was none.
+    bool removeFavourite(long long uid, FavKind kind, long long id);
+
+    // ---- Own 澜单 ----
+    struct OwnPlaylist {
+        long long id = 0;
+        long long owner = 0;
+        std::string title, category, tags;
+        std::vector<long long> videoIds;  // in the order they were added
+    };
+    // Ids of own 澜单 start here, clear of the catalogue's 澜单.
+    static constexpr long long kFirstOwnPlaylistId = 20001;
+    // A new 澜单 of the user, listed first; its id is returned.
+    long long createPlaylist(long long uid, const std::string& title, const std::string& category,
+                             const std::string& tags, const std::vector<long long>& videoIds);
+    // The user's own 澜单, newest first.
+    std::vector<OwnPlaylist> ownPlaylists(long long uid) const;
+    // Any user's own 澜单 by its id.
+    std::optional<OwnPlaylist> ownPlaylist(long long id) const;
+    enum class AddResult { Done, UnknownPlaylist, NotOwner, AlreadyThere };
+    AddResult addToPlaylist(long long uid, long long playlistId, long long videoId);
+    // The owner renames a 澜单 and gives it these MVs in this order, or deletes it.
+    enum class EditResult { Done, UnknownPlaylist, NotOwner };
+    EditResult updatePlaylist(long long uid, long long playlistId, const std::string& title,
+                              const std::vector<long long>& videoIds);
+    EditResult deletePlaylist(long long uid, long long playlistId);
 
     // ---- Unread-message counts ----
     // The user's counts as "account/message_notify.json" answers them:
@@ -83,6 +110,8 @@ private:
     std::map<long long, std::vector<long long>> subscriptions_;  // by user
     std::map<long long, long long> subCountChange_;             // by artist
     std::map<std::pair<long long, FavKind>, std::vector<long long>> favourites_;  // by user and kind, newest first
+    std::vector<OwnPlaylist> playlists_;  // every user's, newest first
+    long long nextPlaylistId_ = kFirstOwnPlaylistId;
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order
     std::map<std::string, long long> devices_;
     std::map<std::string, long long> badges_;  // by device token

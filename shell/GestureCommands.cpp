@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 
 #include "core/CachedImageView.h"
 #include "playback/KRMMoviePlayerViewController.h"
@@ -149,6 +150,25 @@ bool deleteRow(Shell& sh, const std::string& arg) {
     auto source = table->dataSource();
     const bool editable = !ip.isNone() && source && source->canEditRowAtIndexPath(*table, ip).value_or(false);
     if (!editable || !table->userDeleteRow(ip)) return sh.fail("row " + arg + " of this list cannot be deleted");
+    return true;
+}
+
+// What the reorder control does: moves visible row A to the place of visible row B.
+bool reorderRows(Shell& sh, const std::string& arg) {
+    const std::string usage = "reorder A B";
+    std::istringstream in(arg);
+    std::string a, b, extra;
+    if (!(in >> a >> b) || (in >> extra)) return sh.fail("two rows are needed: " + usage);
+    std::shared_ptr<uikit::TableView> table;
+    auto from = visibleRow(sh, a, usage, &table);
+    if (!from) return false;
+    auto to = visibleRow(sh, b, usage);
+    if (!to) return false;
+    if (!table->isEditing()) return sh.fail("the list is not in edit mode (edit first)");
+    const uikit::IndexPath source = table->indexPathForCell(from.get());
+    const uikit::IndexPath target = table->indexPathForCell(to.get());
+    if (source.isNone() || target.isNone() || !table->userMoveRow(source, target))
+        return sh.fail("row " + a + " of this list cannot be moved");
     return true;
 }
 
@@ -370,6 +390,8 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string&) { return tapEditButton(sh); }},
         {"delete", "delete N", "deletes the Nth visible row as its delete button does", A::Required,
          [](Shell& sh, const std::string& a) { return deleteRow(sh, a); }},
+        {"reorder", "reorder A B", "in edit mode, moves the Ath visible row to the Bth place as its reorder control does",
+         A::Required, [](Shell& sh, const std::string& a) { return reorderRows(sh, a); }},
         {"tab", "tab N | tab TITLE", "selects a tab as a finger would", A::Required,
          [](Shell& sh, const std::string& a) { return selectTab(sh, a); }},
         {"back", "back", "the back button of the screen, else a pop", A::None,

@@ -5,7 +5,15 @@
 #include <sstream>
 
 #include "Logging/TraceLog.h"
+#include "base/CredentialStore.h"
+#include "base/RunLoop.h"
+#include "core/ShareConfig.h"
 #include "net/Url.h"
+#include "sdk/AuthStore.h"
+#include "sdk/QQLogin.h"
+#include "sdk/RenrenClient.h"
+#include "sdk/SinaWeiboEngine.h"
+#include "sdk/TencentWeiboAuth.h"
 #include "sdk/WeChatClient.h"
 #include "service/Service.h"
 #include "sharing/ShareUtil.h"
@@ -21,6 +29,10 @@ namespace shell {
 namespace {
 
 const char* yn(bool b) { return b ? "yes" : "no"; }
+
+// Where the product keeps the Qzone and Tencent Weibo logins in the protected store.
+constexpr const char* kQzoneStorePrefix = "SNS_SET_QZONE_";
+constexpr const char* kQweiboStorePrefix = "SNS_SET_QWEIBO_";
 
 void printWeChat(Shell& sh) {
     auto& client = sdk::WeChatClient::shared();
@@ -73,7 +85,8 @@ bool wechat(Shell& sh, const std::string& arg) {
 }
 
 constexpr const char* kSnsUsage =
-    "usage: sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG]]  (NETWORK: sina, qzone or qq, tencent, renren)";
+    "usage: sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG...] | release]  (NETWORK: sina, qzone or qq, "
+    "tencent, renren)";
 
 // name=value pairs with the values of secrets (by the log's rule) as ***.
 std::string maskedPairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -120,6 +133,7 @@ void printSocial(Shell& sh) {
         const auto& e = log[i];
         out << "  " << i + 1 << ". " << service::networkName(e.network) << " " << e.step << " " << e.account
             << " (user id " << (e.userId.empty() ? std::string("none") : e.userId) << ")";
+        if (!e.result.empty()) out << " " << e.result;
         if (!e.fields.empty()) out << "  " << maskedPairs(e.fields);
         out << "\n";
     }
@@ -186,17 +200,101 @@ bool scriptNetwork(Shell& sh, const std::vector<std::string>& w) {
     return true;
 }
 
+// The stored authorisation of a network, as a completed login leaves it
+// (yes: for the stand-in's first fixture account of the network), or none.
+bool storeAuthorization(Shell& sh, service::Network n, bool yes) {
+    const double now = base::RunLoop::main().wallNow();
+    switch (n) {
+        case service::Network::Sina: {
+            const auto app = sdk::SocialAppConfig::sina(ShareConfig::snsSettings("Sina"));
+            base::CredentialStore::remove(sdk::SinaWeiboEngine::storageName(app));
+            break;
+        }
+        case service::Network::QQ: {
+            sdk::CredentialAuthStore store(kQzoneStorePrefix);
+            for (const char* name : {sdk::QQLogin::kTokenName, sdk::QQLogin::kDateName, sdk::QQLogin::kOpenIdName})
+                store.remove(name);
+            break;
+        }
+        case service::Network::Tencent:
+            sdk::TencentWeiboAuth(sdk::SocialAppConfig::tencent(ShareConfig::snsSettings("Tencent")),
+                                  sdk::TencentWeiboAuth::kOAuth2,
+                                  std::make_shared<sdk::CredentialAuthStore>(kQweiboStorePrefix))
+                .logout();
+            break;
+        case service::Network::Renren: {
+            const auto app = sdk::SocialAppConfig::renren(ShareConfig::snsSettings("Renren"));
+            base::CredentialStore::remove(sdk::RenrenClient::storageName(app));
+            break;
+        }
+    }
+    if (yes) {
+        if (!sh.service()) {
+            sh.out() << "(no authorisation stored: the networks belong to the embedded stand-in)\n";
+        } else {
+            auto& social = sh.service()->social();
+            const std::string user = social.accounts(n)[size_t{0}].stringValue("user");
+            const auto t = social.issueToken(n, user);
+            if (!t) return sh.fail(std::string("the stand-in has no account for ") + service::networkName(n));
+            const double expiry = now + static_cast<double>(t->lifetime);
+            switch (n) {
+                case service::Network::Sina:
+                    sdk::SinaWeiboEngine::storeAuthorization(
+                        sdk::SocialAppConfig::sina(ShareConfig::snsSettings("Sina")), t->token, t->userId, expiry);
+                    break;
+                case service::Network::QQ: {
+                    sdk::CredentialAuthStore store(kQzoneStorePrefix);
+                    store.set(sdk::QQLogin::kTokenName, t->token);
+                    store.set(sdk::QQLogin::kDateName, std::to_string(static_cast<long long>(expiry)));
+                    store.set(sdk::QQLogin::kOpenIdName, t->userId);
+                    break;
+                }
+                case service::Network::Tencent:
+                    sdk::TencentWeiboAuth(sdk::SocialAppConfig::tencent(ShareConfig::snsSettings("Tencent")),
+                                          sdk::TencentWeiboAuth::kOAuth2,
+                                          std::make_shared<sdk::CredentialAuthStore>(kQweiboStorePrefix))
+                        .recordSuccess(t->token, std::nullopt, t->userId, t->openKey, std::to_string(t->lifetime));
+                    break;
+                case service::Network::Renren:
+                    sdk::RenrenClient::storeAuthorization(sdk::SocialAppConfig::renren(ShareConfig::snsSettings("Renren")),
+                                                          t->token, expiry);
+                    break;
+            }
+            sh.out() << service::networkName(n) << ": stored a login of " << user << "\n";
+        }
+    }
+    if (n == service::Network::Renren)
+        if (auto client = sdk::RenrenClient::existingClient()) client->reloadAuthorization();
+    return true;
+}
+
 bool sns(Shell& sh, const std::string& arg) {
     if (arg.empty()) {
         printSns(sh);
         return true;
     }
     const std::vector<std::string> w = words(arg);
+    if (w.size() == 1 && w[0] == "release") {
+        if (!sh.service()) return sh.fail("the networks belong to the embedded stand-in (not with --api)");
+        sh.service()->releaseHeld();
+        sh.out() << "held answers go on\n";
+        return true;
+    }
     if (w.size() >= 2 && w[1] == "next") return scriptNetwork(sh, w);
     bool yes = false;
     const int type = ShareUtil::typeOfNetwork(!w.empty() && w[0] == "qq" ? "qzone" : w[0]);
-    if (w.size() != 3 || type < 0 || w[1] != "linked" || !parseYesNo(w[2], yes)) return sh.fail(kSnsUsage);
+    const auto network = w.empty() ? std::nullopt : service::networkNamed(w[0]);
+    if (w.size() != 3 || type < 0 || !network || w[1] != "linked" || !parseYesNo(w[2], yes)) return sh.fail(kSnsUsage);
+    if (!storeAuthorization(sh, *network, yes)) return false;
     ShareUtil::setLinkMarkers(type, yes);
+    return true;
+}
+
+// credentials: the names in the protected store, never their values.
+bool credentials(Shell& sh, const std::string&) {
+    const auto names = base::CredentialStore::names();
+    if (names.empty()) sh.out() << "(the protected store is empty)\n";
+    for (const auto& n : names) sh.out() << n << "\n";
     return true;
 }
 
@@ -270,10 +368,13 @@ CommandTable socialCommands() {
         {"wechat", "wechat [installed yes|no | api yes|no | request]",
          "prints WeChat's flags and what the client sent it, sets the flags, or makes WeChat ask for content",
          A::Optional, wechat, false},
-        {"sns", "sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG]]",
-         "prints which social networks are linked, what was posted to them and the stand-in's social log; links or "
-         "unlinks one; or scripts what the stand-in's network answers next (a bad name lists the valid ones)",
+        {"sns", "sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG...] | release]",
+         "prints which social networks are linked, what was posted to them and the stand-in's social log; links "
+         "(storing a login the stand-in issued for the network's first fixture account) or unlinks one; scripts what "
+         "the stand-in's network answers next (a bad name lists the valid ones); or lets held answers go on",
          A::Optional, sns, false},
+        {"credentials", "credentials", "lists the names in the protected credential store (never the values)", A::None,
+         credentials, false},
         {"web", "web URL",
          "shows a bare web page over the screen, printing each address it is offered and each failure; back closes it",
          A::Required, web},

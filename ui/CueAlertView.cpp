@@ -228,9 +228,9 @@ void CueAlertView::present() {
         backgroundImage_.reset();
     }
     window->setVignetteBackground(vignetteBackground_);
-    window->addToMainWindow(view_);
+    // The window keeps the alert while its panel is up.
+    window->addToMainWindow(view_, shared_from_this());
 
-    self_ = shared_from_this();
     const uikit::Point target{view_->center().x, std::floor(window->bounds().height() * 0.5) + 20};
     std::weak_ptr<CueAlertView> weakSelf = weak_from_this();
     auto panel = view_;
@@ -281,7 +281,6 @@ void CueAlertView::dismissWithClickedButtonIndex(int index, bool /*animated*/) {
                     }
                     window->removeView(panel);
                     self->view_.reset();
-                    self->self_.reset();
                 });
         });
 

@@ -97,5 +97,4 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     std::weak_ptr<CueTextViewDelegate> delegate_;
-    std::shared_ptr<CueAlertView> self_;  // keeps the alert alive from show() until it has closed
 };

@@ -59,7 +59,7 @@ void CueBackground::setRotation() {
     setCenter(landscape ? uikit::Point{h / 2, w / 2} : uikit::Point{w / 2, h / 2});
 }
 
-void CueBackground::addToMainWindow(const std::shared_ptr<uikit::View>& panel) {
+void CueBackground::addToMainWindow(const std::shared_ptr<uikit::View>& panel, std::shared_ptr<void> owner) {
     setRotation();
     if (isHidden()) {
         previousKeyWindow_ = uikit::Window::keyWindow();
@@ -79,6 +79,7 @@ void CueBackground::addToMainWindow(const std::shared_ptr<uikit::View>& panel) {
     panel->setAutoresizingMask(uikit::Autoresizing::FlexibleLeftMargin | uikit::Autoresizing::FlexibleRightMargin |
                                uikit::Autoresizing::FlexibleTopMargin | uikit::Autoresizing::FlexibleBottomMargin);
     addSubview(panel);
+    if (owner) owners_.emplace_back(panel.get(), std::move(owner));
 }
 
 void CueBackground::reduceAlphaIfEmpty() {
@@ -90,6 +91,8 @@ void CueBackground::reduceAlphaIfEmpty() {
 }
 
 void CueBackground::removeView(const std::shared_ptr<uikit::View>& panel) {
+    // The caller holds the owner while it closes.
+    std::erase_if(owners_, [&panel](const auto& entry) { return entry.first == panel.get(); });
     panel->removeFromSuperview();
     if (!subviews().empty() && std::dynamic_pointer_cast<uikit::ImageView>(subviews().back()))
         subviews().back()->removeFromSuperview();

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "base/NotificationCenter.h"
 #include "uikit/Image.h"
@@ -26,7 +28,10 @@ public:
     CueBackground();
 
     void setRotation();
-    void addToMainWindow(const std::shared_ptr<uikit::View>& panel);
+    // The owner (the alert the panel belongs to) lives while its panel is on
+    // this window: the window holds it, so that nothing holds it once the
+    // window has gone.
+    void addToMainWindow(const std::shared_ptr<uikit::View>& panel, std::shared_ptr<void> owner = nullptr);
     void reduceAlphaIfEmpty();
     void removeView(const std::shared_ptr<uikit::View>& panel);
 
@@ -44,5 +49,6 @@ private:
     std::shared_ptr<uikit::Image> backgroundImage_;
     bool vignetteBackground_ = false;
     std::weak_ptr<CueBackgroundDelegate> delegate_;
+    std::vector<std::pair<const uikit::View*, std::shared_ptr<void>>> owners_;
     base::NotificationCenter::ObserverToken rotationObserver_;
 };

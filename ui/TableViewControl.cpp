@@ -67,6 +67,18 @@ void TableViewControl::theTableViewRemoveFloorRefreshHeaderView() {
     floorView_->setDelegate(nullptr);
 }
 
+void TableViewControl::addHeadRefreshHeaderViewInTableView(const std::shared_ptr<TableView>& table) {
+    if (!headView_ || !table || headView_->superviewRaw() == table.get()) return;
+    table->addSubview(headView_);
+    if (!headView_->delegate()) headView_->setDelegate(shared_from_this());
+}
+
+void TableViewControl::theTableViewRemoveHeadRefreshHeaderView() {
+    if (!headView_) return;
+    theTableViewRemoveView(headView_);
+    headView_->setDelegate(nullptr);
+}
+
 // ---- Table data source and delegate ----
 
 int TableViewControl::numberOfRowsInSection(TableView& table, int) {

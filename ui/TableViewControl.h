@@ -117,6 +117,9 @@ public:
     void doneLoadingPullRefreshView();
     void addFloorRefreshHeaderViewInTableView(const std::shared_ptr<uikit::TableView>& table);
     void theTableViewRemoveFloorRefreshHeaderView();
+    // The same for the pull-down header (a list in editing mode takes it off).
+    void addHeadRefreshHeaderViewInTableView(const std::shared_ptr<uikit::TableView>& table);
+    void theTableViewRemoveHeadRefreshHeaderView();
     void enableWhenRefresh(bool enabled);
 
     // ---- Table data source and delegate ----

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -17,6 +18,8 @@ public:
     // Answers whether an entry was removed.
     static bool remove(std::string_view name);
     static bool exists(std::string_view name) { return get(name).has_value(); }
+    // The names of the entries, sorted (never their contents).
+    static std::vector<std::string> names();
     // The folder holding the entries (created 0700).
     static std::string folder();
 };

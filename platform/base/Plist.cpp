@@ -58,6 +58,27 @@ plist_t toNode(const Value& v, int depth) {
     return plist_new_uid(0);
 }
 
+// Text as read from an XML plist, whose reader passes bytes through: each
+// byte that starts no valid UTF-8 character becomes the replacement
+// character, as damaged text does in the binary form.
+std::string validText(const char* s, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const auto* end = p + n;
+    std::string out;
+    out.reserve(n);
+    while (p < end) {
+        const size_t len = utf8::charLength(p, end);
+        if (len == 0) {
+            utf8::append(out, 0xFFFD);
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), len);
+            p += len;
+        }
+    }
+    return out;
+}
+
 Value fromNode(plist_t node, int depth) {
     if (!node || depth > kMaxDepth) return Value();
     switch (plist_get_node_type(node)) {
@@ -81,7 +102,7 @@ Value fromNode(plist_t node, int depth) {
         // inside a string, which the copying getter refuses by aborting.
         uint64_t len = 0;
         const char* s = plist_get_string_ptr(node, &len);
-        return Value(s ? std::string(s, len) : std::string());
+        return Value(s ? validText(s, len) : std::string());
     }
     case PLIST_DATA: {
         uint64_t len = 0;
@@ -100,6 +121,12 @@ Value fromNode(plist_t node, int depth) {
         return out;
     }
     case PLIST_DICT: {
+        // XML has no references: they are written as {"CF$UID": N}, and read
+        // as the binary form's references are (null).
+        if (plist_dict_get_size(node) == 1) {
+            plist_t uid = plist_dict_get_item(node, "CF$UID");
+            if (uid && plist_get_node_type(uid) == PLIST_UINT) return Value();
+        }
         Value out = Value::dict();
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
@@ -112,7 +139,7 @@ Value fromNode(plist_t node, int depth) {
                 std::free(key);
                 break;
             }
-            if (key) out.set(key, fromNode(item, depth + 1));
+            if (key) out.set(validText(key, std::strlen(key)), fromNode(item, depth + 1));
             std::free(key);
         }
         std::free(it);
@@ -220,7 +247,15 @@ private:
         case 0x5: {
             uint64_t n;
             if (!length(at, m, n) || !has(at, n)) return false;
-            out = Value(std::string(b_.substr(at, n)));
+            // ASCII: a byte past it is damage, read as the replacement
+            // character (as a lone surrogate is), so that text stays UTF-8.
+            std::string s;
+            s.reserve(n);
+            for (char c : b_.substr(at, n)) {
+                if (static_cast<unsigned char>(c) < 0x80) s += c;
+                else utf8::append(s, 0xFFFD);
+            }
+            out = Value(std::move(s));
             return true;
         }
         case 0x6: {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
@@ -881,7 +882,11 @@ void describeData(std::string& out, std::string_view bytes) {
 }
 
 void describeDate(std::string& out, double seconds) {
-    std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+    // A date read from a damaged file may lie past any calendar: such dates
+    // show as the nearest one gmtime can give (years of four digits).
+    constexpr double kLimit = 253402300799.0;  // 9999-12-31 23:59:59
+    if (std::isnan(seconds)) seconds = 0;
+    std::time_t t = static_cast<std::time_t>(std::floor(std::clamp(seconds, -kLimit, kLimit)));
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[40];

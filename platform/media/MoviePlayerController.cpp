@@ -46,9 +46,11 @@ std::int64_t listedSizeOf(const std::string& url) {
     return -1;
 }
 
+// Never destroyed: a player that lives until the process ends (one a
+// process-wide object holds) leaves it after static destruction.
 std::vector<MoviePlayerController*>& registry() {
-    static std::vector<MoviePlayerController*> all;
-    return all;
+    static auto* all = new std::vector<MoviePlayerController*>;
+    return *all;
 }
 
 // The path of a file URL ("file:///a/b", "file://localhost/a/b"), its

@@ -3,6 +3,8 @@
 #include "sdk/MailComposer.h"
 #include "sdk/MessageComposer.h"
 #include "sdk/PushService.h"
+#include "sdk/RenrenClient.h"
+#include "sdk/SocialLog.h"
 #include "sdk/WeChatClient.h"
 
 namespace sdk {
@@ -12,6 +14,8 @@ void resetForTests() {
     WeChatClient::shared().reset();
     MailComposer::reset();
     MessageComposer::reset();
+    RenrenClient::resetSharedClient();
+    SocialLog::install({});
 }
 
 }  // namespace sdk

@@ -90,7 +90,9 @@ private:
     // Where the layout pass last put each of its views (title first, then the
     // buttons); a view found elsewhere was moved by the caller and is left there.
     std::vector<Rect> arranged_;
-    std::shared_ptr<Window> window_;
+    // The overlay window holds the panel; the window list holds the window
+    // while it is shown, so that nothing is left holding either once it is not.
+    std::weak_ptr<Window> window_;
     std::weak_ptr<View> shownIn_;
     bool visible_ = false;
 };

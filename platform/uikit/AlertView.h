@@ -88,7 +88,9 @@ private:
     std::shared_ptr<Label> titleLabel_, messageLabel_;
     std::vector<std::shared_ptr<TextField>> fields_;
     std::vector<std::shared_ptr<Button>> buttons_;
-    std::shared_ptr<Window> window_;
+    // The overlay window holds the panel; the window list holds the window
+    // while it is shown, so that nothing is left holding either once it is not.
+    std::weak_ptr<Window> window_;
     bool visible_ = false;
     bool built_ = false;
 };

@@ -26,6 +26,6 @@ class Window;
 namespace internal {
 // A full-screen window at the alert level holding a dimming view and the panel; made key.
 std::shared_ptr<Window> presentOverlay(const std::shared_ptr<View>& panel);
-void dismissOverlay(std::shared_ptr<Window>& window, const std::shared_ptr<View>& panel);
+void dismissOverlay(std::weak_ptr<Window>& window, const std::shared_ptr<View>& panel);
 }  // namespace internal
 }  // namespace uikit

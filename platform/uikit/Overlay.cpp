@@ -23,9 +23,10 @@ std::shared_ptr<Window> presentOverlay(const std::shared_ptr<View>& panel) {
     return w;
 }
 
-void dismissOverlay(std::shared_ptr<Window>& window, const std::shared_ptr<View>& panel) {
+void dismissOverlay(std::weak_ptr<Window>& window, const std::shared_ptr<View>& panel) {
+    auto shown = window.lock();
     if (panel) panel->removeFromSuperview();
-    if (window) window->setHidden(true);
+    if (shown) shown->setHidden(true);
     window.reset();
 }
 

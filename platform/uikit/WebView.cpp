@@ -172,6 +172,7 @@ void WebView::finished(unsigned generation, const std::shared_ptr<net::Request>&
         page = HtmlPage::plainText(t->responseString());
     }
     loading_ = false;
+    pageStatus_ = status;
     show(std::move(page), request_.url);
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }

@@ -109,6 +109,8 @@ public:
     // The shown page: its address (after redirects), its title and what was read of it.
     const std::string& pageUrl() const { return pageUrl_; }
     const HtmlPage& page() const { return page_; }
+    // The HTTP status the shown page came with (0 before any page).
+    int pageStatus() const { return pageStatus_; }
 
     std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
 
@@ -147,6 +149,7 @@ private:
 
     std::string pageUrl_;
     HtmlPage page_;
+    int pageStatus_ = 0;
     std::vector<FieldView> fields_;  // page_.items' fields, with their views
     double renderedWidth_ = -1;
 };

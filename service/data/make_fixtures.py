@@ -189,6 +189,8 @@ def main():
     add_artist_pages(artists, mvs, users)
     add_subscription_users(mvs, users)
     add_site_accounts(users)
+    add_library_user(mvs, playlists, users)
+    add_own_playlists(mvs, users)
     search = add_search_fixtures(artists, mvs)
 
     write("areas.json", [{"code": c, "name": n} for c, n in AREAS])
@@ -324,6 +326,37 @@ def add_site_accounts(users):
     users.append(account(2001, "site@krm.test", "site5678", "站点用户", "", 0))
     users.append(account(2002, "blog@krm.test", "blog5678", "博客用户", "", 0))
     users.append(account(2003, "merged@krm.test", "merged123", "已合并", "13100001111", 3))
+
+
+# A user whose library fills more than two pages: 45 favourite MVs (newest
+# first, as the service lists them), a few favourite 澜单 and own 澜单, one of
+# them empty. Own 澜单 have ids of their own, above the catalogue's.
+FIRST_OWN_PLAYLIST = 20001
+
+
+def add_library_user(mvs, playlists, users):
+    plain = [m["id"] for m in mvs if m["status"] == 200][:60]
+    users.append({"id": 1009, "email": "library@krm.test", "password": "favs1234", "nickName": "收藏家",
+                  "phone": "18600000045", "bindStatus": 3, "messages": [], "subscriptions": [],
+                  "favouriteMvs": plain[:45],
+                  "favouritePlaylists": [p["id"] for p in playlists[2:6]],
+                  "ownPlaylists": [
+                      {"id": FIRST_OWN_PLAYLIST, "title": "通勤路上", "videoIds": plain[45:50]},
+                      {"id": FIRST_OWN_PLAYLIST + 1, "title": "周末 \"派对\" \\ 合集", "videoIds": plain[50:53]},
+                      {"id": FIRST_OWN_PLAYLIST + 2, "title": "空澜单", "videoIds": []},
+                  ]})
+
+
+# The tester's own 澜单 (ids after the library user's), so that the list, a
+# 澜单's page and its editing can be tried at once: one of four MVs and an
+# empty one, newer, so listed first. Users 1002 to 1008 keep none.
+def add_own_playlists(mvs, users):
+    plain = [m["id"] for m in mvs if m["status"] == 200]
+    tester = next(u for u in users if u["id"] == 1001)
+    tester["ownPlaylists"] = [
+        {"id": FIRST_OWN_PLAYLIST + 3, "title": "上班路上", "videoIds": plain[8:12]},
+        {"id": FIRST_OWN_PLAYLIST + 4, "title": "我的空澜单", "videoIds": []},
+    ]
 
 
 # Search: the hot keywords, and MVs and artists for the searches the client

@@ -170,6 +170,23 @@ TEST_F(StoresTest, KeyedArchiveRoundTripsPlainValues) {
     Value plain = Value::dict({{"n", -3}, {"s", "中文 <&>"}, {"d", Value::data("\x01\x02")}, {"t", Value::date(1356998400)},
                                {"a", Value::array({1.5, true})}});
     EXPECT_TRUE(base::plist::parse(base::plist::toXML(plain)).isEqual(plain)) << base::plist::toXML(plain);
+    // A null inside a container too, though XML writes it as a reference.
+    Value holes = Value::dict({{"a", Value::array({Value(), 2})}, {"n", Value()}});
+    EXPECT_TRUE(base::plist::parse(base::plist::toXML(holes)).isEqual(holes)) << base::plist::toXML(holes);
+}
+
+TEST_F(StoresTest, TextThatIsNoUtf8ReadsWithReplacementCharactersAndWritesBackTheSame) {
+    // One ASCII string object "are" + 0x85: damage that a writer never makes.
+    const std::string bytes = std::string("bplist00") + std::string("\x54" "are\x85", 5) + "\x08" +
+                              std::string(6, '\0') + "\x01\x01" + std::string("\0\0\0\0\0\0\0\x01", 8) +
+                              std::string(8, '\0') + std::string("\0\0\0\0\0\0\0\x0D", 8);
+    const Value read = base::plist::parse(bytes);
+    EXPECT_EQ(read.stringValue(), "are\xEF\xBF\xBD");  // the replacement character
+    EXPECT_TRUE(base::plist::parse(base::plist::toBinary(read)).isEqual(read));
+    // So does XML text whose bytes are no UTF-8, in values and keys.
+    const Value xml = base::plist::parse("<plist><dict><key>k\xff</key><string>a\xc3\xa9\xff\xc3</string></dict></plist>");
+    EXPECT_EQ(xml.stringValue("k\xEF\xBF\xBD"), "a\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_TRUE(base::plist::parse(base::plist::toXML(xml)).isEqual(xml));
 }
 
 TEST_F(StoresTest, DamagedArchivesAnswerNullOrPlainValues) {

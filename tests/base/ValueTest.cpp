@@ -219,6 +219,7 @@ TEST(ValueTest, DescriptionIsThePlatformsText) {
         {Value(2.5), "2.5"},
         {Value(true), "1"},
         {Value::date(0), "1970-01-01 00:00:00 +0000"},
+        {Value::date(6.2e303), "9999-12-31 23:59:59 +0000"},  // a damaged file's date
         {Value::array(), "()"},
         {Value::dict(), "{}"},
         {Value::array({1, "two words", "word"}), "(\n    1,\n    \"two words\",\n    word\n)"},

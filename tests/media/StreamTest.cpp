@@ -46,7 +46,9 @@ protected:
 };
 
 TEST_F(MediaTest, StreamBuffersPlaysOnTheClockStallsAtTheBufferedEndAndEnds) {
-    auto [duration, layout] = mv100001(harness);
+    const Fixture fixture = mv100001(harness);
+    const double duration = fixture.duration;
+    const Layout layout = fixture.layout;
     ASSERT_GT(layout.dataStart, 0);
     // The host holds after the header and 40 % of the media data.
     const std::int64_t holdAt = layout.dataStart + layout.dataSize() * 4 / 10;
@@ -111,7 +113,9 @@ TEST_F(MediaTest, StreamBuffersPlaysOnTheClockStallsAtTheBufferedEndAndEnds) {
 }
 
 TEST_F(HeldStreamTest, SeekInsideTheBufferFetchesNothingBeyondItAsksForTheByteOfThatTime) {
-    auto [duration, layout] = mv100001(harness);
+    const Fixture fixture = mv100001(harness);
+    const double duration = fixture.duration;
+    const Layout layout = fixture.layout;
     holdAndBuffer(layout.dataStart + layout.dataSize() * 4 / 10);
     ASSERT_EQ(player->playbackState(), MoviePlaybackState::Playing);  // autoplay
 
@@ -178,7 +182,9 @@ TEST_F(MediaTest, ASeekOrAPlayBeforeTheHeaderIsKeptUntilTheMovieIsPlayable) {
 }
 
 TEST_F(MediaTest, AStreamThatStartsAtAPositionFetchesItsHeaderThenOnlyFromThere) {
-    auto [duration, layout] = mv100001(harness);
+    const Fixture fixture = mv100001(harness);
+    const double duration = fixture.duration;
+    const Layout layout = fixture.layout;
     auto player = stream(kPath);
     player->setCurrentPlaybackTime(duration * 0.9);
     player->prepareToPlay();
@@ -251,7 +257,9 @@ TEST_F(MediaTest, ADestroyedControllerPostsNothingAndLeavesNoBuffer) {
 }
 
 TEST_F(MediaTest, ADroppedConnectionPlaysWhatWasBufferedThenFailsAsTheNetwork) {
-    auto [duration, layout] = mv100001(harness);
+    const Fixture fixture = mv100001(harness);
+    const double duration = fixture.duration;
+    const Layout layout = fixture.layout;
     const std::int64_t dropAt = layout.dataStart + layout.dataSize() / 4;
     harness.service().setFault(kPath, Fault::drop(dropAt));
     auto player = stream(kPath);
@@ -301,7 +309,9 @@ TEST_F(HeldStreamTest, WithoutANetworkNothingIsFetchedAndLosingItEndsTheFetch) {
 }
 
 TEST_F(MediaTest, AStreamIsAsLongAsItsFileNotCappedLikeAReply) {
-    auto [duration, layout] = mv100001(harness);
+    const Fixture fixture = mv100001(harness);
+    const double duration = fixture.duration;
+    const Layout layout = fixture.layout;
     // API replies capped far below the movie's size, with a deadline it outlasts.
     net::Limits limits = net::defaultLimits();
     limits.maxReplyBytes = layout.size / 4;

@@ -375,7 +375,8 @@ TEST_F(SocialLoginTest, ABadOutcomeIsRefusedAndQueuesNothing) {
     }
     for (Network n : service::kAllNetworks) EXPECT_TRUE(social().queued(n).empty());
     EXPECT_EQ(social().validOutcomes(Network::Tencent),
-              "login: grant [USER_ID], refuse, lifetime SECONDS, server-error, drop, empty-openkey, no-openid\n");
+              "login: grant [USER_ID], refuse, lifetime SECONDS, server-error, drop, empty-openkey, no-openid\n"
+              "post: success [FIELD=VALUE...], error CODE, server-error, drop, hold\n");
     EXPECT_FALSE(service::networkNamed("weibo"));
 }
 

@@ -184,4 +184,42 @@ TEST_F(SocialShellTest, ABadWebOrSnsLineSaysWhyAndChangesNothing) {
     EXPECT_NE(sns.find("  next qq login: refuse\n"), std::string::npos) << sns;
 }
 
+TEST_F(SocialShellTest, LinkingStoresALoginThatCredentialsListsByNameOnly) {
+    startShell();
+    run("tap guide_last");
+    run("wait 1.5");
+    EXPECT_NE(run("credentials").find("(the protected store is empty)"), std::string::npos);
+
+    run("sns sina linked yes");
+    const std::string names = run("credentials");
+    EXPECT_NE(names.find("SinaWeiboAuth."), std::string::npos) << names;
+    EXPECT_NE(run("sns").find("sina linked yes"), std::string::npos);
+    const auto issued = sh->service()->social().tokens(service::Network::Sina);
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(issued[0].account, "weibo_tester");
+
+    EXPECT_NE(run("sns sina next post error 20019").find("sina post: the next answer is error \"20019\""),
+              std::string::npos);
+    out.str("");
+    EXPECT_FALSE(sh->execute("sns sina next post fine"));
+    EXPECT_NE(out.str().find("post: success [FIELD=VALUE...], error CODE, server-error, drop, hold"), std::string::npos)
+        << out.str();
+
+    // Every network links with a login of its own; none of the tokens shows.
+    for (const char* n : {"qzone", "tencent", "renren"}) run(std::string("sns ") + n + " linked yes");
+    std::string shown = run("credentials") + run("sns");
+    EXPECT_NE(shown.find("SNS_SET_QZONE_TOKEN"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("SNS_SET_QWEIBO_OPENKEY"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("RenrenAuth."), std::string::npos) << shown;
+    for (auto n : service::kAllNetworks)
+        for (const auto& t : sh->service()->social().tokens(n)) {
+            EXPECT_EQ(shown.find(t.token), std::string::npos);
+            if (!t.openKey.empty()) EXPECT_EQ(shown.find(t.openKey), std::string::npos);
+        }
+
+    for (const char* n : {"sina", "qzone", "tencent", "renren"}) run(std::string("sns ") + n + " linked no");
+    EXPECT_NE(run("credentials").find("(the protected store is empty)"), std::string::npos);
+    EXPECT_NE(run("sns").find("sina linked no"), std::string::npos);
+}
+
 }  // namespace

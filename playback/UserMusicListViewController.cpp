@@ -1,0 +1,384 @@
+#include "playback/UserMusicListViewController.h"
+
+#include <algorithm>
+
+#include "base/Analytics.h"
+#include "core/ShareConfig.h"
+#include "net/Request.h"
+#include "playback/SynchroFlags.h"
+#include "playback/SynchroPayload.h"
+#include "playback/UserDetailMusicListViewController.h"
+#include "playback/UserVideoListTableViewCell.h"
+#include "ui/AlertErrorObj.h"
+#include "ui/CueAlertView.h"
+#include "ui/CustomNavigation.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/Image.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+using namespace uikit;
+
+namespace {
+// Ids arrive as numbers or as text; both name one playlist.
+bool sameId(const base::Value& a, const base::Value& b) {
+    const base::Value ia = a["id"], ib = b["id"];
+    if (ia.isNull() || ib.isNull()) return false;
+    return ia.isEqual(ib) || ia.stringValue() == ib.stringValue();
+}
+}  // namespace
+
+UserMusicListViewController::UserMusicListViewController(std::string nibName)
+    : UserDetailBaseViewController(std::move(nibName)) {}
+
+UserMusicListViewController::~UserMusicListViewController() = default;
+
+int& UserMusicListViewController::retryCount() {
+    static int count = 0;
+    return count;
+}
+
+// ---- View ----
+
+void UserMusicListViewController::viewDidLoad() {
+    UserDetailBaseViewController::viewDidLoad();
+    auto self = selfAs<UserMusicListViewController>();
+    std::weak_ptr<UserMusicListViewController> weak = self;
+    const Rect app = Screen::mainScreen().applicationFrame();
+    const double width = app.size.width, height = app.size.height;
+    view()->setFrame(app);
+    navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_MyMVList")));
+    if (!isFromWeixin_) {
+        editButton = makeBarButton("editButton", [weak](Button&) {
+            if (auto s = weak.lock()) s->editTableView();
+        });
+        navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editButton));
+    }
+
+    theTableView = std::make_shared<TableView>(Rect{0, 0, width, height - 44}, TableViewStyle::Plain);
+    theTableView->setBackgroundColor(Color::clearColor());
+    theTableView->setSeparatorColor(Color::clearColor());
+    theTableView->setTableHeaderView(TrendsBackgroundView::create(Rect{0, 0, width, 34}));
+    theTableView->setSectionHeaderHeight(32);
+    auto line = std::make_shared<ImageView>(Image::named("horizontalLine"));
+    line->setFrame(Rect{0, 30, width, 2});
+    theTableView->addSubview(line);
+
+    tableViewControl = CoreDataTableViewController::initWithTableView(theTableView, TableViewControl::kHead);
+    tableViewControl->cellHeight = kRowHeight;
+    tableViewControl->setTableviewControlDelegate(self);
+    tableViewControl->setRefreshDelegate(self);
+    tableViewControl->setEditTableViewDelegate(self);
+    tableViewControl->isEdit = !isFromWeixin_;
+
+    threndsBackView = TrendsBackgroundView::create(Rect{0, 0, width, theTableView->frame().size.height + 32});
+    threndsBackView->addSubview(theTableView);
+    view()->addSubview(threndsBackView);
+
+    refreshObserver_ = base::NotificationCenter::defaultCenter().addObserver(kRefreshNotification,
+                                                                             [weak](const base::Notification&) {
+                                                                                 if (auto s = weak.lock()) s->refreshDataTable();
+                                                                             });
+    dataRequest = std::make_unique<DataRequest>();
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void UserMusicListViewController::viewWillAppear(bool animated) {
+    UserDetailBaseViewController::viewWillAppear(animated);
+    if (isPull) {
+        isPull = false;
+        return;
+    }
+    requestData();
+}
+
+void UserMusicListViewController::viewWillDisappear(bool animated) {
+    UserDetailBaseViewController::viewWillDisappear(animated);
+    if (tableViewControl) tableViewControl->setFetchedResultsController(nullptr);
+}
+
+void UserMusicListViewController::refreshViewData() { requestData(); }
+
+void UserMusicListViewController::clickBackButton(Button&) {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+// ---- The list ----
+
+void UserMusicListViewController::requestData() {
+    if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
+        synchroData();
+        return;
+    }
+    showLoadingView();
+    refreshNewestData();
+}
+
+void UserMusicListViewController::synchroData() {
+    showLoadingView(std::string(kUploadingText));
+    const std::string data = SynchroPayload::playlistData();
+    if (data.empty()) {
+        SynchroFlags::clear(SynchroFlags::kUserPlaylist);
+        showLoadingView();
+        refreshNewestData();
+        return;
+    }
+    sendUpload(data);
+}
+
+void UserMusicListViewController::sendUpload(const std::string& playlistData) {
+    pages_->drop();  // the one client
+    std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kUploadPath + "#POST#TOKEN",
+        base::Value::dict({{"playlistData", playlistData}}),
+        [weak](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
+        },
+        [weak](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
+        });
+}
+
+void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply) {
+    retryCount() = 0;
+    hideLoadingView();
+    if (reply.has("error") || reply["success"].isNull()) {
+        const std::string message = reply.stringValue("display_message");
+        showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
+        return;
+    }
+    SynchroFlags::clear(SynchroFlags::kUserPlaylist);
+    showLoadingView();
+    refreshNewestData();
+}
+
+void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    int& retries = retryCount();
+    if (retries < kResends) {
+        ++retries;
+        // The rows as they are now: nothing local changes, so the same upload.
+        sendUpload(SynchroPayload::playlistData());
+        return;
+    }
+    hideLoadingView();
+    showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void UserMusicListViewController::refreshDataTable() {
+    if (!isViewLoaded()) return;
+    showLoadingView();
+    refreshNewestData();
+}
+
+void UserMusicListViewController::refreshNewestData(ListPageRequest::Kind kind) {
+    tableViewControl->refreshState = 0;
+    sendList({kListPath, 0, kind});
+}
+
+void UserMusicListViewController::sendList(const ListPageRequest& request) {
+    // The one client: a delete under way is dropped with its loading view.
+    if (deleting_) {
+        deleting_.reset();
+        dataRequest->cacelRequest();
+        hideLoadingView();
+        showLoadingView();
+    }
+    pages_->begin(request);
+    std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kListPath + "#GET#TOKEN",
+        base::Value::dict({{"offset", 0}, {"size", 0}}),
+        [weak, request](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSucess(reply, request);
+        },
+        [weak, request](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed, request);
+        });
+}
+
+void UserMusicListViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
+    hideLoadingView();
+    const base::Value success = reply.dictValue("success");
+    if (reply.has("error") || !success.isDict()) {
+        pages_->serverError(reply, request);
+        return;
+    }
+    pages_->answered();
+    hideErrorView();
+    theTableView->setDelegate(tableViewControl);
+    theTableView->setDataSource(tableViewControl);
+    tableViewControl->tableViewSucessRequest(success, request);
+    resizeTable();
+}
+
+void UserMusicListViewController::requestError(const std::shared_ptr<net::Request>&, const ListPageRequest& request) {
+    pages_->answered();
+    int& retries = retryCount();
+    if (retries > kResends - 1) {
+        retries = 0;
+        tableViewControl->doneLoading(request);
+        hideLoadingView();
+        showErrorView(0, std::string(kWeakNetworkText));
+        return;
+    }
+    ++retries;
+    sendList(request);
+}
+
+void UserMusicListViewController::resizeTable() {
+    const double tableHeight = std::min(kRowHeight * static_cast<double>(rows()) + kTableExtra, kTableMaxHeight);
+    theTableView->setFrame(Rect{0, 2, 320, tableHeight});
+    Rect back = threndsBackView->frame();
+    back.size.height = std::min(tableHeight + kBackdropExtra, kBackdropMaxHeight);
+    threndsBackView->setViewHeight(back.size.height);
+    threndsBackView->bringSubviewToFront(theTableView);
+}
+
+void UserMusicListViewController::reloadHeadRefresh() {
+    auto self = selfAs<UserMusicListViewController>();
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendList(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
+}
+
+// ---- Rows ----
+
+std::shared_ptr<TableViewCell> UserMusicListViewController::customTableView(TableView& table, const IndexPath&) {
+    auto cell = std::dynamic_pointer_cast<UserVideoListTableViewCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    return cell ? cell : UserVideoListTableViewCell::create(kCellIdentifier);
+}
+
+void UserMusicListViewController::customCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip) {
+    auto row = std::dynamic_pointer_cast<UserVideoListTableViewCell>(cell);
+    if (!row || ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
+    const base::Value& playlist = tableViewControl->dataAry[static_cast<size_t>(ip.row)];
+    row->playListTitleLabel->setText(playlist.stringValue("title"));
+    row->playListCountLabel->setText(std::to_string(playlist.intValue("videoCount")) + "个MV");
+}
+
+bool UserMusicListViewController::customCellDataAry(base::Value& list, const base::Value& success) {
+    for (const auto& playlist : success.arrayValue("playLists").items())
+        if (playlist.isDict()) list.append(playlist);
+    return true;
+}
+
+bool UserMusicListViewController::didSelectCellWithData(const base::Value& row) {
+    auto nav = navigationController();
+    if (!nav || !row.isDict()) return true;
+    base::Analytics::shared().event("To_ListDetail", "自定义澜单");
+    isPull = true;
+    auto detail = std::make_shared<UserDetailMusicListViewController>("UserDetailMusicListViewController");
+    detail->setUserPlayListDict(row);
+    detail->setIsFromWeixin(isFromWeixin_);
+    detail->setHidesBottomBarWhenPushed(true);  // the page's own bar takes its place
+    CustomNavigation::pushViewController(*nav, detail, ViewAnimationTransition::FlipFromLeft);
+    return true;
+}
+
+void UserMusicListViewController::tableViewDataCount(TableView&, long dataCount) {
+    if (dataCount > 0) {
+        if (backGroundImageView) {
+            backGroundImageView->removeFromSuperview();
+            backGroundImageView.reset();
+        }
+        return;
+    }
+    if (backGroundImageView) return;
+    backGroundImageView = NoDataView::create(theTableView->frame());
+    backGroundImageView->setImage(Image::named("Nodata"));
+    backGroundImageView->setFirstText(kEmptyText);
+    backGroundImageView->setOffImage(Image::named("addVideo"));
+    backGroundImageView->setIsIcon(true);
+    backGroundImageView->setSecondText(kEmptyHintText);
+    view()->addSubview(backGroundImageView);
+}
+
+// ---- Editing and deleting ----
+
+void UserMusicListViewController::showEditButton(const std::string& image) {
+    if (!editButton) return;
+    editButton->setImage(Image::named(image), ControlState::Normal);
+    editButton->setImage(Image::named(image + "_Sel"), ControlState::Highlighted);
+}
+
+void UserMusicListViewController::editTableView() {
+    const bool editing = !theTableView->isEditing();
+    tableViewControl->setEditing(editing, true);
+    CoreDataTableViewController::setBarButtonEnabled(navigationItem()->leftBarButtonItem(), !editing);
+    if (editing) {
+        showEditButton("finishButton");
+        tableViewControl->theTableViewRemoveHeadRefreshHeaderView();
+    } else {
+        showEditButton("editButton");
+        tableViewControl->addHeadRefreshHeaderViewInTableView(theTableView);
+    }
+}
+
+void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
+                                                                       const IndexPath& ip) {
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_) return;
+    if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
+    if (!DataRequest::isReachable()) {
+        AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        return;
+    }
+    showLoadingView(std::string(kDeletingText));
+    delIndex = ip;
+    sendDelete(tableViewControl->dataAry[static_cast<size_t>(ip.row)]);
+}
+
+void UserMusicListViewController::sendDelete(const base::Value& playlist) {
+    pages_->drop();  // the one client: a list under way is dropped
+    deleting_ = playlist;
+    std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
+    dataRequest->sendWithError(
+        shared_from_this(), ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN",
+        base::Value::dict({{"id", playlist["id"]}}),
+        [weak, playlist](const base::Value& reply) {
+            if (auto self = weak.lock()) self->requestSuccessDelUserPlayList(reply, playlist);
+        },
+        [weak, playlist](const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestErrorDelUserPlayList(failed, playlist);
+        });
+}
+
+void UserMusicListViewController::requestSuccessDelUserPlayList(const base::Value& reply, const base::Value& playlist) {
+    deleting_.reset();
+    delIndex = IndexPath::none();
+    hideLoadingView();
+    retryCount() = 0;
+    if (reply.has("error") || reply["success"].isNull()) {
+        auto alert = CueAlertView::alertWithTitle(std::string(kErrorTitle), reply.stringValue("display_message"));
+        alert->setSureButtonWithColor("green", {});
+        alert->show();
+        editTableView();
+        return;
+    }
+    if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
+    // The row of the playlist deleted, wherever a reload in between put it.
+    base::Value& list = tableViewControl->dataAry;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!sameId(list[i], playlist)) continue;
+        list.removeAt(i);
+        theTableView->deleteRowsAtIndexPaths({IndexPath::make(static_cast<int>(i), 0)}, TableViewRowAnimation::Right);
+        break;
+    }
+    resizeTable();
+}
+
+void UserMusicListViewController::requestErrorDelUserPlayList(const std::shared_ptr<net::Request>&,
+                                                              const base::Value& playlist) {
+    int& retries = retryCount();
+    if (retries < kResends) {
+        ++retries;
+        sendDelete(playlist);
+        return;
+    }
+    deleting_.reset();
+    delIndex = IndexPath::none();
+    hideLoadingView();
+    AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+}

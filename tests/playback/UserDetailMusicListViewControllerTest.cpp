@@ -1,0 +1,273 @@
+// One of the user's own playlists: showing, playing and sharing it, against
+// the stand-in over real HTTP, on the manual clock.
+
+#include "OwnPlaylistFixture.h"
+
+#include "playback/KRMMoviePlayerViewController.h"
+#include "sdk/WeChatClient.h"
+#include "sharing/ShareLoginViewController.h"
+#include "ui/NoDataView.h"
+#include "uikit/ActionSheet.h"
+#include "uikit/Application.h"
+#include "uikit/ImageView.h"
+
+using namespace uikit;
+
+namespace {
+
+const std::vector<long long> kFiveMvs = {100001, 100002, 100003, 100004, 100005};
+
+class OwnPlaylistPageTest : public krmtest::OwnPlaylistTest {
+protected:
+    // Pushed over [library, own playlists], as the list does.
+    std::shared_ptr<UserDetailMusicListViewController> open(const base::Value& row, bool weixin = false) {
+        if (nav->viewControllers().size() < 2) nav->pushViewController(std::make_shared<ViewController>(), false);
+        page = std::make_shared<UserDetailMusicListViewController>();
+        page->setUserPlayListDict(row);
+        page->setHidesBottomBarWhenPushed(true);
+        page->setIsFromWeixin(weixin);
+        nav->pushViewController(page, false);
+        settle();
+        return page;
+    }
+    // Until nothing is on the wire and the cached detail (if any) is shown.
+    void settle() {
+        waitFor([&] { return !busy(page->dataRequest.get()); });
+        harness.advance(0.2);
+    }
+    size_t shows() { return requests(UserDetailMusicListViewController::kShowPath); }
+    std::shared_ptr<KRMMoviePlayerViewController> player() {
+        return std::dynamic_pointer_cast<KRMMoviePlayerViewController>(page->presentedViewController());
+    }
+
+    std::shared_ptr<UserDetailMusicListViewController> page;
+};
+
+TEST_F(OwnPlaylistPageTest, ShowsItsMvsOrTheEmptyView) {
+    struct Case {
+        std::vector<long long> mvs;
+        bool weixin;
+    };
+    const Case cases[] = {{{}, false}, {kFiveMvs, false}, {{100002, 100003}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mvs.size() * 10 + c.weixin);
+        const long long id = makeOwn("我的澜单", c.mvs);
+        open(rowOf(id), c.weixin);
+        const size_t n = c.mvs.size();
+        EXPECT_EQ(page->theTableView->numberOfRowsInSection(0), static_cast<int>(n));
+        EXPECT_EQ(page->titleLabel->text(), "我的澜单");
+        EXPECT_EQ(page->videoCountLabel->text(), std::to_string(n));
+        EXPECT_EQ(page->theTableView->contentSize().height, 82.0 * static_cast<double>(n) + 66);
+        auto empty = std::dynamic_pointer_cast<NoDataView>(page->theTableView->backgroundView());
+        EXPECT_EQ(empty != nullptr, n == 0);
+        if (empty) {
+            EXPECT_EQ(empty->firstText().value_or(""), "您该澜单中还没有MV");
+        }
+        EXPECT_EQ(page->playButton->isHidden(), n == 0 || c.weixin);
+        EXPECT_EQ(page->bottomBar->alpha(), n == 0 ? 0.0 : 1.0);
+        EXPECT_EQ(page->bottomBar->type(), c.weixin ? DetailBottomBar::kWeixinMode : DetailBottomBar::kPlaylistPage);
+        EXPECT_EQ(page->navigationItem()->rightBarButtonItem() == nullptr, c.weixin) << "no edit button in WeChat mode";
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(OwnPlaylistPageTest, LaterAppearancesShowTheCachedDetail) {
+    const long long id = makeOwn("缓存", kFiveMvs);
+    open(rowOf(id));
+    EXPECT_EQ(shows(), 1u);
+    EXPECT_EQ(harness.service().lastRequest(UserDetailMusicListViewController::kShowPath).field("id"), std::to_string(id));
+    ASSERT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
+
+    // The stand-in changes meanwhile: the page still shows the cached detail.
+    harness.service().userStore().addToPlaylist(kUser, id, 100006);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(page->loadingView() && page->loadingView()->superview());
+    harness.advance(0.1);
+    EXPECT_EQ(page->theTableView->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(shows(), 1u);
+
+    // A playlist without a positive id is asked for every time and never cached.
+    nav->popToRootViewControllerAnimated(false);
+    open(base::Value::dict({{"id", 0}, {"title", "x"}, {"videoCount", 0}}));
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(shows(), 3u);
+    EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(0).isNull());
+}
+
+TEST_F(OwnPlaylistPageTest, ThumbnailsAndPlayAllOpenThePlayerAtTheirRow) {
+    const long long id = makeOwn("播放", kFiveMvs);
+    open(rowOf(id));
+    page->playVideoCellRow(3);
+    harness.advance(1);
+    ASSERT_TRUE(player());
+    EXPECT_EQ(player()->playType(), 1);
+    EXPECT_EQ(player()->currentPlay(), 3);
+    page->dismissViewController(false);
+    harness.advance(0.5);
+
+    Finger::tap(page->playButton);
+    harness.advance(1);
+    ASSERT_TRUE(player());
+    EXPECT_EQ(player()->currentPlay(), 0);
+    page->dismissViewController(false);
+    harness.advance(0.5);
+
+    page->playVideoCellRow(5);  // no such row
+    harness.advance(1);
+    EXPECT_FALSE(player());
+
+    // A row opens the MV's page, which comes back to this one.
+    page->tableViewControl->didSelectRowAtIndexPath(*page->theTableView, IndexPath::make(2, 0));
+    harness.advance(1);
+    EXPECT_NE(nav->topViewController(), page);
+    EXPECT_EQ(eventLabels("To_MVDetail"), std::vector<std::string>{"用户澜单详情"});
+    EXPECT_EQ(ShareConfig::getInstance().sharePopViewController.lock(), page);
+}
+
+TEST_F(OwnPlaylistPageTest, InWeChatModeRowsDoNothingAndTheBarOnlyAnswersWeChat) {
+    const long long id = makeOwn("微信", kFiveMvs);
+    open(rowOf(id), true);
+    page->playVideoCellRow(1);
+    page->tableViewControl->didSelectRowAtIndexPath(*page->theTableView, IndexPath::make(1, 0));
+    harness.advance(1);
+    EXPECT_FALSE(player());
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_FALSE(page->tableViewControl->isEdit);
+
+    auto& weixin = sdk::WeChatClient::shared();
+    weixin.registerApp(ShareConfig::weixinAppId());
+    weixin.setInstalled(false);  // an answer needs no installation check
+    tapTag(1006);
+    ASSERT_TRUE(waitFor([&] { return !weixin.sent().empty(); }));
+    EXPECT_EQ(weixin.sent().back().kind, sdk::WeChatClient::Sent::Kind::MessageResponse);
+    EXPECT_EQ(eventLabels("Weixin_Type"), std::vector<std::string>{"从微信打开澜声坊分享"});
+}
+
+TEST_F(OwnPlaylistPageTest, EachNetworkGetsThePlaylistsTextLinkAndPicture) {
+    const long long id = makeOwn("分享的澜单", kFiveMvs);
+    base::Value row = rowOf(id);
+    row.set("thumbnailPic", "http://img.krm.test/p/own.jpg");
+    open(row);
+    const std::string text = "我正在使用#汐·澜声坊 免流量客户端# 观看澜单《分享的澜单》,好音乐好应用，推荐给大家！";
+    const std::string link = ShareConfig::webSite() + "playlist/" + std::to_string(id);
+    struct Case {
+        int type;
+        const char* button;
+        std::string title, image;
+    };
+    const Case cases[] = {
+        {ShareUtil::kQzone, "QQ空间", "分享的澜单", "http://img.krm.test/p/own.jpg"},
+        {ShareUtil::kTencent, "腾讯微博", "", "http://img.krm.test/p/own.jpg"},
+        {ShareUtil::kRenren, "人人网", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ShareUtil::setLinkMarkers(c.type, true);
+        tapTag(1002);
+        harness.advance(0.5);
+        auto sheets = ScreenReader::viewsOfClass("UIActionSheet");
+        ASSERT_FALSE(sheets.empty());
+        EXPECT_EQ(std::dynamic_pointer_cast<ActionSheet>(sheets.back())->title(), "分享澜单到");
+        tapText(c.button);
+        harness.advance(0.5);
+        if (c.type != ShareUtil::kRenren) {
+            tapGreen();  // the composed text as offered
+            harness.advance(1);
+        }
+        ASSERT_FALSE(ShareUtil::posts().empty());
+        const auto& post = ShareUtil::posts().back();
+        EXPECT_EQ(post.type, c.type);
+        EXPECT_EQ(post.link, link);
+        EXPECT_EQ(post.title, c.title);
+        EXPECT_EQ(post.imageUrl, c.image);
+        if (c.type != ShareUtil::kRenren) {
+            EXPECT_EQ(post.text, text);
+        }
+    }
+    // Sina's composer opens with the text.
+    ShareUtil::setLinkMarkers(ShareUtil::kSina, true);
+    tapTag(1002);
+    harness.advance(0.5);
+    tapText("新浪微博");
+    EXPECT_TRUE(screenShows("观看澜单《分享的澜单》"));
+    tapGreen();
+    harness.advance(1);
+    ASSERT_FALSE(ShareUtil::posts().empty());
+    EXPECT_EQ(ShareUtil::posts().back().type, ShareUtil::kSina);
+    EXPECT_EQ(ShareUtil::posts().back().link, link);
+
+    // The cancel button still reports the choice, with an empty label.
+    tapTag(1002);
+    harness.advance(0.5);
+    tapText("取消");
+    harness.advance(1);
+    EXPECT_EQ(eventLabels("Share_Type"), (std::vector<std::string>{"QQ空间", "腾讯微博", "人人网", "新浪微博", ""}));
+    EXPECT_EQ(eventLabels("Share_Video").size(), 5u);
+}
+
+TEST_F(OwnPlaylistPageTest, AnUnlinkedNetworkOffersItsLoginPage) {
+    const long long id = makeOwn("未绑定", kFiveMvs);
+    open(rowOf(id));
+    tapTag(1002);
+    harness.advance(0.5);
+    tapText("人人网");
+    ASSERT_TRUE(screenShows("您还未设置该分享账号，要现在设置吗?"));
+    tapGreen();
+    harness.advance(1);
+    auto login = std::dynamic_pointer_cast<ShareLoginViewController>(page->presentedViewController());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->type(), ShareUtil::kRenren);
+    EXPECT_TRUE(ShareUtil::posts().empty());
+}
+
+TEST_F(OwnPlaylistPageTest, WeChatGetsThePlaylistOrTheInstallPrompt) {
+    auto& weixin = sdk::WeChatClient::shared();
+    weixin.registerApp(ShareConfig::weixinAppId());
+    weixin.setInstallUrl("http://weixin.krm.test/download");
+    const long long id = makeOwn("微信澜单", kFiveMvs);
+    base::Value row = rowOf(id);
+    row.set("description", "说明");
+    open(row);
+
+    weixin.setInstalled(false);
+    tapTag(1003);
+    ASSERT_TRUE(screenShows("您还没有安装微信，要下载安装吗？"));
+    tapGreen();
+    harness.advance(1);
+    ASSERT_FALSE(Application::sharedApplication().openedURLs().empty());
+    EXPECT_EQ(Application::sharedApplication().openedURLs().back(), "http://weixin.krm.test/download");
+    EXPECT_TRUE(weixin.sent().empty());
+
+    weixin.setInstalled(true);
+    weixin.setApiSupported(true);
+    tapTag(1003);
+    ASSERT_TRUE(waitFor([&] { return weixin.sent().size() == 1; }));
+    const auto& message = weixin.sent().back().message;
+    EXPECT_EQ(weixin.sent().back().kind, sdk::WeChatClient::Sent::Kind::MessageRequest);
+    EXPECT_EQ(message.videoUrl.rfind(ShareConfig::apiBasePlain() + "weixin/playlist?pid=" + std::to_string(id), 0), 0u)
+        << message.videoUrl;
+    EXPECT_EQ(message.title, "微信澜单");
+    EXPECT_EQ(message.description, "说明");
+
+    // Null texts and no picture go as empty ones.
+    row.set("description", base::Value());
+    row.set("thumbnailPic", base::Value());
+    tapTag(1003);
+    ASSERT_TRUE(waitFor([&] { return weixin.sent().size() == 2; }));
+    EXPECT_EQ(weixin.sent().back().message.description, "");
+    EXPECT_FALSE(weixin.sent().back().message.thumbnail.has_value());
+}
+
+TEST_F(OwnPlaylistPageTest, BackFlipsToTheOwnPlaylists) {
+    const long long id = makeOwn("返回", kFiveMvs);
+    open(rowOf(id));
+    auto list = nav->viewControllers()[1];
+    Finger::tap(page->backButton());
+    harness.advance(1);
+    EXPECT_EQ(nav->topViewController(), list);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Replies of the wrong shape from the networks (a token reply without a
+// token, JSON that is not an object, an empty or broken body, a login
+// redirect without its values) become failures without user information,
+// and leave what is stored as it was.
+
+#include "service/Fault.h"
+#include "tests/sdk/SocialFixture.h"
+
+namespace sdktest {
+namespace {
+
+class WrongShapeRepliesTest : public SocialTest {
+protected:
+    void TearDown() override { harness.service().clearFault(faultPath); }
+    void fault(const std::string& path, service::Fault f) {
+        if (!faultPath.empty()) harness.service().clearFault(faultPath);
+        faultPath = path;
+        harness.service().setFault(path, std::move(f));
+    }
+    std::string faultPath;
+};
+
+TEST_F(WrongShapeRepliesTest, SinaWeiboRepliesAndRedirects) {
+    struct Case {
+        const char* what;
+        const char* path;
+        service::Fault fault;
+        bool login;  // a login (else a post)
+    };
+    const std::string redirect = config(Network::Sina).redirectUri;
+    const Case cases[] = {
+        {"token reply without a token", "/oauth/token", service::Fault::withBody(R"({"uid":"1","expires_in":100})"), true},
+        {"token reply not an object", "/oauth/token", service::Fault::withBody(R"(["access_token"])"), true},
+        {"redirect without a code", "/oauth/grant", service::Fault::redirect(redirect + "?state=1", 302), true},
+        {"post reply not an object", "/2/statuses/update.json", service::Fault::withBody("[1,2]"), false},
+        {"empty post reply", "/2/statuses/update.json", service::Fault::emptyBody(), false},
+        {"broken post reply", "/2/statuses/update.json", service::Fault::withBody(R"({"id":)"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports->events.clear();
+        auto t = social().issueToken(Network::Sina, account(Network::Sina).stringValue("user"));
+        sdk::SinaWeiboEngine::storeAuthorization(config(Network::Sina), t->token, t->userId, now() + 1000);
+        auto e = sdk::SinaWeiboEngine::create(config(Network::Sina));
+        e->setRootViewController(page);
+        e->setDelegate(reports);
+        if (c.login) {
+            e->logIn();
+            ASSERT_TRUE(waitForPage(e->loginWebView()));
+            fault(c.path, c.fault);
+            const base::Value a = account(Network::Sina);
+            ASSERT_TRUE(type("用户名", a.stringValue("user")) && type("密码", a.stringValue("password")) && tap("授权"));
+        } else {
+            fault(c.path, c.fault);
+            e->sendWeiBoWithText("hello");
+        }
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_EQ(reports->joined(), c.login ? "login failed" : "failure");
+        EXPECT_FALSE(reports->error.hasUserInfo());
+        EXPECT_EQ(sdk::SinaWeiboEngine::create(config(Network::Sina))->accessToken(), t->token);
+    }
+}
+
+TEST_F(WrongShapeRepliesTest, QQAndRenrenLoginRedirectsWithoutAToken) {
+    for (Network n : {Network::QQ, Network::Renren}) {
+        SCOPED_TRACE(service::networkName(n));
+        reports->events.clear();
+        if (!pageShown()) host->presentViewController(page, false);
+        fault("/oauth/grant", service::Fault::redirect(config(n).redirectUri + "#expires_in=100&openid=x", 302));
+        std::shared_ptr<uikit::WebView> web;
+        std::shared_ptr<sdk::QQLogin> qq;
+        auto store = std::make_shared<sdk::CredentialAuthStore>("QQ_");
+        store->set(sdk::QQLogin::kTokenName, "earlier");
+        if (n == Network::QQ) {
+            qq = sdk::QQLogin::create(config(n), reports, store);
+            qq->setRootViewController(page);
+            qq->authorize({"add_share"});
+            web = qq->dialogWebView();
+        } else {
+            auto rr = sdk::RenrenClient::sharedClient(config(n));
+            rr->setRootViewController(page);
+            rr->authorize({"publish_share"}, reports);
+            web = rr->dialogWebView();
+        }
+        ASSERT_TRUE(grant(web, n));
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_EQ(reports->joined(), n == Network::QQ ? "not logged in" : "login failed");
+        EXPECT_FALSE(reports->error.hasUserInfo());
+        EXPECT_EQ(krmtest::CredentialReader::names(), (std::vector<std::string>{"QQ_TOKEN"}));
+        harness.advance(1);  // the page's dismissal ends
+    }
+}
+
+TEST_F(WrongShapeRepliesTest, QQAndRenrenShareReplies) {
+    auto qqToken = social().issueToken(Network::QQ, account(Network::QQ).stringValue("user"));
+    auto store = std::make_shared<sdk::CredentialAuthStore>("QQ_");
+    store->set(sdk::QQLogin::kTokenName, qqToken->token);
+    store->set(sdk::QQLogin::kDateName, std::to_string(static_cast<long long>(now()) + 1000));
+    store->set(sdk::QQLogin::kOpenIdName, qqToken->userId);
+    auto rrToken = social().issueToken(Network::Renren, account(Network::Renren).stringValue("user"));
+    sdk::RenrenClient::storeAuthorization(config(Network::Renren), rrToken->token, now() + 1000);
+
+    for (const std::string body : {"[0]", "", "ret=0", R"({"msg":"ok"})"}) {
+        SCOPED_TRACE(body);
+        reports->events.clear();
+        fault("/share/add_share", service::Fault::withBody(body));
+        sdk::QQLogin::create(config(Network::QQ), reports, store)->addShare({{"title", "t"}});
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_EQ(reports->retCode, sdk::QQLogin::kRetBadReply);
+
+        reports->events.clear();
+        fault("/restserver.do", service::Fault::withBody(body == R"({"msg":"ok"})" ? "[1]" : body));
+        sdk::RenrenClient::sharedClient(config(Network::Renren))
+            ->requestWithParam(std::make_shared<ShareParam>("10", "http://www.krm.test/video/1"), reports);
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_EQ(reports->joined(), "failure");
+        EXPECT_FALSE(reports->error.hasUserInfo());
+    }
+}
+
+}  // namespace
+}  // namespace sdktest
