@@ -186,7 +186,7 @@ TEST_F(SocialShellTest, ABadWebOrSnsLineSaysWhyAndChangesNothing) {
 
 TEST_F(SocialShellTest, LinkingStoresALoginThatCredentialsListsByNameOnly) {
     startShell();
-    run("tap guide_last");
+    passGuide();
     run("wait 1.5");
     EXPECT_NE(run("credentials").find("(the protected store is empty)"), std::string::npos);
 
