@@ -7,6 +7,7 @@
 #include "account/HelpViewController.h"
 #include "account/LoginViewController.h"
 #include "account/LogoutViewController.h"
+#include "account/PushSetViewController.h"
 #include "base/Analytics.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
@@ -67,7 +68,7 @@ std::shared_ptr<uikit::ViewController> MoreViewController::screenForRow(MoreRow 
         case MoreRow::Traffic: return std::make_shared<FreeServcieViewController>();
         case MoreRow::ShareSettings: return std::make_shared<ShareSetViewController>();
         case MoreRow::Rating: return nullptr;         // opens the store, no screen
-        case MoreRow::PushSettings: return nullptr;   // the push settings screen is still to come
+        case MoreRow::PushSettings: return std::make_shared<PushSetViewController>();
         case MoreRow::Guide: {
             // A new guide for each tap, closed by its own button.
             auto guide = std::make_shared<GuideViewController>();

@@ -53,8 +53,7 @@ struct PushInfo {
 
 PushInfo readPushInfo() {
     PushInfo info;
-    const base::Value stored = defaults().objectForKey(PushControl::kPushInfoKey);
-    const base::Value record = stored.isData() ? base::KeyedArchive::unarchive(stored.dataValue()) : stored;
+    const base::Value record = PushControl::storedPushInfo();
     if (!record.isDict()) return info;
     auto flag = [&record](const char* key, bool& out) {
         const base::Value v = record[key];
@@ -125,6 +124,14 @@ std::string unfitPushedValue(const base::Value& data) {
 }
 
 }  // namespace
+
+base::Value PushControl::storedPushInfo() {
+    const base::Value stored = defaults().objectForKey(kPushInfoKey);
+    const base::Value record = stored.isData() ? base::KeyedArchive::unarchive(stored.dataValue()) : stored;
+    return record.isDict() ? record : base::Value();
+}
+
+void PushControl::storePushInfo(const base::Value& info) { storeArchive(kPushInfoKey, info); }
 
 std::shared_ptr<PushControl> PushControl::initWithDelegate(std::weak_ptr<PushDelegate> delegate) {
     return std::make_shared<PushControl>(std::move(delegate));

@@ -55,6 +55,12 @@ public:
     static constexpr const char* kDeviceTokenKey = "PUSH_DEVICE_TOKEN";
     static constexpr const char* kBadgePath = "apns/badge/setting.json";
 
+    // The stored reception settings as a dictionary; null when there is none
+    // or what is stored cannot be read as one.
+    static base::Value storedPushInfo();
+    // Stores the settings (as a keyed archive) and writes the defaults out.
+    static void storePushInfo(const base::Value& info);
+
     // The delegate is not retained.
     static std::shared_ptr<PushControl> initWithDelegate(std::weak_ptr<PushDelegate> delegate);
     explicit PushControl(std::weak_ptr<PushDelegate> delegate);

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
             std::cerr << "bench_soak: \"" << line << "\" failed:\n" << out.str();
             return false;
         };
-        if (!run("tap guide_last") || !run("wait 1.5")) return 1;
+        // The first-launch guide: to its last page and its "go" button.
+        for (const char* line : {"swipe left", "swipe left", "tap Guide_Go_btn", "wait 1.5"})
+            if (!run(line)) return 1;
         const auto start = std::chrono::steady_clock::now();
         for (int round = 1; round <= rounds; ++round) {
             for (const auto& line : kCircuit)

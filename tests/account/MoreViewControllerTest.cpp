@@ -184,7 +184,7 @@ TEST_F(MoreViewControllerTest, EachRowLeadsToItsScreenOrToNothingYet) {
         {1, 0, "FreeServcieViewController", "", false},
         {2, 0, "ShareSetViewController", "", false},
         {2, 1, "", "", true},
-        {2, 2, "", "PushSet_Click", false},  // push settings: still to come
+        {2, 2, "PushSetViewController", "PushSet_Click", false},
         {3, 0, "", "Guide_Click", false, true},
         {3, 1, "FeedBackViewController", "", false},
         {3, 2, "HelpViewController", "", false},

@@ -1,0 +1,260 @@
+#include "account/PushSetViewController.h"
+
+#include "account/AccountForm.h"
+#include "account/AccountRetry.h"
+#include "account/BadgeUtil.h"
+#include "account/PushControl.h"
+#include "base/UserDefaults.h"
+#include "core/ShareConfig.h"
+#include "ui/KRMUIAlertView.h"
+#include "ui/KRMUIButton.h"
+#include "ui/KRMUISwitch.h"
+#include "ui/TrendsBackgroundView.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/ImageView.h"
+#include "uikit/NavigationController.h"
+#include "uikit/NavigationItem.h"
+#include "uikit/Screen.h"
+
+int PushSetViewController::retryCount = 0;
+
+namespace {
+
+// An hour as the comparisons read it: text that is no number counts as 0.
+int hourValue(const std::string& hour) { return base::Value(hour).intValue(); }
+
+const char* allowKey(int kind) {
+    switch (kind) {
+        case 1: return PushControl::kHomePageAllowKey;
+        case 2: return PushControl::kQChartAllowKey;
+        case 3: return PushControl::kMvAllowKey;
+        case 4: return PushControl::kMvListAllowKey;
+        default: return "";
+    }
+}
+
+void setLeftButtonLook(KRMUIButton& button, const std::string& normal, const std::string& highlighted) {
+    auto image = uikit::Image::named(normal);
+    auto pressed = uikit::Image::named(highlighted);
+    button.setImage(image ? image->stretchableImage(0, 0) : nullptr, uikit::ControlState::Normal);
+    button.setImage(pressed ? pressed->stretchableImage(0, 0) : nullptr, uikit::ControlState::Highlighted);
+}
+
+}  // namespace
+
+PushSetViewController::~PushSetViewController() = default;
+
+void PushSetViewController::viewDidLoad() {
+    DetailBaseViewController::viewDidLoad();
+    auto root = view();
+    root->setFrame(uikit::Screen::mainScreen().applicationFrame());
+    AccountForm::setTitleImage(*this, "Title_PushSet");
+
+    std::weak_ptr<PushSetViewController> weakSelf = selfAs<PushSetViewController>();
+    finishButton_ = makeBarButton("finishButton", [weakSelf](uikit::Button&) {
+        if (auto self = weakSelf.lock()) self->editTableView();
+    });
+    finishButton_->setEnabled(false);
+    navigationItem()->setRightBarButtonItem(uikit::BarButtonItem::withCustomView(finishButton_));
+
+    auto background = std::make_shared<uikit::ImageView>(uikit::Image::named("backgroundView")->stretchableImage(0, 0));
+    background->setFrame(root->bounds());
+    root->addSubview(background);
+    const double width = root->bounds().width();
+    const double tableHeight = PushSetUITableView::kRowCount * PushSetUITableView::kRowHeight;
+    root->addSubview(TrendsBackgroundView::create({0, 0, width, 30 + tableHeight + 30}));
+
+    pushSetUITableView_ = std::make_shared<PushSetUITableView>();
+    pushSetUITableView_->setDelegate(std::static_pointer_cast<PushSetDelegate>(selfAs<PushSetViewController>()));
+    theTableView_ = std::make_shared<uikit::TableView>(uikit::Rect{0, 30, width, tableHeight}, uikit::TableViewStyle::Plain);
+    theTableView_->setScrollEnabled(false);
+    theTableView_->setSeparatorStyle(uikit::TableViewCellSeparatorStyle::None);
+    theTableView_->setBackgroundColor(uikit::Color::clearColor());
+    theTableView_->setDataSource(pushSetUITableView_);
+    theTableView_->setDelegate(pushSetUITableView_);
+    root->addSubview(theTableView_);
+    if (auto shadow = shadowView()) root->bringSubviewToFront(shadow);
+
+    readStoredSettings();
+    dataRequest_ = std::make_unique<DataRequest>();
+}
+
+void PushSetViewController::viewWillAppear(bool animated) {
+    DetailBaseViewController::viewWillAppear(animated);
+    BadgeUtil::hideAllTabBarBadge();
+}
+
+void PushSetViewController::readStoredSettings() {
+    const base::Value record = PushControl::storedPushInfo();
+    if (!record.isDict()) {
+        pushEnableHomePage_ = pushEnableQchart_ = pushEnableMV_ = pushEnableMVList_ = true;
+        beginTime_ = "8";
+        endTime_ = "22";
+        return;
+    }
+    pushEnableHomePage_ = record.boolValue(PushControl::kHomePageAllowKey);
+    pushEnableQchart_ = record.boolValue(PushControl::kQChartAllowKey);
+    pushEnableMV_ = record.boolValue(PushControl::kMvAllowKey);
+    pushEnableMVList_ = record.boolValue(PushControl::kMvListAllowKey);
+    beginTime_ = PushSetUITableView::storedHour(record, PushControl::kBeginTimeKey);
+    endTime_ = PushSetUITableView::storedHour(record, PushControl::kEndTimeKey);
+}
+
+bool* PushSetViewController::changeMark(int kind) {
+    switch (kind) {
+        case 1: return &firstChanged_;
+        case 2: return &qChartChanged_;
+        case 3: return &mvChanged_;
+        case 4: return &mvListChanged_;
+        default: return nullptr;
+    }
+}
+
+bool* PushSetViewController::pendingSwitch(int kind) {
+    switch (kind) {
+        case 1: return &pushEnableHomePage_;
+        case 2: return &pushEnableQchart_;
+        case 3: return &pushEnableMV_;
+        case 4: return &pushEnableMVList_;
+        default: return nullptr;
+    }
+}
+
+void PushSetViewController::showCancelButton() {
+    showsCancel_ = true;
+    if (auto button = backButton()) setLeftButtonLook(*button, "CancelBtn", "CancelHightBtn");
+}
+
+void PushSetViewController::showBackButton() {
+    showsCancel_ = false;
+    if (auto button = backButton()) setLeftButtonLook(*button, "return", "return_Sel");
+}
+
+void PushSetViewController::clickBackButton(uikit::Button&) {
+    if (showsCancel_) {
+        clickCancelBtn();
+        return;
+    }
+    if (dataRequest_) dataRequest_->cacelRequest();
+    auto nav = navigationController();
+    if (nav && nav->topViewController().get() == this) nav->popViewControllerAnimated(true);
+}
+
+void PushSetViewController::switchValueChange(KRMUISwitch& sender, bool isOn) {
+    if (finishButton_) finishButton_->setEnabled(true);
+    if (bool* pending = pendingSwitch(sender.tag())) *pending = isOn;
+    checkIsChanged(sender.tag(), isOn, "", "");
+}
+
+void PushSetViewController::pickerValueChange(uikit::PickerView&, const base::Value& value) {
+    if (!value.isDict()) return;
+    const std::string begin = value.stringValue("beginTime");
+    const std::string end = value.stringValue("endTime");
+    if (finishButton_ && (begin != beginTime_ || end != endTime_)) finishButton_->setEnabled(true);
+    beginTime_ = begin;
+    endTime_ = end;
+    checkIsChanged(-1, false, begin, end);
+}
+
+bool PushSetViewController::checkIsChanged(int kind, bool value, const std::string& beginTime,
+                                           const std::string& endTime) {
+    const base::Value record = PushControl::storedPushInfo();
+    bool changed = false;
+    if (kind < 1) {
+        changed = record.isDict() ? record.intValue(PushControl::kBeginTimeKey) != hourValue(beginTime) ||
+                                        record.intValue(PushControl::kEndTimeKey) != hourValue(endTime)
+                                  : hourValue(beginTime) != 8 || hourValue(endTime) != 22;
+    } else if (bool* mark = changeMark(kind)) {
+        *mark = record.isDict() ? record.boolValue(allowKey(kind)) != value : !value;
+        changed = *mark;
+    }
+    if (changed) {
+        showCancelButton();
+    } else if (!firstChanged_ && !qChartChanged_ && !mvChanged_ && !mvListChanged_) {
+        showBackButton();
+    }
+    return changed;
+}
+
+void PushSetViewController::clickCancelBtn() {
+    readStoredSettings();
+    firstChanged_ = qChartChanged_ = mvChanged_ = mvListChanged_ = false;
+    if (theTableView_) theTableView_->reloadData();
+    showBackButton();
+    std::weak_ptr<PushSetViewController> weak = selfAs<PushSetViewController>();
+    scheduled_.after(0.2, [weak] {
+        if (auto self = weak.lock()) self->disableRightButton();
+    });
+}
+
+void PushSetViewController::disableRightButton() {
+    if (finishButton_) finishButton_->setEnabled(false);
+}
+
+bool PushSetViewController::checkForm() const {
+    const base::Value record = PushControl::storedPushInfo();
+    if (!record.isDict()) return true;
+    return record.boolValue(PushControl::kHomePageAllowKey) != pushEnableHomePage_ ||
+           record.boolValue(PushControl::kQChartAllowKey) != pushEnableQchart_ ||
+           record.boolValue(PushControl::kMvAllowKey) != pushEnableMV_ ||
+           record.boolValue(PushControl::kMvListAllowKey) != pushEnableMVList_ ||
+           record.intValue(PushControl::kBeginTimeKey) != hourValue(beginTime_) ||
+           record.intValue(PushControl::kEndTimeKey) != hourValue(endTime_);
+}
+
+void PushSetViewController::editTableView() {
+    if (!checkForm() || beginTime_.empty() || endTime_.empty()) return;
+    disableRightButton();
+    showLoadingView();
+    submitFormToAction();
+}
+
+void PushSetViewController::submitFormToAction() {
+    // The settings live on the service per device: without a token there is nothing to set.
+    const std::string deviceToken = base::UserDefaults::standard().stringForKey(PushControl::kDeviceTokenKey);
+    if (deviceToken.empty() || !dataRequest_) {
+        hideLoadingView();
+        return;
+    }
+    auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+    const base::Value params = base::Value::dict({{"start_hour", beginTime_},
+                                                  {"end_hour", endTime_},
+                                                  {"allow_frontpage", flag(pushEnableHomePage_)},
+                                                  {"allow_qchart", flag(pushEnableQchart_)},
+                                                  {"allow_video", flag(pushEnableMV_)},
+                                                  {"allow_playlist", flag(pushEnableMVList_)},
+                                                  {"device_token", deviceToken}});
+    const std::string spec = ShareConfig::apiBase() + kPath + "#POST#" + (DataRequest::isLogin() ? "TOKEN" : "");
+    auto self = selfAs<PushSetViewController>();
+    dataRequest_->sendWithError(self, spec, params, AccountForm::weakCall(self, &PushSetViewController::requestSuccess),
+                                AccountForm::weakCall(self, &PushSetViewController::requestError));
+}
+
+void PushSetViewController::requestSuccess(const base::Value& reply) {
+    disableRightButton();
+    hideLoadingView();
+    retryCount = 0;
+    if (!reply.has("success")) {
+        AccountForm::showReplyError(reply);
+        return;
+    }
+    showBackButton();
+    PushControl::storePushInfo(base::Value::dict({{PushControl::kHomePageAllowKey, pushEnableHomePage_},
+                                                  {PushControl::kQChartAllowKey, pushEnableQchart_},
+                                                  {PushControl::kMvAllowKey, pushEnableMV_},
+                                                  {PushControl::kMvListAllowKey, pushEnableMVList_},
+                                                  {PushControl::kBeginTimeKey, beginTime_},
+                                                  {PushControl::kEndTimeKey, endTime_}}));
+    if (auto label = pushSetUITableView_ ? pushSetUITableView_->timeLabel() : nullptr)
+        label->setText(PushSetUITableView::periodText(beginTime_, endTime_));
+    KRMUIAlertView::showTip(kSavedText);
+}
+
+void PushSetViewController::requestError(const std::shared_ptr<net::Request>& failed) {
+    AccountRetry::logFailure(failed);
+    if (AccountRetry::sendAgain(*this, retryCount, failed, kNoNetworkText)) {
+        submitFormToAction();
+        return;
+    }
+    disableRightButton();
+}

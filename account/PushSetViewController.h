@@ -1,0 +1,84 @@
+#pragma once
+// The push settings screen: the reception period and the four channel
+// switches. Changes are pending until the finish button sends them to the
+// service with the device token ("apns/setting.json"); only an accepted save
+// stores them in "PUSH_INFO", which the push handler applies. While a change
+// differs from what is stored the left button cancels (back to the stored
+// settings) instead of going back. A record that cannot be read counts as
+// none: the screen shows the defaults (8 to 22, every channel on) and saves.
+
+#include <memory>
+#include <string>
+
+#include "account/PushSetDelegate.h"
+#include "account/PushSetUITableView.h"
+#include "base/RunLoop.h"
+#include "base/Value.h"
+#include "core/DataRequest.h"
+#include "ui/DetailBaseViewController.h"
+#include "uikit/TableView.h"
+
+class KRMUIButton;
+
+class PushSetViewController : public DetailBaseViewController, public PushSetDelegate {
+public:
+    static constexpr const char* kPath = "apns/setting.json";
+    static constexpr const char* kSavedText = "设置成功!";
+    static constexpr const char* kNoNetworkText = "访问失败,你的网络好像不给力";
+    // Resends after failed transfers, shared by every visit.
+    static int retryCount;
+
+    PushSetViewController() = default;
+    ~PushSetViewController() override;
+    std::string className() const override { return "PushSetViewController"; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(uikit::InterfaceOrientation o) override {
+        return o == uikit::InterfaceOrientation::Portrait;
+    }
+
+    // The left button: back (pops) or, while a change differs, cancel.
+    void clickBackButton(uikit::Button& sender) override;
+    // The finish button: saves a changed form.
+    void editTableView();
+    // Whether the pending settings differ from the stored ones (always without a readable record).
+    bool checkForm() const;
+    void submitFormToAction();
+    void requestSuccess(const base::Value& reply);
+    void requestError(const std::shared_ptr<net::Request>& failed);
+    // Whether a change (kind 1 to 4 a switch and its state, below 1 the
+    // period) differs from the stored settings; sets the left button.
+    bool checkIsChanged(int kind, bool value, const std::string& beginTime, const std::string& endTime);
+    void clickCancelBtn();
+    void disableRightButton();
+
+    // PushSetDelegate
+    void switchValueChange(KRMUISwitch& sender, bool isOn) override;
+    void pickerValueChange(uikit::PickerView& picker, const base::Value& value) override;
+
+    const std::shared_ptr<uikit::TableView>& theTableView() const { return theTableView_; }
+    const std::shared_ptr<PushSetUITableView>& pushSetUITableView() const { return pushSetUITableView_; }
+    const std::shared_ptr<KRMUIButton>& finishButton() const { return finishButton_; }
+    DataRequest* dataRequest() const { return dataRequest_.get(); }
+    // Whether the left button is the cancel button now.
+    bool showsCancelButton() const { return showsCancel_; }
+
+private:
+    // The pending state from the stored settings (the defaults without a readable record).
+    void readStoredSettings();
+    void showCancelButton();
+    void showBackButton();
+    bool* changeMark(int kind);
+    bool* pendingSwitch(int kind);
+
+    bool pushEnableHomePage_ = true, pushEnableQchart_ = true, pushEnableMV_ = true, pushEnableMVList_ = true;
+    std::string beginTime_ = "8", endTime_ = "22";
+    bool firstChanged_ = false, qChartChanged_ = false, mvChanged_ = false, mvListChanged_ = false;
+    bool showsCancel_ = false;
+    std::unique_ptr<DataRequest> dataRequest_;
+    std::shared_ptr<PushSetUITableView> pushSetUITableView_;
+    std::shared_ptr<uikit::TableView> theTableView_;
+    std::shared_ptr<KRMUIButton> finishButton_;
+    base::Scheduled scheduled_;
+};
