@@ -451,7 +451,7 @@ void ShareUtil::engineRequestDidFail(sdk::SinaWeiboEngine&, const sdk::SocialErr
     if (code == 20019) {
         showTips(1, "请不要重复分享");
     } else if (error.userInfo.stringValue("request") == kFollowRequest) {
-        if (isShip) showTips(1, code == 20506 ? "您已经关注澜声坊" : "未成功关注澜声坊");
+        if (isShip_) showTips(1, code == 20506 ? "您已经关注澜声坊" : "未成功关注澜声坊");
         closeLater();
     } else {
         showTips(1, "分享失败");

@@ -7,9 +7,8 @@
 //
 // A network counts as linked by its link markers in the user defaults. The
 // three social-network publish operations let the user edit the text in the
-// composer (Renren posts at once) and hand the post to the network; until the
-// networks' client libraries exist the post handed over is recorded (posts(),
-// the newest 100 at least, 200 at most).
+// composer (Renren posts at once) and hand the post to the network's client
+// library; its one answer shows as a tip.
 // WeChat messages go to the WeChat client library.
 
 #include <functional>
@@ -89,9 +88,6 @@ public:
     bool isQzoneAuthorizeExpired();
     bool isTencentAuthorizeExpired();
     bool isRenRenAuthorizeExpired();
-
-    // After a Sina Weibo link, follow the official account without asking.
-    bool isShip = false;
 
     // The networks' applications as the settings give them.
     static sdk::SocialAppConfig sinaApp();

@@ -63,7 +63,6 @@ public:
         ShareMemCache::resetForTests();
         UserAccountInfo::resetForTests();
         ImageManager::resetForTests();
-        ShareUtil::resetForTests();
         CoreDataObject::resetForTesting();
         UserDetailMusicListViewController::updateRetryCount() = 0;
         UserMusicListViewController::retryCount() = 0;

@@ -3,6 +3,7 @@
 // that leads to a network's login page.
 
 #include "PlayerFixture.h"
+#include "support/SocialLinks.h"
 
 #include "base/Analytics.h"
 #include "base/Reachability.h"
@@ -87,7 +88,8 @@ TEST_F(PlayerShareTest, ATapPausesThePlayerOnlyForASharePromptOrTheLinkQuestion)
         TearDown();
         SetUp();
         for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type)
-            ShareUtil::setLinkMarkers(type, c.linked && type == c.button);
+            ShareUtil::setLinkMarkers(type, false);
+        if (c.linked) krmtest::linkSocialNetwork(harness, c.button);
         openPanel();
         auto panel = player->sharePanel;
         if (c.then == Then::Offline) base::Reachability::setNetwork(base::NetworkStatus::NotReachable);

@@ -2,6 +2,7 @@
 // the stand-in over real HTTP, on the manual clock.
 
 #include "OwnPlaylistFixture.h"
+#include "support/SocialLinks.h"
 
 #include "playback/KRMMoviePlayerViewController.h"
 #include "sdk/WeChatClient.h"
@@ -163,41 +164,61 @@ TEST_F(OwnPlaylistPageTest, EachNetworkGetsThePlaylistsTextLinkAndPicture) {
         {ShareUtil::kTencent, "腾讯微博", "", "http://img.krm.test/p/own.jpg"},
         {ShareUtil::kRenren, "人人网", "", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
-        ShareUtil::setLinkMarkers(c.type, true);
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) krmtest::linkSocialNetwork(harness, type);
+    size_t sent = 0;
+    auto share = [&](const char* button, bool composer) {
         tapTag(1002);
         harness.advance(0.5);
         auto sheets = ScreenReader::viewsOfClass("UIActionSheet");
         ASSERT_FALSE(sheets.empty());
         EXPECT_EQ(std::dynamic_pointer_cast<ActionSheet>(sheets.back())->title(), "分享澜单到");
-        tapText(c.button);
+        tapText(button);
         harness.advance(0.5);
-        if (c.type != ShareUtil::kRenren) {
+        if (composer) {
             tapGreen();  // the composed text as offered
             harness.advance(1);
         }
-        ASSERT_FALSE(ShareUtil::posts().empty());
-        const auto& post = ShareUtil::posts().back();
-        EXPECT_EQ(post.type, c.type);
-        EXPECT_EQ(post.link, link);
-        EXPECT_EQ(post.title, c.title);
-        EXPECT_EQ(post.imageUrl, c.image);
-        if (c.type != ShareUtil::kRenren) {
-            EXPECT_EQ(post.text, text);
-        }
+        ++sent;
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.05);
+            // The sharing indicator covers the page until the network answers.
+            return harness.service().social().log().size() >= sent &&
+                   ScreenReader::screenTextJoined().find("分享中") == std::string::npos;
+        })) << button;
+        harness.advance(2);
+    };
+    auto field = [&](int type, const std::string& name) {
+        for (const auto& e : harness.service().social().log())
+            if (e.network == krmtest::socialNetworkOf(type))
+                for (const auto& [k, v] : e.fields)
+                    if (k == name) return v;
+        return std::string("(none)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        share(c.button, c.type != ShareUtil::kRenren);
     }
+    EXPECT_EQ(field(ShareUtil::kQzone, "comment"), text);
+    EXPECT_EQ(field(ShareUtil::kQzone, "title"), "分享的澜单");
+    EXPECT_EQ(field(ShareUtil::kQzone, "url"), link);
+    EXPECT_EQ(field(ShareUtil::kQzone, "images"), "http://img.krm.test/p/own.jpg");
+    EXPECT_EQ(field(ShareUtil::kTencent, "content"), text + " " + link);
+    EXPECT_EQ(field(ShareUtil::kTencent, "pic_url"), "http://img.krm.test/p/own.jpg");
+    EXPECT_EQ(field(ShareUtil::kRenren, "url"), link);
     // Sina's composer opens with the text.
-    ShareUtil::setLinkMarkers(ShareUtil::kSina, true);
     tapTag(1002);
     harness.advance(0.5);
     tapText("新浪微博");
     EXPECT_TRUE(screenShows("观看澜单《分享的澜单》"));
     tapGreen();
     harness.advance(1);
-    ASSERT_FALSE(ShareUtil::posts().empty());
-    EXPECT_EQ(ShareUtil::posts().back().type, ShareUtil::kSina);
-    EXPECT_EQ(ShareUtil::posts().back().link, link);
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.05);
+        return harness.service().social().log().size() >= sent + 1 &&
+               ScreenReader::screenTextJoined().find("分享中") == std::string::npos;
+    }));
+    harness.advance(2);
+    EXPECT_EQ(field(ShareUtil::kSina, "status"), text + " " + link);
 
     // The cancel button still reports the choice, with an empty label.
     tapTag(1002);
@@ -220,7 +241,7 @@ TEST_F(OwnPlaylistPageTest, AnUnlinkedNetworkOffersItsLoginPage) {
     auto login = std::dynamic_pointer_cast<ShareLoginViewController>(page->presentedViewController());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->type(), ShareUtil::kRenren);
-    EXPECT_TRUE(ShareUtil::posts().empty());
+    EXPECT_TRUE(harness.service().social().log().empty());
 }
 
 TEST_F(OwnPlaylistPageTest, WeChatGetsThePlaylistOrTheInstallPrompt) {

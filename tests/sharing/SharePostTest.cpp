@@ -73,6 +73,7 @@ protected:
     }
     // Publishes on the object by its type with the standard values, confirming the composer.
     void publish(ShareUtil& s, const std::string& link = kLink) {
+        logBefore = harness.service().social().log().size();
         switch (s.type()) {
             case ShareUtil::kSina:
                 s.publishWeiBoTextWithImage("分享", ImagePtr{}, link);
@@ -97,7 +98,10 @@ protected:
     }
     // Waits for the network's answer, then reads the screen while its tip shows.
     std::string answered(ShareUtil& s) {
-        untilSent(s);
+        // On its way once the network saw it (a quick failure can end the timer before a look).
+        auto reached = [&] { return s.isTimeoutRunning() || harness.service().social().log().size() > logBefore; };
+        for (int i = 0; i < 20 && !reached(); ++i) harness.advance(0.1);
+        EXPECT_TRUE(reached()) << "nothing was sent";
         EXPECT_TRUE(harness.runUntil([&] { return !s.isTimeoutRunning(); })) << "no answer";
         harness.advance(0.6);
         return ScreenReader::screenTextJoined();
@@ -115,6 +119,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<Sharer> screen;
     std::vector<std::shared_ptr<ShareUtil>> held;  // the creators' shareUtil
+    size_t logBefore = 0;                            // the social log's length before the last publish
 };
 
 bool shows(const std::string& screenText, const std::string& text) {
@@ -148,6 +153,7 @@ TEST_F(SharePostTest, EachNetworkReceivesExactlyItsFields) {
         auto s = share(type);
         publish(*s);
         EXPECT_TRUE(shows(answered(*s), "分享成功"));
+        harness.advance(3);  // the tip fades
     }
     const std::string player = ShareConfig::playerBase();
     for (const auto& [link, swf] : std::vector<std::pair<std::string, std::string>>{
@@ -156,6 +162,7 @@ TEST_F(SharePostTest, EachNetworkReceivesExactlyItsFields) {
         auto s = share(ShareUtil::kQzone);
         publish(*s, link);
         answered(*s);
+        harness.advance(3);
         EXPECT_EQ(fieldsOf(sent("share").back())["playurl"], swf);
     }
 
@@ -258,7 +265,7 @@ TEST_F(SharePostTest, TheFollowsAnswerClosesThePageAndSpeaksOnlyWhenAsked) {
         screen->presentModalViewController(page, false);
         auto relay = std::make_shared<Relay>();
         relay->to = ShareUtil::initWithDelegate(page, ShareUtil::kSina);
-        relay->to->isShip = c.isShip;
+        relay->to->setIsShip(c.isShip);
         harness.nextSocialOutcome("sina", "follow", c.outcome[0], {c.outcome.begin() + 1, c.outcome.end()});
         auto engine = sdk::SinaWeiboEngine::create(ShareUtil::sinaApp());
         engine->setDelegate(relay);

@@ -53,7 +53,7 @@ TEST_F(OwnPlaylistShellTest, ListedOpenedEditedSharedAndDeleted) {
     script({"sns sina linked yes", "tap #1002", "wait 0.5", "tap 新浪微博", "wait 0.5", "tap Alert_Sure_Green", "wait 1"});
     screen = script({"sns"});
     EXPECT_TRUE(shows(screen, "观看澜单《上班路上加油》")) << screen;
-    EXPECT_TRUE(shows(screen, "link http://www.krm.test/playlist/20004")) << screen;
+    EXPECT_TRUE(shows(screen, "推荐给大家！ http://www.krm.test/playlist/20004")) << screen;  // the post Sina Weibo received
 
     screen = script({"back", "wait 1"});
     EXPECT_TRUE(shows(screen, "上班路上加油")) << screen;
