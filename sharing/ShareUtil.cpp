@@ -427,15 +427,11 @@ void ShareUtil::publishTextWithImage(const std::string& text, const std::string&
 
 // ---- Results ----
 
-namespace {
-constexpr const char* kOfficialName = "澜声坊";
-constexpr const char* kFollowRequest = "/2/friendships/create.json";
-}  // namespace
 
 void ShareUtil::engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value& result) {
     hideLoadingView();
     if (!result.isDict()) return;
-    if (result.stringValue("screen_name") == kOfficialName) {
+    if (result.stringValue("screen_name") == kOfficialScreenName) {
         showTips(0, "关注成功");
         closeLater();
         return;
@@ -450,7 +446,7 @@ void ShareUtil::engineRequestDidFail(sdk::SinaWeiboEngine&, const sdk::SocialErr
     const int code = error.userInfo.intValue("error_code");
     if (code == 20019) {
         showTips(1, "请不要重复分享");
-    } else if (error.userInfo.stringValue("request") == kFollowRequest) {
+    } else if (error.userInfo.stringValue("request") == kFollowPath) {
         if (isShip_) showTips(1, code == 20506 ? "您已经关注澜声坊" : "未成功关注澜声坊");
         closeLater();
     } else {

@@ -177,6 +177,8 @@ public:
     // The Sina Weibo users asked about following on this device ("SHIP_ME_SINA_USERIDS").
     static constexpr const char* kShipMeSinaUserIdsKey = "SHIP_ME_SINA_USERIDS";
     static constexpr const char* kOfficialScreenName = "澜声坊";
+    // The follow request's path, as a failure's "request" names it.
+    static constexpr const char* kFollowPath = "/2/friendships/create.json";
     // ---- end of linking ----
 
     // WeChat: 2 when installed and able to take the messages, 1 when its

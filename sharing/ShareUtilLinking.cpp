@@ -63,7 +63,6 @@ ShareUtil::TencentRedirect ShareUtil::tencentRedirect(const std::string& url, co
 namespace {
 constexpr const char* kLinkedTip = "授权成功";
 constexpr const char* kLinkFailedTip = "授权失败";
-constexpr const char* kFollowPath = "/2/friendships/create.json";
 
 // The libraries' stores of a login under the product's names.
 class ProductAuthStore : public sdk::AuthStore {
