@@ -792,6 +792,9 @@ bool equalAt(const Value& a, const Value& b, int depth) {
             // long double holds every 64-bit integer exactly.
             long double x = a.isDouble() ? static_cast<long double>(a.doubleValue()) : a.longLongValue();
             long double y = b.isDouble() ? static_cast<long double>(b.doubleValue()) : b.longLongValue();
+            // NaN equals NaN here, so a value read back equals itself and a
+            // list that holds one can still find and remove it.
+            if (x != x || y != y) return x != x && y != y;
             return x == y;
         }
         return a.longLongValue() == b.longLongValue();

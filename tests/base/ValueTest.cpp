@@ -104,6 +104,11 @@ TEST(ValueTest, EqualityComparesNumbersByValueAndContainersDeeply) {
     EXPECT_TRUE(Value::data("ab").isEqual(Value::data("ab")));
     EXPECT_FALSE(Value::data("ab").isEqual(Value("ab")));
     EXPECT_TRUE(Value::date(5).isEqual(Value::date(5)));
+    // A NaN read back from stored bytes still equals itself, and only NaN.
+    const double nan = std::nan("");
+    EXPECT_TRUE(Value(nan).isEqual(Value(nan)));
+    EXPECT_FALSE(Value(nan).isEqual(Value(0.0)));
+    EXPECT_FALSE(Value(1).isEqual(Value(nan)));
 
     Value a = Value::parseJSON(R"({"x":[1,{"y":"z"}],"n":2})");
     Value b = Value::parseJSON(R"({"n":2.0,"x":[1,{"y":"z"}]})");
