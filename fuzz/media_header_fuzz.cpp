@@ -19,8 +19,10 @@ namespace {
 
 void checkMapping(const MediaHeader& h) {
     const std::int64_t end = h.dataStart + h.dataSize;
+    // Media of unknown length may end at the largest offset there is.
+    const std::int64_t past = end < std::numeric_limits<std::int64_t>::max() ? end + 1 : end;
     const std::int64_t bytes[] = {std::numeric_limits<std::int64_t>::min(), -1, 0, h.dataStart,
-                                  h.dataStart + h.dataSize / 2, end - 1, end, end + 1,
+                                  h.dataStart + h.dataSize / 2, end - 1, end, past,
                                   std::numeric_limits<std::int64_t>::max()};
     for (std::int64_t b : bytes) {
         const double t = h.timeOfByte(b);
