@@ -76,8 +76,11 @@ double MediaHeader::timeOfByte(std::int64_t byte) const {
 std::int64_t MediaHeader::byteOfTime(double seconds) const {
     if (!(seconds > 0)) return dataStart;
     if (seconds >= duration) return dataStart + dataSize;
-    auto offset = static_cast<std::int64_t>(std::floor(seconds * byteRate()));
-    return dataStart + std::clamp<std::int64_t>(offset, 0, dataSize);
+    // Bounded while still a double: media of unknown length can be as long as
+    // the largest offset, past which no integer holds the product.
+    const double offset = std::floor(seconds * byteRate());
+    if (!(offset < static_cast<double>(dataSize))) return dataStart + dataSize;
+    return dataStart + std::clamp<std::int64_t>(static_cast<std::int64_t>(offset), 0, dataSize);
 }
 
 Result MediaHeader::parse(std::string_view bytes, std::int64_t total, bool final, MediaHeader& out,
