@@ -285,15 +285,16 @@ private:
             uint64_t n;
             if (!length(at, m, n) || n > b_.size() / (2 * refSize_) || !has(at, n * 2 * refSize_)) return false;
             visiting_[ref] = true;
-            Dict entries;
+            std::vector<Dict::Entry> entries;
+            entries.reserve(static_cast<size_t>(n));
             for (uint64_t i = 0; i < n; ++i) {
                 Value key, item;
                 if (!object(be(at + i * refSize_, refSize_), depth + 1, key) || !key.isString()) return false;
                 if (!object(be(at + (n + i) * refSize_, refSize_), depth + 1, item)) return false;
-                entries[key.stringValue()] = std::move(item);
+                entries.emplace_back(key.stringValue(), std::move(item));
             }
             visiting_[ref] = false;
-            out = Value(std::move(entries));
+            out = Value(Dict::fromEntries(std::move(entries)));  // a repeated key keeps its last value
             return true;
         }
         default:

@@ -120,7 +120,8 @@ public:
 private:
     const char* p_;
     const char* end_;
-    std::vector<Value> items_;  // elements of the arrays being read, innermost last
+    std::vector<Value> items_;         // elements of the arrays being read, innermost last
+    std::vector<Dict::Entry> fields_;  // entries of the objects being read, innermost last
     std::string scratch_;       // a string being unescaped
 
     void skipSpace() {
@@ -189,7 +190,8 @@ private:
     bool object(Value& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;  // '{'
-        Dict dict;
+        // Entries gather on the shared stack, so that each dictionary is allocated once at its final size.
+        const size_t first = fields_.size();
         int more = closesAtOnce('}') ? 0 : 1;
         while (more > 0) {
             if (p_ == end_ || *p_ != '"') return false;
@@ -201,15 +203,17 @@ private:
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            Value item;
+            Value item;  // not read in place: a nested object may move the stack
             if (!value(item, depth)) return false;
-            // A repeated key keeps its last value. Keys that come in order go in
-            // at the end without a search.
-            dict.insert_or_assign(dict.end(), std::move(key), std::move(item));
+            fields_.emplace_back(std::move(key), std::move(item));
             more = next('}');
         }
         if (more < 0) return false;
-        out = Value(std::move(dict));
+        std::vector<Dict::Entry> entries(std::make_move_iterator(fields_.begin() + static_cast<std::ptrdiff_t>(first)),
+                                         std::make_move_iterator(fields_.end()));
+        fields_.resize(first);
+        // A repeated key keeps its last value.
+        out = Value(Dict::fromEntries(std::move(entries)));
         return true;
     }
 
@@ -568,14 +572,68 @@ Value copyAt(const Value& v, int depth) {
         return Value(std::move(out));
     }
     if (v.isDict()) {
-        Dict out;
-        for (const auto& [k, item] : v.entries()) out.emplace(k, copyAt(item, depth + 1));
-        return Value(std::move(out));
+        std::vector<Dict::Entry> out;
+        out.reserve(v.entries().size());
+        for (const auto& [k, item] : v.entries()) out.emplace_back(k, copyAt(item, depth + 1));
+        return Value(Dict::fromEntries(std::move(out)));
     }
     return v;
 }
 
 }  // namespace
+
+// ---- dictionary entries -------------------------------------------------
+
+Dict::Dict(std::initializer_list<std::pair<const std::string, Value>> items) {
+    entries_.reserve(items.size());
+    for (const auto& [k, v] : items)
+        if (!find(k)) set(k, v);
+}
+
+Dict Dict::fromEntries(std::vector<Entry> entries) {
+    auto byKey = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    // Stand-in and stored dictionaries arrive in key order already.
+    if (!std::is_sorted(entries.begin(), entries.end(), byKey))
+        std::stable_sort(entries.begin(), entries.end(), byKey);
+    // Of a run of equal keys the last one stays.
+    auto kept = entries.begin();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (std::next(it) != entries.end() && std::next(it)->first == it->first) continue;
+        if (kept != it) *kept = std::move(*it);
+        ++kept;
+    }
+    entries.erase(kept, entries.end());
+    Dict d;
+    d.entries_ = std::move(entries);
+    return d;
+}
+
+size_t Dict::lowerBound(std::string_view key) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const Entry& e, std::string_view k) { return std::string_view(e.first) < k; });
+    return static_cast<size_t>(it - entries_.begin());
+}
+
+const Value* Dict::find(std::string_view key) const {
+    const size_t i = lowerBound(key);
+    return i < entries_.size() && entries_[i].first == key ? &entries_[i].second : nullptr;
+}
+
+void Dict::set(std::string_view key, Value v) {
+    const size_t i = lowerBound(key);
+    if (i < entries_.size() && entries_[i].first == key) {
+        entries_[i].second = std::move(v);
+        return;
+    }
+    entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(i), std::string(key), std::move(v));
+}
+
+void Dict::erase(std::string_view key) {
+    const size_t i = lowerBound(key);
+    if (i < entries_.size() && entries_[i].first == key) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void Dict::clear() { entries_.clear(); }
 
 // ---- construction -------------------------------------------------------
 
@@ -684,14 +742,13 @@ double Value::dateValue() const {
 
 Value Value::operator[](std::string_view key) const {
     if (auto* d = std::get_if<DictPtr>(&v_)) {
-        auto it = (*d)->find(std::string(key));
-        if (it != (*d)->end()) return it->second;
+        if (const Value* found = (*d)->find(key)) return *found;
     }
     return Value();
 }
 
 bool Value::has(std::string_view key) const {
-    if (auto* d = std::get_if<DictPtr>(&v_)) return (*d)->count(std::string(key)) > 0;
+    if (auto* d = std::get_if<DictPtr>(&v_)) return (*d)->find(key) != nullptr;
     return false;
 }
 
@@ -721,11 +778,11 @@ size_t Value::size() const {
 // ---- changes in place ---------------------------------------------------
 
 void Value::set(const std::string& key, Value v) {
-    if (auto* d = std::get_if<DictPtr>(&v_)) (**d)[key] = std::move(v);
+    if (auto* d = std::get_if<DictPtr>(&v_)) (*d)->set(key, std::move(v));
 }
 
 void Value::remove(std::string_view key) {
-    if (auto* d = std::get_if<DictPtr>(&v_)) (*d)->erase(std::string(key));
+    if (auto* d = std::get_if<DictPtr>(&v_)) (*d)->erase(key);
 }
 
 void Value::append(Value v) {

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +21,39 @@ namespace base {
 
 class Value;
 using Array = std::vector<Value>;
-using Dict = std::map<std::string, Value>;
+
+// A dictionary's entries in one block, sorted by key: replies' dictionaries
+// are read once and then looked up by key, and one allocation per
+// dictionary rather than one per entry is what keeps a long list page cheap.
+// Iterates in key order, as the platform's property lists and our JSON
+// writer expect.
+class Dict {
+public:
+    using Entry = std::pair<std::string, Value>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    Dict() = default;
+    // A repeated key keeps its first value.
+    Dict(std::initializer_list<std::pair<const std::string, Value>> items);
+    // Entries in any order; a repeated key keeps its last value.
+    static Dict fromEntries(std::vector<Entry> entries);
+
+    const_iterator begin() const;
+    const_iterator end() const;
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    // The value under key, or null.
+    const Value* find(std::string_view key) const;
+    // Adds the key, or replaces its value.
+    void set(std::string_view key, Value v);
+    void erase(std::string_view key);
+    void clear();
+
+private:
+    std::vector<Entry> entries_;
+    size_t lowerBound(std::string_view key) const;
+};
 
 struct DataBytes {
     std::string bytes;
@@ -150,5 +181,8 @@ private:
     using DictPtr = std::shared_ptr<Dict>;
     std::variant<std::monostate, bool, long long, double, std::string, DataBytes, DateValue, ArrayPtr, DictPtr> v_;
 };
+
+inline Dict::const_iterator Dict::begin() const { return entries_.begin(); }
+inline Dict::const_iterator Dict::end() const { return entries_.end(); }
 
 }  // namespace base

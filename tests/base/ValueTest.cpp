@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Value.h"
@@ -116,6 +117,32 @@ TEST(ValueTest, EqualityComparesNumbersByValueAndContainersDeeply) {
     b["x"][1].set("y", "w");
     EXPECT_NE(a, b);
     EXPECT_NE(a, Value::parseJSON(R"({"x":[1,{"y":"z"}],"n":2,"m":0})"));
+}
+
+TEST(ValueTest, DictionariesKeepKeyOrderWhateverTheOrderOfWriting) {
+    // Read out of order, with a repeated key among many: key order, the last value.
+    std::string text = "{";
+    for (int i = 99; i >= 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k7\":\"again\",\"\":0}";
+    Value v = Value::parseJSON(text);
+    ASSERT_EQ(v.size(), 101u);
+    EXPECT_EQ(v.stringValue("k7"), "again");
+    EXPECT_EQ(v.intValue("k42"), 42);
+    EXPECT_TRUE(v.has(""));
+    const std::vector<std::string> keys = v.keys();
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+
+    // Written one by one and removed again; a literal keeps the first of a repeated key.
+    Value d = Value::dict({{"b", 1}, {"a", 2}, {"b", 3}});
+    EXPECT_EQ(d.intValue("b"), 1);
+    d.set("c", 4);
+    d.set("0", 5);
+    d.set("a", 6);
+    d.remove("b");
+    d.remove("missing");
+    EXPECT_EQ(d.toJSON(), R"({"0":5,"a":6,"c":4})");
+    EXPECT_EQ(d, Value::parseJSON(R"({"c":4,"a":6,"0":5})"));
+    EXPECT_TRUE(d.deepCopy().isEqual(d));
 }
 
 TEST(ValueTest, ParsesEveryShapeAndRefusesScalarsAndBrokenText) {
