@@ -90,6 +90,17 @@ std::string checkOptions(const Options& o) {
     return {};
 }
 
+std::vector<std::string> serviceHostNames() {
+    base::Value config = base::Bundle::config();
+    std::vector<std::string> names = {"localhost", "api.krm.test", "content.krm.test", "img.krm.test",
+                                      "media.krm.test"};
+    base::Value settings = config.dictValue("Settings");
+    if (auto h = settings.stringValue("ApiHost"); !h.empty()) names.push_back(h);
+    if (auto h = hostOf(settings.stringValue("ContentBase")); !h.empty()) names.push_back(h);
+    for (auto& h : service::SocialSettings::fromConfig(config).hosts()) names.push_back(h);
+    return names;
+}
+
 Shell::Shell(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {
     for (auto area : {screenCommands, gestureCommands, deviceCommands, socialCommands, mediaCommands,
                       accountCommands}) {
@@ -138,13 +149,7 @@ bool Shell::start() {
     net::clearConnectTo();
     if (options_.api.empty()) {
         // The embedded stand-in: every host the client addresses goes to it on loopback.
-        base::Value config = base::Bundle::config();
-        std::vector<std::string> names = {"localhost", "api.krm.test", "content.krm.test", "img.krm.test",
-                                          "media.krm.test"};
-        base::Value settings = config.dictValue("Settings");
-        if (auto h = settings.stringValue("ApiHost"); !h.empty()) names.push_back(h);
-        if (auto h = hostOf(settings.stringValue("ContentBase")); !h.empty()) names.push_back(h);
-        for (auto& h : service::SocialSettings::fromConfig(config).hosts()) names.push_back(h);
+        const std::vector<std::string> names = serviceHostNames();
         service::Options so;
         so.configFile = base::Bundle::resourcesDir() + "/Config.plist";
         so.tlsPort = 0;

@@ -37,6 +37,10 @@ std::string checkOptions(const Options& options);
 // The default sandbox home: $XDG_DATA_HOME/krm/home, else ~/.local/share/krm/home.
 std::string defaultHome();
 
+// The host names the client addresses, which the embedded stand-in's
+// throw-away certificate carries (and another service's certificate must).
+std::vector<std::string> serviceHostNames();
+
 class Shell {
 public:
     Shell(Options options, std::ostream& out);
