@@ -40,8 +40,8 @@ public:
 
     const_iterator begin() const;
     const_iterator end() const;
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t size() const;
+    bool empty() const;
 
     // The value under key, or null.
     const Value* find(std::string_view key) const;
@@ -184,5 +184,7 @@ private:
 
 inline Dict::const_iterator Dict::begin() const { return entries_.begin(); }
 inline Dict::const_iterator Dict::end() const { return entries_.end(); }
+inline size_t Dict::size() const { return entries_.size(); }
+inline bool Dict::empty() const { return entries_.empty(); }
 
 }  // namespace base

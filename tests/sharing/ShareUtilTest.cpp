@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/Analytics.h"
 #include "base/CredentialStore.h"
 #include "base/Device.h"
@@ -159,6 +161,15 @@ TEST_F(ShareUtilTest, EachNetworkGetsItsPostThroughTheComposer) {
     // What the networks received: the composed texts (the Tencent Weibo one
     // trimmed), the direct image address, the link; Renren no text.
     ASSERT_TRUE(harness.runUntil([&] { return harness.service().social().log().size() >= 4; }));
+    // Every answer reaches its share object, which then lets itself go.
+    std::vector<std::weak_ptr<ShareUtil>> shares = {sina, qzone, tencent, renren};
+    sina.reset();
+    qzone.reset();
+    tencent.reset();
+    renren.reset();
+    EXPECT_TRUE(harness.runUntil([&] {
+        return std::all_of(shares.begin(), shares.end(), [](const auto& s) { return s.expired(); });
+    }));
     const auto log = harness.service().social().log();
     ASSERT_EQ(log.size(), 4u);
     // By network: the four went out in parallel.
