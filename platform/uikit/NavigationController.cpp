@@ -179,6 +179,8 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     if (shown && from) from->beginAppearanceTransition(false, animated);
     if (shown && to) to->beginAppearanceTransition(true, animated);
     ViewPtr v = view();
+    // The tab bar goes or comes first, so that the room the screens animate to is the final one.
+    if (auto tbc = tabBarController()) tbc->updateBottomBarVisibility();
     Rect content = contentFrame();
     if (to) {
         auto tv = to->view();
@@ -187,7 +189,6 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         if (tv->superviewRaw() != v.get()) v->insertSubview(tv, 0);
         if (bar_ && bar_->superviewRaw() == v.get()) v->bringSubviewToFront(bar_);
     }
-    if (auto tbc = tabBarController()) tbc->updateBottomBarVisibility();
     int serial = ++serial_;
     std::weak_ptr<NavigationController> wself = self;
     auto finish = [wself, from, to, animated, released, serial]() {

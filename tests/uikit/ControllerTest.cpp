@@ -238,20 +238,26 @@ TEST_F(ControllerTest, ALandscapeOnlyScreenIsPresentedOnItsSide) {
 }
 
 TEST_F(ControllerTest, HidesBottomBarWhenPushedHidesTheTabBar) {
-    auto a = make("A"), b = make("B");
-    b->setHidesBottomBarWhenPushed(true);
-    auto nav = std::make_shared<NavigationController>(a);
-    auto tabs = std::make_shared<TabBarController>();
-    tabs->setViewControllers({nav});
-    show(tabs);
-    EXPECT_FALSE(tabs->tabBar()->hidden());
-    EXPECT_EQ(tabs->contentView()->frame().height(), 460 - 49);
-    nav->pushViewController(b, false);
-    EXPECT_TRUE(tabs->tabBar()->hidden());
-    EXPECT_EQ(tabs->contentView()->frame().height(), 460);
-    EXPECT_EQ(b->view()->frame(), (Rect{0, 44, 320, 416}));
-    nav->popViewControllerAnimated(false);
-    EXPECT_FALSE(tabs->tabBar()->hidden());
+    for (bool animated : {false, true}) {
+        auto a = make("A"), b = make("B");
+        b->setHidesBottomBarWhenPushed(true);
+        auto nav = std::make_shared<NavigationController>(a);
+        auto tabs = std::make_shared<TabBarController>();
+        tabs->setViewControllers({nav});
+        show(tabs);
+        EXPECT_FALSE(tabs->tabBar()->hidden());
+        EXPECT_EQ(tabs->contentView()->frame().height(), 460 - 49);
+        nav->pushViewController(b, animated);
+        advance(0.5);
+        EXPECT_TRUE(tabs->tabBar()->hidden());
+        EXPECT_EQ(tabs->contentView()->frame().height(), 460);
+        // The pushed screen takes the bar's room too, however it came in.
+        EXPECT_EQ(b->view()->frame(), (Rect{0, 44, 320, 416})) << animated;
+        nav->popViewControllerAnimated(animated);
+        advance(0.5);
+        EXPECT_FALSE(tabs->tabBar()->hidden());
+        EXPECT_EQ(a->view()->frame(), (Rect{0, 44, 320, 416 - 49})) << animated;
+    }
 }
 
 TEST_F(ControllerTest, NavigationBarShowsItemsAndComesFromTheFactory) {
