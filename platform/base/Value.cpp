@@ -306,9 +306,13 @@ private:
             }
             if (c == '\\') break;
             if (c < 0x20) return false;
-            size_t n = charLength(p);
-            if (n == 0) return false;
-            p += n;
+            // Characters past ASCII (most CJK text) tend to come in runs: they
+            // are checked one after the other here, not each after a scan for ASCII.
+            do {
+                size_t n = charLength(p);
+                if (n == 0) return false;
+                p += n;
+            } while (p < end_ && static_cast<unsigned char>(*p) >= 0x80);
         }
         scratch_.assign(start, static_cast<size_t>(p - start));
         p_ = p;
