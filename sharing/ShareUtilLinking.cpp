@@ -76,10 +76,6 @@ private:
     std::shared_ptr<ShareAuthStore> store_;
 };
 
-sdk::SocialAppConfig sinaApp() { return sdk::SocialAppConfig::sina(ShareConfig::snsSettings("Sina")); }
-sdk::SocialAppConfig qqApp() { return sdk::SocialAppConfig::qq(ShareConfig::snsSettings("QQ")); }
-sdk::SocialAppConfig tencentApp() { return sdk::SocialAppConfig::tencent(ShareConfig::snsSettings("Tencent")); }
-sdk::SocialAppConfig renrenApp() { return sdk::SocialAppConfig::renren(ShareConfig::snsSettings("Renren")); }
 
 std::shared_ptr<sdk::AuthStore> qzoneStore() { return std::make_shared<ProductAuthStore>(ShareAuthStore::qzone()); }
 std::shared_ptr<sdk::AuthStore> tencentStore() { return std::make_shared<ProductAuthStore>(ShareAuthStore::tencent()); }

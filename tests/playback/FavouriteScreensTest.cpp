@@ -434,7 +434,7 @@ TEST_F(FavouriteScreensTest, APlaylistPicturePlaysItFromItsFirstMvOutsideWeChatA
         SCOPED_TRACE(c.what);
         auto screen = open<FavMVListViewController>(kCollector, c.weixin);
         ASSERT_TRUE(waitRows(4));
-        if (c.editing) ASSERT_TRUE(Finger::tap(page->editButton));
+        if (c.editing) { ASSERT_TRUE(Finger::tap(page->editButton)); }
         auto cell = std::dynamic_pointer_cast<VideoListTableViewCell>(page->theTableView->cellForRowAtIndexPath(IndexPath::make(2, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->listHeadImageView->tag(), 2);

@@ -121,7 +121,7 @@ TEST_F(PlayerShareTest, ATapPausesThePlayerOnlyForASharePromptOrTheLinkQuestion)
         EXPECT_EQ(playing(), c.playingAfter);
         auto login = std::dynamic_pointer_cast<ShareLoginViewController>(player->presentedViewController());
         EXPECT_EQ(bool(login), c.loginPage);
-        if (login) EXPECT_EQ(login->type(), c.button);
+        if (login) { EXPECT_EQ(login->type(), c.button); }
         EXPECT_TRUE(panel->isFireDelegate()) << "idle again";
     }
 }

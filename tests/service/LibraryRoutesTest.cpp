@@ -179,7 +179,7 @@ TEST_F(LibraryRoutesTest, CreateUndoesTheNamesOwnEscapingAndAddRefusesRepeatsAnd
     for (const auto& c : cases) {
         const base::Value reply = ask("playlist/add_video.json", c.token, {{"id", c.id}, {"vid", c.vid}});
         EXPECT_EQ(reply.longLongValue("error_code"), c.code) << c.id << " " << c.vid;
-        if (c.code == 20206) EXPECT_FALSE(reply.stringValue("display_message").empty());
+        if (c.code == 20206) { EXPECT_FALSE(reply.stringValue("display_message").empty()); }
     }
     EXPECT_EQ(store().ownPlaylist(id)->videoIds, (std::vector<long long>{100003, 100004}));
     EXPECT_EQ(store().ownPlaylist(20001)->videoIds.size(), 5u);

@@ -12,6 +12,7 @@
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
 #include "ui/CueBackground.h"
+#include "ui/KRMUITipView.h"
 #include "uikit/Button.h"
 #include "uikit/Finger.h"
 #include "uikit/Keyboard.h"
@@ -74,6 +75,11 @@ protected:
                 if (auto b = std::dynamic_pointer_cast<Button>(p)) return Finger::tap(b);
         return false;
     }
+    bool tipOnPage(const std::string& title) const {
+        for (const auto& v : page->view()->subviews())
+            if (auto tip = std::dynamic_pointer_cast<KRMUITipView>(v); tip && tip->title() == title) return true;
+        return false;
+    }
     static bool shows(const std::string& text) { return ScreenReader::screenTextJoined().find(text) != std::string::npos; }
     static void tapImage(const std::string& image) {
         auto views = ScreenReader::viewsWithImage(image);
@@ -111,7 +117,7 @@ TEST_F(ShareLinkingTest, ASinaWeiboLinkAsksToFollowOncePerAccount) {
         ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
         EXPECT_TRUE(defaults.boolForKey("SNS_SET_SINA"));
         EXPECT_TRUE(defaults.exists("SNS_SET_SINA_APPKEY") && defaults.exists("SNS_SET_SINA_SECRET"));
-        if (!c.asked) EXPECT_TRUE(shows("授权成功")) << "the tip";
+        if (!c.asked) { EXPECT_TRUE(shows("授权成功")) << "the tip"; }
         harness.advance(0.3);
         EXPECT_EQ(shows("授权成功，即刻关注澜声坊官方微博?"), c.asked);
         if (c.asked) {
@@ -196,6 +202,60 @@ TEST_F(ShareLinkingTest, TencentWeiboRedirectsAreTakenOnlyAtTheConfiguredAddress
     ShareUtil::initWithDelegate(host, ShareUtil::kQzone)->logout();
     EXPECT_FALSE(base::UserDefaults::standard().exists("SNS_SET_QZONE"));
     EXPECT_EQ(ShareAuthStore::qzone()->get("TOKEN"), "kept");
+}
+
+TEST_F(ShareLinkingTest, QzoneAndRenrenLinksEndAsTheirLoginPagesAnswer) {
+    struct Case {
+        int type;
+        service::Network network;
+        const char* outcome;  // what the network's login answers
+        const char* tip;  // none: no tip at all
+        bool linked;
+    } cases[] = {
+        {ShareUtil::kQzone, service::Network::QQ, "grant", "授权成功", true},
+        {ShareUtil::kQzone, service::Network::QQ, "refuse", nullptr, false},  // a refusal is the user's cancel
+        {ShareUtil::kQzone, service::Network::QQ, "server-error", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "drop", "您的网络不给力", false},
+        {ShareUtil::kRenren, service::Network::Renren, "grant", "授权成功", true},
+        {ShareUtil::kRenren, service::Network::Renren, "refuse", "授权失败", false},
+        {ShareUtil::kRenren, service::Network::Renren, "drop", "授权失败", false},
+    };
+    const char* markers[] = {"SNS_SET_SINA", "SNS_SET_QZONE", "SNS_SET_QWEIBO", "SNS_SET_RENREN"};
+    auto& defaults = base::UserDefaults::standard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(markers[c.type]) + " " + c.outcome);
+        defaults.removeObjectForKey(markers[c.type]);
+        changes = 0;
+        ASSERT_TRUE(harness.service().social().script(c.network, "login", c.outcome, {}));
+        openPage(c.type);
+        ASSERT_TRUE(fill(service::networkName(c.network), 0));
+        ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
+        // The tip shows on the page, which the QQ library's dialog may be taking away already.
+        if (c.tip) {
+            EXPECT_TRUE(tipOnPage(c.tip));
+        } else {
+            EXPECT_FALSE(tipOnPage("授权失败") || tipOnPage("授权成功") || tipOnPage("您的网络不给力"));
+        }
+        EXPECT_EQ(defaults.boolForKey(markers[c.type]), c.linked);
+        harness.advance(1.2);
+        EXPECT_EQ(changes, 1);
+        EXPECT_FALSE(pageShown());
+    }
+}
+
+TEST_F(ShareLinkingTest, ATencentWeiboPageThatCannotLoadClosesWithoutATip) {
+    ASSERT_TRUE(harness.service().social().script(service::Network::Tencent, "login", "drop", {}));
+    openPage(ShareUtil::kTencent);
+    auto web = webView();
+    ASSERT_TRUE(fill("tencent", 0));
+    ASSERT_TRUE(harness.runUntil([&] { return !web->isLoading(); }));
+    harness.advance(0.3);
+    EXPECT_TRUE(pageShown());
+    harness.advance(1);
+    EXPECT_FALSE(pageShown());
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(shows("授权失败"));
+    EXPECT_FALSE(base::UserDefaults::standard().exists("SNS_SET_QWEIBO"));
 }
 
 TEST_F(ShareLinkingTest, TheCloseButtonEndsTheLinkByNetwork) {
