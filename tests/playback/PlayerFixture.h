@@ -127,6 +127,22 @@ protected:
             return mp && mp->duration() > 0 && mp->playableDuration() >= mp->duration();
         });
     }
+    // The body bytes the media host sent for a path, from its nth request on.
+    // The host notes a send only after it returns, which can be after the
+    // client has the bytes: waits (time standing still) until the note comes
+    // near what the client counted, or a while has passed.
+    double servedSince(const std::string& path, size_t first, double counted) {
+        auto served = [&] {
+            double bytes = 0;
+            const auto sent = harness.service().requests(path);
+            for (size_t i = first; i < sent.size(); ++i) bytes += static_cast<double>(sent[i].bytesSent);
+            return bytes;
+        };
+        harness.runUntil([&] {
+            return served() + static_cast<double>(media::MoviePlayerController::kHeaderProbe) >= counted;
+        });
+        return served();
+    }
     // Until the player's request in flight (a report) has been answered.
     bool waitRequestDone() {
         return harness.runUntil([&] {

@@ -477,12 +477,10 @@ TEST_F(PlayerTest, AFailedSwitchGivesTheItemItsButtonsBackAndKeepsItsPositionFor
         EXPECT_FALSE(player->alertLabel->isVisibleOnScreen());
         ASSERT_TRUE(waitWholeStream());
         harness.advance(1);
-        double fetched = 0;
-        const auto sent = harness.service().requests("/mv/100001.mp4");
-        for (size_t i = earlier; i < sent.size(); ++i) fetched += static_cast<double>(sent[i].bytesSent);
+        const double counted = (NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024;
+        const double fetched = servedSince("/mv/100001.mp4", earlier, counted);
         EXPECT_LT(fetched, mv(kMv).longLongValue("videoSize") * 0.8);
-        EXPECT_NEAR((NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024, fetched,
-                    static_cast<double>(media::MoviePlayerController::kHeaderProbe));
+        EXPECT_NEAR(counted, fetched, static_cast<double>(media::MoviePlayerController::kHeaderProbe));
         player->clickBackButton(*o.returnBtn);
         harness.advance(3);  // the favourite's tip goes
     }
@@ -514,10 +512,9 @@ TEST_F(PlayerTest, ALateSwitchOffWiFiFetchesTheNewStreamFromItsPositionAndCounts
     const std::string range = sent[1].header("Range");
     ASSERT_EQ(range.rfind("bytes=", 0), 0u) << range;
     EXPECT_GT(std::stoll(range.substr(6)), hdSize * 85 / 100) << range;
-    double fetched = 0;
-    for (const auto& r : sent) fetched += static_cast<double>(r.bytesSent);
-    EXPECT_LT(fetched, hdSize * 0.15);
     const double counted = (NetworkFlowUtil::getInstance().networkFlow() - before) * 1024 * 1024;
+    const double fetched = servedSince("/mv/100001_hd.mp4", 0, counted);
+    EXPECT_LT(fetched, hdSize * 0.15);
     EXPECT_NEAR(counted, fetched, static_cast<double>(media::MoviePlayerController::kHeaderProbe));
 }
 
