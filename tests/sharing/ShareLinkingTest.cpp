@@ -157,6 +157,35 @@ TEST_F(ShareLinkingTest, FollowingTheOfficialAccountReachesTheNetwork) {
     EXPECT_FALSE(pageShown());
 }
 
+TEST_F(ShareLinkingTest, AFollowTheNetworkRefusesFromTheMoreMenuIsTold) {
+    struct Case {
+        const char* code;  // the network's error_code
+        const char* tip;
+        bool closes;
+    } cases[] = {
+        {"20506", "您已经关注澜声坊", true},
+        {"20003", "未成功关注澜声坊", true},
+        {"20019", "请不要重复分享", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(harness.service().social().script(service::Network::Sina, "follow", "error", {c.code}));
+        const size_t before = follows();
+        openPage(ShareUtil::kSina, true);
+        ASSERT_TRUE(fill("sina", 0));
+        ASSERT_TRUE(harness.runUntil([&] { return follows() == before + 1; }));
+        ASSERT_TRUE(harness.runUntil([&] { return shows(c.tip); }));
+        for (const char* tip : {"您已经关注澜声坊", "未成功关注澜声坊", "请不要重复分享", "关注成功"})
+            EXPECT_EQ(shows(tip), std::string(tip) == c.tip) << tip;
+        harness.advance(1.2);
+        EXPECT_EQ(pageShown(), !c.closes);
+        if (pageShown()) {
+            tapImage("close_btn_src_normal.png");
+            harness.advance(1);
+        }
+    }
+}
+
 TEST_F(ShareLinkingTest, TencentWeiboRedirectsAreTakenOnlyAtTheConfiguredAddress) {
     const std::string home = "https://www.krm.test/";
     using Kind = ShareUtil::TencentRedirect::Kind;
