@@ -186,6 +186,22 @@ TEST_F(ShareLinkingTest, AFollowTheNetworkRefusesFromTheMoreMenuIsTold) {
     }
 }
 
+TEST_F(ShareLinkingTest, AFollowConfirmedAtTheQuestionThatTheNetworkRefusesClosesThePageWithoutATip) {
+    ASSERT_TRUE(harness.service().social().script(service::Network::Sina, "follow", "error", {"20003"}));
+    openPage(ShareUtil::kSina);
+    ASSERT_TRUE(fill("sina", 0));
+    ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
+    harness.advance(0.3);
+    ASSERT_TRUE(shows("授权成功，即刻关注澜声坊官方微博?"));
+    tapImage("Alert_Sure_Green");
+    harness.advance(1);
+    ASSERT_TRUE(harness.runUntil([&] { return follows() == 1; }));
+    ASSERT_TRUE(harness.runUntil([&] { return !shows("分享中"); }));
+    EXPECT_FALSE(shows("未成功关注澜声坊"));
+    harness.advance(1.2);
+    EXPECT_FALSE(pageShown());
+}
+
 TEST_F(ShareLinkingTest, TencentWeiboRedirectsAreTakenOnlyAtTheConfiguredAddress) {
     const std::string home = "https://www.krm.test/";
     using Kind = ShareUtil::TencentRedirect::Kind;
