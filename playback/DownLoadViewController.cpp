@@ -81,10 +81,9 @@ void DownLoadViewController::viewDidLoad() {
     const Rect app = Screen::mainScreen().applicationFrame();
     view()->setFrame(app);
     if (!isFromWeixin()) {
-        editButton = makeBarButton("editButton", [weak](Button&) {
+        editButton = addEditBarButton([weak] {
             if (auto s = weak.lock()) s->editTableView();
         });
-        navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editButton));
     }
     navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_DownCatch")));
 

@@ -28,10 +28,9 @@ void FavouriteListScreen::viewDidLoad() {
     const Rect app = Screen::mainScreen().applicationFrame();
     view()->setFrame(app);
     if (!isFromWeixin()) {
-        editButton = makeBarButton("editButton", [weak](Button&) {
+        editButton = addEditBarButton([weak] {
             if (auto s = weak.lock()) s->editTableView();
         });
-        navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editButton));
     }
     navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named(kind_.titleImage)));
 

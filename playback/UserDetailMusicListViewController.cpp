@@ -82,10 +82,9 @@ void UserDetailMusicListViewController::viewDidLoad() {
     view()->setFrame(app);
 
     if (!isFromWeixin_) {
-        editButton = makeBarButton("editButton", [weak](Button&) {
+        editButton = addEditBarButton([weak] {
             if (auto s = weak.lock()) s->editTableView();
         });
-        navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editButton));
     }
     navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_MVListDetail")));
 

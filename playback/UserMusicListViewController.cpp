@@ -51,10 +51,9 @@ void UserMusicListViewController::viewDidLoad() {
     view()->setFrame(app);
     navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_MyMVList")));
     if (!isFromWeixin_) {
-        editButton = makeBarButton("editButton", [weak](Button&) {
+        editButton = addEditBarButton([weak] {
             if (auto s = weak.lock()) s->editTableView();
         });
-        navigationItem()->setRightBarButtonItem(BarButtonItem::withCustomView(editButton));
     }
 
     theTableView = std::make_shared<TableView>(Rect{0, 0, width, height - 44}, TableViewStyle::Plain);

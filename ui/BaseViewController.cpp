@@ -11,6 +11,8 @@
 #include "ui/RimCustomTabBar.h"
 #include "ui/ScreenHooks.h"
 #include "uikit/Application.h"
+#include "uikit/BarButtonItem.h"
+#include "uikit/NavigationItem.h"
 #include "uikit/Screen.h"
 
 namespace {
@@ -125,5 +127,11 @@ std::shared_ptr<KRMUIButton> BaseViewController::makeBarButton(const std::string
     button->configureForBackButtonWithTitle("", std::move(action), uikit::Image::named(image),
                                             uikit::Image::named(image + "_Sel"));
     button->sizeToFit();
+    return button;
+}
+
+std::shared_ptr<KRMUIButton> BaseViewController::addEditBarButton(std::function<void()> toggle) {
+    auto button = makeBarButton("editButton", [toggle = std::move(toggle)](uikit::Button&) { toggle(); });
+    navigationItem()->setRightBarButtonItem(uikit::BarButtonItem::withCustomView(button));
     return button;
 }

@@ -61,6 +61,9 @@ public:
     // `image` and `image`_Sel, sized to fit. Bind the action to a weak owner.
     static std::shared_ptr<KRMUIButton> makeBarButton(const std::string& image,
                                                       std::function<void(uikit::Button&)> action);
+    // The edit button of a list screen, put on the right of its bar; `toggle`
+    // runs on each tap (bind it to a weak owner).
+    std::shared_ptr<KRMUIButton> addEditBarButton(std::function<void()> toggle);
 
     const std::shared_ptr<DealErrorView>& dealErrorView() const { return dealErrorView_; }
     const std::shared_ptr<uikit::ImageView>& shadowView() const { return shadowView_; }
