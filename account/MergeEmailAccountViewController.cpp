@@ -115,9 +115,12 @@ void MergeEmailAccountViewController::bindRequestSuccess(const base::Value& repl
     }
     const base::Value success = reply["success"];
     int status = success.intValue("bindResultStatus");
-    // A binding without a token to log in with is no binding: storing it would
-    // log the user out without a word. The record stays as it was.
-    if (status == 1 && !LoginViewController::isUsableLogin(reply)) status = 0;
+    // A binding without a token to log in with, or without the merged user, is
+    // no binding: storing it would log the user out without a word, or empty
+    // the account's rows for good. The record stays as it was.
+    const base::Value user = success["user"];
+    if (status == 1 && (!LoginViewController::isUsableLogin(reply) || !user.isDict() || user.longLongValue("uid") < 1))
+        status = 0;
     if (status == 1) {
         auto info = UserAccountInfo::getInstance();
         info->storeDataWithLoginDict(success);
