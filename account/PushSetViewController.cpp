@@ -204,6 +204,8 @@ bool PushSetViewController::checkForm() const {
 
 void PushSetViewController::editTableView() {
     if (!checkForm() || beginTime_.empty() || endTime_.empty()) return;
+    // A new save, with its own resends: nothing a visit left behind counts.
+    retryCount = 0;
     disableRightButton();
     showLoadingView();
     submitFormToAction();

@@ -25,7 +25,7 @@ public:
     static constexpr const char* kPath = "apns/setting.json";
     static constexpr const char* kSavedText = "设置成功!";
     static constexpr const char* kNoNetworkText = "访问失败,你的网络好像不给力";
-    // Resends after failed transfers, shared by every visit.
+    // Resends of the save in progress after failed transfers; each save starts at 0.
     static int retryCount;
 
     PushSetViewController() = default;

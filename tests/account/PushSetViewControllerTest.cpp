@@ -299,6 +299,32 @@ TEST_F(PushSetViewControllerTest, FailuresStoreNothingAndKeepThePendingChoices) 
     EXPECT_EQ(switches(screen), "1100") << "the pending choices stay";
 }
 
+// Each save has its own three resends: a visit left while a save was being
+// resent leaves nothing counted for the next visit's save.
+TEST_F(PushSetViewControllerTest, EachSaveHasItsOwnResendsAlsoAfterAVisitLeftWhileResending) {
+    harness.service().setFault(kPath, Fault::drop());
+    auto screen = open();
+    flip(screen, 3);
+    flip(screen, 3);  // back as it was: no record, so the back button and a save of the defaults
+    ASSERT_EQ(leftButton(screen), "return");
+    ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
+    ASSERT_TRUE(harness.waitForServiceRequests(kPath, 2)) << "the save and its first resend";
+    ASSERT_LT(sent(kPath), 4u);
+    ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));
+    harness.advance(1);
+    ASSERT_EQ(nav->topViewController(), root) << "left while resending";
+    screen.reset();
+    settle();
+    harness.service().clearRequests();
+
+    auto again = open();
+    flip(again, 3);
+    save(again);
+    EXPECT_EQ(sent(kPath), 4u) << "once and three resends";
+    EXPECT_TRUE(showing(PushSetViewController::kNoNetworkText)) << shown();
+    EXPECT_TRUE(PushControl::storedPushInfo().isNull());
+}
+
 TEST_F(PushSetViewControllerTest, AStoredRecordThatCannotBeReadOrHoldsOddHoursIsHandledLeniently) {
     struct Case {
         const char* name;
