@@ -182,6 +182,8 @@ void LogoutViewController::mergeButtonClick() {
 }
 
 void LogoutViewController::logoutButtonClick() {
+    // A new logout, with its own resends: nothing an earlier page left counts.
+    retryCount = 0;
     if (!DataRequest::isLogin()) {
         completeLogout();
         return;

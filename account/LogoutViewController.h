@@ -32,7 +32,7 @@ public:
     ~LogoutViewController() override;
     std::string className() const override { return "LogoutViewController"; }
 
-    // Transport failures of the logout retried so far, shared by every account page.
+    // Transport failures of the logout in progress retried so far; each tap starts at 0.
     static unsigned retryCount;
 
     std::shared_ptr<KRMUIButton> logoutButton;

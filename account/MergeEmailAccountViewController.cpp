@@ -50,7 +50,7 @@ void MergeEmailAccountViewController::addSubviews() {
 
     const uikit::Rect confirm{37, 116 + 34 + 10, 246, 50};
     confirmButton =
-        AccountForm::formButton("Confirm", confirm, weakCall(&MergeEmailAccountViewController::confirmButtonClick));
+        AccountForm::formButton("Confirm", confirm, weakCall(&MergeEmailAccountViewController::confirmButtonTapped));
     confirmButton->setEnabled(false);
     root->addSubview(confirmButton);
 
@@ -68,6 +68,12 @@ void MergeEmailAccountViewController::addSubviews() {
 
     keyboardObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         uikit::kKeyboardWillHideNotification, weakCall(&MergeEmailAccountViewController::keyboardWillHide));
+}
+
+void MergeEmailAccountViewController::confirmButtonTapped() {
+    // A new binding, with its own resends: nothing an earlier screen left counts.
+    retryCount = 0;
+    confirmButtonClick();
 }
 
 void MergeEmailAccountViewController::confirmButtonClick() {
@@ -159,7 +165,7 @@ void MergeEmailAccountViewController::inputFinish(uikit::TextField& field) {
     if (field.tag() == kEmailTag)
         loginPWDField_->textField()->becomeFirstResponder();
     else if (field.tag() == kPasswordTag)
-        confirmButtonClick();
+        confirmButtonTapped();
 }
 
 void MergeEmailAccountViewController::keyboardWillHide(const base::Notification& note) {

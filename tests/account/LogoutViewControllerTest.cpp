@@ -428,4 +428,19 @@ TEST_F(LogoutViewControllerTest, AFailedLogoutLeavesTheUserLoggedIn) {
     EXPECT_EQ(tabs->selectedIndex(), 4u);
 }
 
+// Each logout has its own three resends: a page left while its logout was
+// being resent leaves nothing counted for the next page's logout.
+TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhileResending) {
+    ASSERT_TRUE(logIn("13012345678", "secret123"));
+    const std::function<std::shared_ptr<LogoutViewController>()> visit = [this] {
+        openMoreTab();
+        auto page = openPage();
+        if (page) tap(page->logoutButton);
+        return page;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/logout.json", visit), 4u) << "once and three resends";
+    EXPECT_TRUE(showing(LogoutViewController::kNoNetworkText)) << shown();
+    EXPECT_TRUE(DataRequest::isLogin());
+}
+
 }  // namespace

@@ -262,4 +262,22 @@ TEST_F(MergeEmailAccountViewControllerTest, AServerErrorKeepsTheScreenAndResends
     EXPECT_EQ(sent("account/bind_email.json"), 1u);
 }
 
+// Each binding has its own three resends: a screen left while its binding was
+// being resent leaves nothing counted for the next one.
+TEST_F(MergeEmailAccountViewControllerTest, EachBindingHasItsOwnResendsAlsoAfterAScreenLeftWhileResending) {
+    const std::function<std::shared_ptr<MergeEmailAccountViewController>()> visit = [this] {
+        auto binding = openBinding();
+        if (!binding) return binding;
+        binding->emailField()->textField()->setText("site@krm.test");
+        binding->loginPWDField()->textField()->setText("site5678");
+        binding->confirmButton->setEnabled(true);
+        tap(binding->confirmButton);
+        return binding;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/bind_email.json", visit), 4u)
+        << "once and three resends";
+    EXPECT_TRUE(showing(MergeEmailAccountViewController::kNoNetworkText)) << shown();
+    EXPECT_EQ(UserAccountInfo::getInstance()->getUserType(), 1);
+}
+
 }  // namespace
