@@ -100,6 +100,15 @@ void PushSetViewController::readStoredSettings() {
     endTime_ = PushSetUITableView::storedHour(record, PushControl::kEndTimeKey);
 }
 
+base::Value PushSetViewController::pendingRecord() const {
+    return base::Value::dict({{PushControl::kHomePageAllowKey, pushEnableHomePage_},
+                              {PushControl::kQChartAllowKey, pushEnableQchart_},
+                              {PushControl::kMvAllowKey, pushEnableMV_},
+                              {PushControl::kMvListAllowKey, pushEnableMVList_},
+                              {PushControl::kBeginTimeKey, beginTime_},
+                              {PushControl::kEndTimeKey, endTime_}});
+}
+
 bool* PushSetViewController::changeMark(int kind) {
     switch (kind) {
         case 1: return &firstChanged_;
@@ -206,6 +215,7 @@ void PushSetViewController::editTableView() {
     if (!checkForm() || beginTime_.empty() || endTime_.empty()) return;
     // A new save, with its own resends: nothing a visit left behind counts.
     retryCount = 0;
+    sending_ = pendingRecord();
     disableRightButton();
     showLoadingView();
     submitFormToAction();
@@ -218,13 +228,13 @@ void PushSetViewController::submitFormToAction() {
         hideLoadingView();
         return;
     }
-    auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
-    const base::Value params = base::Value::dict({{"start_hour", beginTime_},
-                                                  {"end_hour", endTime_},
-                                                  {"allow_frontpage", flag(pushEnableHomePage_)},
-                                                  {"allow_qchart", flag(pushEnableQchart_)},
-                                                  {"allow_video", flag(pushEnableMV_)},
-                                                  {"allow_playlist", flag(pushEnableMVList_)},
+    auto flag = [this](const char* key) { return std::string(sending_.boolValue(key) ? "true" : "false"); };
+    const base::Value params = base::Value::dict({{"start_hour", sending_.stringValue(PushControl::kBeginTimeKey)},
+                                                  {"end_hour", sending_.stringValue(PushControl::kEndTimeKey)},
+                                                  {"allow_frontpage", flag(PushControl::kHomePageAllowKey)},
+                                                  {"allow_qchart", flag(PushControl::kQChartAllowKey)},
+                                                  {"allow_video", flag(PushControl::kMvAllowKey)},
+                                                  {"allow_playlist", flag(PushControl::kMvListAllowKey)},
                                                   {"device_token", deviceToken}});
     const std::string spec = ShareConfig::apiBase() + kPath + "#POST#" + (DataRequest::isLogin() ? "TOKEN" : "");
     auto self = selfAs<PushSetViewController>();
@@ -241,12 +251,11 @@ void PushSetViewController::requestSuccess(const base::Value& reply) {
         return;
     }
     showBackButton();
-    PushControl::storePushInfo(base::Value::dict({{PushControl::kHomePageAllowKey, pushEnableHomePage_},
-                                                  {PushControl::kQChartAllowKey, pushEnableQchart_},
-                                                  {PushControl::kMvAllowKey, pushEnableMV_},
-                                                  {PushControl::kMvListAllowKey, pushEnableMVList_},
-                                                  {PushControl::kBeginTimeKey, beginTime_},
-                                                  {PushControl::kEndTimeKey, endTime_}}));
+    // What the service now holds is what was sent, even if cancel reset the
+    // screen meanwhile: that is stored, and the screen shows it.
+    PushControl::storePushInfo(sending_);
+    readStoredSettings();
+    if (theTableView_) theTableView_->reloadData();
     if (auto label = pushSetUITableView_ ? pushSetUITableView_->timeLabel() : nullptr)
         label->setText(PushSetUITableView::periodText(beginTime_, endTime_));
     KRMUIAlertView::showTip(kSavedText);

@@ -2,7 +2,8 @@
 // The push settings screen: the reception period and the four channel
 // switches. Changes are pending until the finish button sends them to the
 // service with the device token ("apns/setting.json"); only an accepted save
-// stores them in "PUSH_INFO", which the push handler applies. While a change
+// stores them in "PUSH_INFO", which the push handler applies: what it sent,
+// also when cancel was tapped while it was on its way. While a change
 // differs from what is stored the left button cancels (back to the stored
 // settings) instead of going back. A record that cannot be read counts as
 // none: the screen shows the defaults (8 to 22, every channel on) and saves.
@@ -67,6 +68,8 @@ public:
 private:
     // The pending state from the stored settings (the defaults without a readable record).
     void readStoredSettings();
+    // The pending state as "PUSH_INFO" holds it.
+    base::Value pendingRecord() const;
     void showCancelButton();
     void showBackButton();
     bool* changeMark(int kind);
@@ -76,6 +79,9 @@ private:
     std::string beginTime_ = "8", endTime_ = "22";
     bool firstChanged_ = false, qChartChanged_ = false, mvChanged_ = false, mvListChanged_ = false;
     bool showsCancel_ = false;
+    // The settings of the save in progress, as sent (and sent again): what a
+    // success stores, whatever the pending state has become meanwhile.
+    base::Value sending_;
     std::unique_ptr<DataRequest> dataRequest_;
     std::shared_ptr<PushSetUITableView> pushSetUITableView_;
     std::shared_ptr<uikit::TableView> theTableView_;

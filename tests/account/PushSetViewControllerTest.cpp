@@ -11,6 +11,8 @@
 #include "base/Device.h"
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
+#include "net/NetError.h"
+#include "net/Request.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/KRMUISwitch.h"
 #include "uikit/ActionSheet.h"
@@ -297,6 +299,53 @@ TEST_F(PushSetViewControllerTest, FailuresStoreNothingAndKeepThePendingChoices) 
     EXPECT_FALSE(screen->loadingView() && screen->loadingView()->isVisibleOnScreen());
     EXPECT_FALSE(screen->finishButton()->isEnabled());
     EXPECT_EQ(switches(screen), "1100") << "the pending choices stay";
+}
+
+// Cancel tapped while a save is on its way (the loading view leaves the bar
+// tappable) does not part the phone from the service: the save's success
+// stores what it sent and shows it, also when the save was resent meanwhile.
+TEST_F(PushSetViewControllerTest, ASaveCancelledOnItsWayStoresAndShowsWhatItSent) {
+    for (const bool resent : {false, true}) {
+        SCOPED_TRACE(resent ? "failed once and resent" : "answered");
+        restart();
+        harness.service().clearRequests();
+        storeRecord(record(true, true, true, true, "8", "22"));
+        auto screen = open();
+        flip(screen, 3);
+        choose(screen, Night);
+        ASSERT_EQ(leftButton(screen), "CancelBtn");
+        harness.service().setFault(kPath, Fault::hold());
+        ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
+        ASSERT_TRUE(harness.waitForServiceRequests(kPath, 1));
+        ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));  // the cancel button
+        harness.advance(0.1);
+        EXPECT_EQ(switches(screen), "1111") << "cancel shows the stored settings";
+        if (resent) {
+            auto failed = net::Request::create(krmtest::Harness::url(krmtest::kApiHost, kPath));
+            failed->failWithoutSending({net::ConnectionFailure, "connection dropped"});
+            ASSERT_TRUE(harness.waitFor(failed));
+            screen->requestError(failed);
+            ASSERT_TRUE(harness.waitForServiceRequests(kPath, 2));
+        }
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        settle();
+        harness.advance(0.1);
+
+        EXPECT_EQ(sentForm(last(kPath)), "22-8 true true false true") << "a resend sends what the save sent";
+        ASSERT_TRUE(showing(PushSetViewController::kSavedText)) << shown();
+        EXPECT_TRUE(PushControl::storedPushInfo().isEqual(record(true, true, false, true, "22", "8")))
+            << PushControl::storedPushInfo().toJSON();
+        const auto onService = harness.service().userStore().pushSettings(kDeviceToken);
+        ASSERT_TRUE(onService);
+        EXPECT_EQ(onService->stringValue("allow_video"), "false");
+        EXPECT_EQ(onService->stringValue("start_hour"), "22");
+        EXPECT_EQ(switches(screen), "1101") << "the screen shows what is stored";
+        EXPECT_EQ(periodLabel(screen), "夜间");
+        EXPECT_EQ(leftButton(screen), "return");
+        EXPECT_FALSE(screen->finishButton()->isEnabled());
+        harness.advance(3);
+    }
 }
 
 // Each save has its own three resends: a visit left while a save was being
