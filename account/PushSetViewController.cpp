@@ -23,16 +23,6 @@ namespace {
 // An hour as the comparisons read it: text that is no number counts as 0.
 int hourValue(const std::string& hour) { return base::Value(hour).intValue(); }
 
-const char* allowKey(int kind) {
-    switch (kind) {
-        case 1: return PushControl::kHomePageAllowKey;
-        case 2: return PushControl::kQChartAllowKey;
-        case 3: return PushControl::kMvAllowKey;
-        case 4: return PushControl::kMvListAllowKey;
-        default: return "";
-    }
-}
-
 void setLeftButtonLook(KRMUIButton& button, const std::string& normal, const std::string& highlighted) {
     auto image = uikit::Image::named(normal);
     auto pressed = uikit::Image::named(highlighted);
@@ -85,19 +75,13 @@ void PushSetViewController::viewWillAppear(bool animated) {
 }
 
 void PushSetViewController::readStoredSettings() {
-    const base::Value record = PushControl::storedPushInfo();
-    if (!record.isDict()) {
-        pushEnableHomePage_ = pushEnableQchart_ = pushEnableMV_ = pushEnableMVList_ = true;
-        beginTime_ = "8";
-        endTime_ = "22";
-        return;
-    }
-    pushEnableHomePage_ = record.boolValue(PushControl::kHomePageAllowKey);
-    pushEnableQchart_ = record.boolValue(PushControl::kQChartAllowKey);
-    pushEnableMV_ = record.boolValue(PushControl::kMvAllowKey);
-    pushEnableMVList_ = record.boolValue(PushControl::kMvListAllowKey);
-    beginTime_ = PushSetUITableView::storedHour(record, PushControl::kBeginTimeKey);
-    endTime_ = PushSetUITableView::storedHour(record, PushControl::kEndTimeKey);
+    const PushControl::PushInfo info = PushControl::pushInfo();
+    pushEnableHomePage_ = info.homePage;
+    pushEnableQchart_ = info.qchart;
+    pushEnableMV_ = info.mv;
+    pushEnableMVList_ = info.mvList;
+    beginTime_ = std::to_string(info.beginHour);
+    endTime_ = std::to_string(info.endHour);
 }
 
 base::Value PushSetViewController::pendingRecord() const {
@@ -167,14 +151,12 @@ void PushSetViewController::pickerValueChange(uikit::PickerView&, const base::Va
 
 bool PushSetViewController::checkIsChanged(int kind, bool value, const std::string& beginTime,
                                            const std::string& endTime) {
-    const base::Value record = PushControl::storedPushInfo();
+    const PushControl::PushInfo stored = PushControl::pushInfo();
     bool changed = false;
     if (kind < 1) {
-        changed = record.isDict() ? record.intValue(PushControl::kBeginTimeKey) != hourValue(beginTime) ||
-                                        record.intValue(PushControl::kEndTimeKey) != hourValue(endTime)
-                                  : hourValue(beginTime) != 8 || hourValue(endTime) != 22;
+        changed = stored.beginHour != hourValue(beginTime) || stored.endHour != hourValue(endTime);
     } else if (bool* mark = changeMark(kind)) {
-        *mark = record.isDict() ? record.boolValue(allowKey(kind)) != value : !value;
+        *mark = stored.channel(kind) != value;
         changed = *mark;
     }
     if (changed) {
@@ -201,14 +183,11 @@ void PushSetViewController::disableRightButton() {
 }
 
 bool PushSetViewController::checkForm() const {
-    const base::Value record = PushControl::storedPushInfo();
-    if (!record.isDict()) return true;
-    return record.boolValue(PushControl::kHomePageAllowKey) != pushEnableHomePage_ ||
-           record.boolValue(PushControl::kQChartAllowKey) != pushEnableQchart_ ||
-           record.boolValue(PushControl::kMvAllowKey) != pushEnableMV_ ||
-           record.boolValue(PushControl::kMvListAllowKey) != pushEnableMVList_ ||
-           record.intValue(PushControl::kBeginTimeKey) != hourValue(beginTime_) ||
-           record.intValue(PushControl::kEndTimeKey) != hourValue(endTime_);
+    const PushControl::PushInfo stored = PushControl::pushInfo();
+    if (!stored.stored) return true;
+    return stored.homePage != pushEnableHomePage_ || stored.qchart != pushEnableQchart_ ||
+           stored.mv != pushEnableMV_ || stored.mvList != pushEnableMVList_ ||
+           stored.beginHour != hourValue(beginTime_) || stored.endHour != hourValue(endTime_);
 }
 
 void PushSetViewController::editTableView() {

@@ -5,8 +5,10 @@
 // stores them in "PUSH_INFO", which the push handler applies: what it sent,
 // also when cancel was tapped while it was on its way. While a change
 // differs from what is stored the left button cancels (back to the stored
-// settings) instead of going back. A record that cannot be read counts as
-// none: the screen shows the defaults (8 to 22, every channel on) and saves.
+// settings) instead of going back. The stored settings are read as the
+// handler reads them (PushControl::pushInfo): a missing or unreadable entry
+// shows its default; a record that cannot be read counts as none: the screen
+// shows the defaults (8 to 22, every channel on) and saves.
 
 #include <memory>
 #include <string>

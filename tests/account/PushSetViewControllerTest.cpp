@@ -386,8 +386,8 @@ TEST_F(PushSetViewControllerTest, AStoredRecordThatCannotBeReadOrHoldsOddHoursIs
         {"not a dictionary", Value::data(base::KeyedArchive::archive(Value::array())), true, "8:00 : 22:00"},
         {"hour as text", Value::data(base::KeyedArchive::archive(record(true, true, true, true, "eight", "22"))), true,
          "全天"},
-        {"no hours", Value::data(base::KeyedArchive::archive(Value::dict({{PushControl::kMvAllowKey, true}}))), false,
-         ""},
+        {"no hours", Value::data(base::KeyedArchive::archive(Value::dict({{PushControl::kMvAllowKey, true}}))), true,
+         "8:00 : 22:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +403,50 @@ TEST_F(PushSetViewControllerTest, AStoredRecordThatCannotBeReadOrHoldsOddHoursIs
         if (!c.sends) continue;
         EXPECT_TRUE(showing(PushSetViewController::kSavedText)) << shown();
         EXPECT_FALSE(PushControl::storedPushInfo().boolValue(PushControl::kMvAllowKey)) << "saved over";
+    }
+}
+
+// The screen shows the stored settings as the push handler applies them: a
+// switch whose entry is missing or unreadable is on for both, and a period
+// without its hours is 8 to 22 for both.
+TEST_F(PushSetViewControllerTest, TheScreenShowsWhatThePushHandlerApplies) {
+    auto withChart = [](const Value& chart) {
+        Value r = record(true, true, true, true, "22", "8");
+        if (chart.isNull()) r.remove(PushControl::kQChartAllowKey);
+        else r.set(PushControl::kQChartAllowKey, chart);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        Value stored;
+        const char* switches;
+        const char* label;
+        bool handledAtNoon;
+        bool handledAtEleven;  // 23:00
+    } cases[] = {
+        {"chart entry missing", withChart(Value()), "1111", "夜间", false, true},
+        {"chart entry a list", withChart(Value::array()), "1111", "夜间", false, true},
+        {"chart entry a dictionary", withChart(Value::dict()), "1111", "夜间", false, true},
+        {"chart off as text", withChart(Value("0")), "1011", "夜间", false, false},
+        {"chart off", withChart(Value(false)), "1011", "夜间", false, false},
+        {"no hours, no chart entry", Value::dict({{PushControl::kMvAllowKey, false}}), "1101", "8:00 : 22:00", true,
+         false},
+    };
+    auto handler = PushControl::initWithDelegate(std::weak_ptr<PushDelegate>());
+    const Value notification = Value::dict({{"dataType", "qchart"}, {"data", Value::dict({{"area", "ML"}})}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        storeRecord(c.stored);
+        auto screen = open();
+        EXPECT_EQ(switches(screen), c.switches);
+        EXPECT_EQ(periodLabel(screen), c.label);
+        for (const auto& [hour, handled] : {std::pair{12, c.handledAtNoon}, std::pair{23, c.handledAtEleven}}) {
+            defaults().removeObjectForKey("PUSH_DATA_QCHART");
+            ASSERT_TRUE(base::Device::current().setLocalTime(hour, 0));
+            handler->pushWithDictionary(notification);
+            EXPECT_EQ(defaults().exists("PUSH_DATA_QCHART"), handled) << hour << ":00";
+        }
     }
 }
 
