@@ -52,6 +52,11 @@ public:
 
     void cacelRequest();
 
+    // Whether the reply to the last send says that the login it carried has
+    // ended (error 20314 on a request with the token): the client has then
+    // deleted the login on the device.
+    bool endedLogin(const base::Value& reply) const;
+
     // The transfer of the last send (null before the first); its parameters.
     const std::shared_ptr<net::Request>& req() const { return req_; }
     const base::Value& reqParam() const { return reqParam_; }
