@@ -358,6 +358,26 @@ TEST_F(DownloadsScreenTest, DeletingARunningRowStopsItRemovesBothFilesAndTheList
     EXPECT_EQ(screen->editButton->imageForState(ControlState::Normal)->name(), "editButton");
 }
 
+TEST_F(DownloadsScreenTest, DeletingTheLastRowInEditModeEndsEditModeAndTheWayBackOpens) {
+    makeFile(100001, 1000);
+    download(100001, DownVideo::Finished, at(8, 0), at(9, 0));
+    open();
+    ASSERT_TRUE(Finger::tap(screen->editButton));
+    ASSERT_TRUE(screen->theTableView->isEditing());
+    EXPECT_FALSE(screen->backButton()->isEnabled());
+
+    ASSERT_TRUE(screen->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+    harness.advance(0.3);
+    EXPECT_TRUE(titles().empty());
+    EXPECT_FALSE(fs::exists(finished(100001)));
+    EXPECT_FALSE(screen->theTableView->isEditing()) << "no row left to edit";
+    EXPECT_EQ(screen->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+    EXPECT_FALSE(screen->editButton->isEnabled());
+    ASSERT_TRUE(Finger::tap(screen->backButton()));
+    harness.advance(1);
+    EXPECT_NE(nav->topViewController(), screen) << "back leads out";
+}
+
 TEST_F(DownloadsScreenTest, AFinishedRowPlaysItsFileOfflineOrOffersToDownloadItAgainFromNothing) {
     const long long big = 4'294'967'296;  // above 2,147,483,647
     auto video = store().initManagedObjectByEntityNameAs<VideoInfo>(VideoInfo::kEntityName);

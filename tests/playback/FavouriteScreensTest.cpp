@@ -353,6 +353,10 @@ TEST_F(FavouriteScreensTest, DeletingTheLastFavouriteShowsTheEmptyList) {
         EXPECT_EQ(page->nodataView->iconView()->image()->name(), "FavoritesButton");
         EXPECT_FALSE(page->editButton->isEnabled());
         EXPECT_EQ(page->tableViewControl->totalCount, 0u);
+        EXPECT_FALSE(page->theTableView->isEditing()) << "no row left to edit";
+        EXPECT_EQ(page->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+        EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->enabled());
+        EXPECT_TRUE(page->tableViewControl->pullViewsShown()) << "back with the next rows";
         nav->popViewControllerAnimated(false);
     }
 }

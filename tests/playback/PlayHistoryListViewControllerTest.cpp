@@ -241,6 +241,37 @@ TEST_F(PlayHistoryTest, DeleteAllAsksFirstAndThenDeletesEveryEntryButNotTheDownl
     EXPECT_EQ(download->downVideo()->videoRef(), 1);
 }
 
+TEST_F(PlayHistoryTest, DeleteAllEmptiesTheWholeStoreAndTheButtonStaysTheDeleteAllButton) {
+    // A store of an earlier version holds more than the hundred shown: all
+    // the play records go, as the question says.
+    for (int i = 1; i <= 120; ++i)
+        played(base::Value::dict({{"id", 200000 + i}, {"title", "MV " + std::to_string(i)}}), 1000.0 + i, false);
+    store().saveData();
+    open();
+    ASSERT_EQ(titles().size(), 100u);
+    Finger::tap(screen->deleteAllButton);
+    Finger::tap(ScreenReader::viewWithImage("Alert_Sure_Red"));
+    harness.advance(1);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(mvRecords(), 0);
+    EXPECT_TRUE(titles().empty());
+    EXPECT_EQ(screen->deleteAllButton->imageForState(ControlState::Normal)->name(), "delAll");
+    EXPECT_EQ(screen->deleteAllButton->imageForState(ControlState::Highlighted)->name(), "delAll_Sel");
+    EXPECT_FALSE(screen->deleteAllButton->isEnabled());
+
+    // Played again: the same button, and it asks to delete all.
+    played(mv(100001), 3000);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    harness.advance(0.5);
+    nav->popViewControllerAnimated(false);
+    harness.advance(0.5);
+    ASSERT_EQ(titles().size(), 1u);
+    EXPECT_TRUE(screen->deleteAllButton->isEnabled());
+    EXPECT_EQ(screen->deleteAllButton->imageForState(ControlState::Normal)->name(), "delAll");
+    Finger::tap(screen->deleteAllButton);
+    EXPECT_NE(ScreenReader::screenTextJoined().find("您确定要删除所有的播放记录?"), std::string::npos);
+}
+
 TEST_F(PlayHistoryTest, InWeChatModeNothingCanBeDeleted) {
     played(mv(100001), 100);
     open(true);
