@@ -68,6 +68,15 @@ void CoreDataTableViewController::holdFetchedRecords(const store::FetchedResults
     reheldInBatch_ = true;
 }
 
+void CoreDataTableViewController::forgetRows() {
+    dataAry.clear();
+    records_.clear();
+    holdsRecords_ = false;
+    totalCount = 0;
+    refreshState = 0;
+    if (auto& table = theTableView()) table->reloadData();
+}
+
 void CoreDataTableViewController::tableViewSucessRequest(const base::Value& success) {
     if (!success.has("error")) {
         holdsRecords_ = false;

@@ -73,6 +73,10 @@ public:
     // The rows held become these records (a screen does this after its first fetch).
     void setRecords(std::vector<std::shared_ptr<store::ManagedObject>> records);
 
+    // The rows held go (another login's, say): none held, no total, the table
+    // reloaded.
+    void forgetRows();
+
     // A server reply: the rows held are dictionaries again.
     using TableViewControl::tableViewSucessRequest;
     void tableViewSucessRequest(const base::Value& success) override;
