@@ -149,6 +149,27 @@ TEST_F(PlayHistoryTest, AnEntryPlaysAtOnceUnlessARouteChangeEmptiedItsAddressesT
     EXPECT_EQ(PlayHistoryListViewController::retryCount(), 0);
 }
 
+TEST_F(PlayHistoryTest, AnEntryRefilledByItsFetchShowsAndHandsOnTheMvAsFetched) {
+    base::Value old = mv(100002);
+    old.set("title", "旧的标题");
+    played(old, 200);
+    ShareConfig::clearNotFreeFlowData();
+    open();
+    ASSERT_EQ(cell(0)->videoTitleLabel->text(), "旧的标题");
+
+    thumb(0);  // emptied addresses: fetched first, then played
+    ASSERT_TRUE(waitFor([&] { return player() != nullptr; }));
+    screen->dismissModalViewControllerAnimated(false);
+    harness.advance(1);
+    const std::string title = mv(100002).stringValue("title");
+    EXPECT_EQ(titles(), std::vector<std::string>{title});
+    EXPECT_EQ(cell(0)->videoTitleLabel->text(), title);
+    // What the row's add-to-澜单 button hands on.
+    const base::Value handed = screen->cellControl->dataAry[0];
+    EXPECT_EQ(handed.stringValue("title"), title);
+    EXPECT_EQ(handed.stringValue("url"), mv(100002).stringValue("url"));
+}
+
 TEST_F(PlayHistoryTest, AFetchIsSentFourTimesAtMostAndAnAnswerForADeletedEntryPlaysNothing) {
     auto entry = played(mv(100003), 100);
     ShareConfig::clearNotFreeFlowData();
