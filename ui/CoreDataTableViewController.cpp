@@ -159,7 +159,9 @@ void CoreDataTableViewController::showEditState(long count) {
 
 // ---- Editing ----
 
-std::optional<bool> CoreDataTableViewController::canEditRowAtIndexPath(TableView&, const IndexPath&) { return isEdit; }
+std::optional<bool> CoreDataTableViewController::canEditRowAtIndexPath(TableView& table, const IndexPath&) {
+    return isEdit && (!deletesOnlyWhileEditing || table.isEditing());
+}
 
 std::optional<TableViewCellEditingStyle> CoreDataTableViewController::editingStyleForRowAtIndexPath(TableView&,
                                                                                                    const IndexPath&) {

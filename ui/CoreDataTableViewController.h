@@ -63,6 +63,9 @@ public:
     void setFetchedResultsController(const std::shared_ptr<store::FetchedResultsController>& controller);
     bool isEdit = false;
     bool isCanMove = false;
+    // Rows may be deleted only while the table is in edit mode (the downloads
+    // screen: no delete by a swipe outside it).
+    bool deletesOnlyWhileEditing = false;
     std::shared_ptr<EditTableViewDelegate> editTableViewDelegate() const { return editDelegate_.lock(); }
     void setEditTableViewDelegate(const std::shared_ptr<EditTableViewDelegate>& d) { editDelegate_ = d; }
 
