@@ -63,6 +63,16 @@ void FavouriteListScreen::viewWillAppear(bool animated) {
     requestData();
 }
 
+void FavouriteListScreen::loginChanged() {
+    isPull = false;
+    scheduled_.cancel("cachedList");
+    // A page under way was asked with the former token. An upload or a
+    // delete under way is the user's own write: it is left to finish.
+    pages_->drop();
+    tableViewControl->forgetRows();
+    rowsChanged();
+}
+
 void FavouriteListScreen::viewWillDisappear(bool animated) {
     PushedListScreen<UserDetailBaseViewController>::viewWillDisappear(animated);
     // Rows come from the server only: no store controller reports to this list.
@@ -73,6 +83,11 @@ void FavouriteListScreen::viewWillDisappear(bool animated) {
 void FavouriteListScreen::refreshViewData() { requestData(); }
 
 void FavouriteListScreen::requestData() {
+    // Nobody's favourites to ask for.
+    if (!DataRequest::isLogin()) {
+        hideLoadingView();
+        return;
+    }
     if (SynchroFlags::needsUpload(kind_.flag))
         synchroData();
     else

@@ -147,6 +147,9 @@ protected:
     void sendDelete(const base::Value& row);
     // Leaves edit mode; the footer returns only while there are more pages.
     void endEditing();
+    // The favourites shown were another login's: forgotten, and listed again
+    // at this appearance for the login there is now (none: the list stays empty).
+    void loginChanged() override;
 
     const Kind& kind_;
 

@@ -94,6 +94,15 @@ void UserMusicListViewController::viewWillAppear(bool animated) {
     requestData();
 }
 
+void UserMusicListViewController::loginChanged() {
+    isPull = false;
+    // A list under way was asked with the former token; a delete under way is
+    // the user's own write and is left to finish.
+    pages_->drop();
+    tableViewControl->forgetRows();
+    resizeTable();
+}
+
 void UserMusicListViewController::viewWillDisappear(bool animated) {
     UserDetailBaseViewController::viewWillDisappear(animated);
     if (tableViewControl) tableViewControl->setFetchedResultsController(nullptr);
@@ -108,6 +117,11 @@ void UserMusicListViewController::clickBackButton(Button&) {
 // ---- The list ----
 
 void UserMusicListViewController::requestData() {
+    // Nobody's 澜单 to ask for.
+    if (!DataRequest::isLogin()) {
+        hideLoadingView();
+        return;
+    }
     if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
         synchroData();
         return;

@@ -114,6 +114,11 @@ public:
     void tableViewCommitEditingTableViewStyle(uikit::TableView& table, uikit::TableViewCellEditingStyle style,
                                               const uikit::IndexPath& ip) override;
 
+protected:
+    // The 澜单 shown were another login's: forgotten, and listed again at
+    // this appearance for the login there is now (none: the list stays empty).
+    void loginChanged() override;
+
 private:
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     void sendList(const ListPageRequest& request);

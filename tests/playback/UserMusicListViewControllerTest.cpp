@@ -116,6 +116,19 @@ TEST_F(OwnPlaylistsTest, DeletingTakesTheRowAwayAndTheLastLeavesTheEmptyView) {
     EXPECT_EQ(rows(), 0u);
     EXPECT_EQ(emptyViews(), 1u);
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->enabled());
+    // No row left to edit: edit mode ends, and the way back with it.
+    EXPECT_FALSE(screen->theTableView->isEditing());
+    EXPECT_EQ(screen->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+    ASSERT_TRUE(screen->backButton()->isEnabled());
+    // A 澜单 made elsewhere: the pull-down is back with the row.
+    makeOwn("三", {});
+    screen->reloadHeadRefresh();
+    settle();
+    EXPECT_EQ(titles(), std::vector<std::string>{"三"});
+    EXPECT_TRUE(screen->tableViewControl->headRefreshHeaderView()->superview());
+    Finger::tap(screen->backButton());
+    harness.advance(1);
+    EXPECT_EQ(nav->topViewController(), library);
 }
 
 TEST_F(OwnPlaylistsTest, ADeleteRefusedShowsTheServersMessageAndSwitchesEditing) {
