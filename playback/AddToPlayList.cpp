@@ -8,7 +8,7 @@
 #include "core/ShareMemCache.h"
 #include "net/FormEncoding.h"
 #include "playback/SynchroFlags.h"
-#include "playback/SynchroPayload.h"
+#include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/AlertInputRules.h"
 #include "ui/CueAlertView.h"
@@ -114,15 +114,24 @@ void AddToPlayList::requestData() {
 
 void AddToPlayList::synchroData() {
     showHud("同步数据中");
-    const std::string data = SynchroPayload::playlistData();
-    if (data.empty()) {
-        SynchroFlags::clear(SynchroFlags::kUserPlaylist);
-        showHud("加载中");
-        refreshQueryPlayList();
-        return;
-    }
-    send(kUploadPath, "POST", base::Value::dict({{"playlistData", data}}), &AddToPlayList::requestSuccessSynchro,
-         &AddToPlayList::requestErrorSynchro);
+    // The process's one upload of the device's 澜单, whichever host asks: joined, never sent twice.
+    if (waitingForUpload_) return;
+    waitingForUpload_ = true;
+    std::weak_ptr<AddToPlayList> weak = weak_from_this();
+    SynchroUpload::start(SynchroFlags::kUserPlaylist, [weak](const SynchroUpload::Result& result) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->waitingForUpload_ = false;
+        switch (result.outcome) {
+            case SynchroUpload::Result::Outcome::Nothing:
+                self->showHud("加载中");
+                self->refreshQueryPlayList();
+                break;
+            case SynchroUpload::Result::Outcome::Done:
+            case SynchroUpload::Result::Outcome::ServerError: self->requestSuccessSynchro(result.reply); break;
+            case SynchroUpload::Result::Outcome::TransferFailed: self->requestErrorSynchro(result.failed); break;
+        }
+    });
 }
 
 void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
@@ -131,7 +140,6 @@ void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
         showServerError(reply);  // the flag stays: the next run uploads again
         return;
     }
-    SynchroFlags::clear(SynchroFlags::kUserPlaylist);
     showHud("加载中");
     refreshQueryPlayList();
 }

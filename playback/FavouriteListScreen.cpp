@@ -4,6 +4,7 @@
 #include "core/ShareConfig.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
+#include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/KRMUIButton.h"
 #include "uikit/BarButtonItem.h"
@@ -87,26 +88,28 @@ void FavouriteListScreen::synchroData() {
 }
 
 void FavouriteListScreen::refreshSynchroData() {
-    // Read anew for every send: the local rows are the truth until the server took them.
-    const std::string ids = localIds();
-    if (ids.empty()) {
-        SynchroFlags::clear(kind_.flag);
-        showLoadingView();
-        refreshNewestData();
-        return;
-    }
+    // The process's one upload of the kind: joined, never sent twice.
+    if (uploading_) return;
     scheduled_.cancel("cachedList");
     dropRequestInFlight();
     uploading_ = true;
+    const unsigned wait = ++uploadWait_;
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kind_.uploadPath + "#POST#TOKEN", base::Value::dict({{"ids", ids}}),
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
-        },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
-        });
+    SynchroUpload::start(kind_.flag, [weak, wait](const SynchroUpload::Result& result) {
+        auto self = weak.lock();
+        // Not waited for any more: a page or a delete took the screen's place.
+        if (!self || !self->uploading_ || self->uploadWait_ != wait) return;
+        switch (result.outcome) {
+            case SynchroUpload::Result::Outcome::Nothing:
+                self->uploading_ = false;
+                self->showLoadingView();
+                self->refreshNewestData();
+                break;
+            case SynchroUpload::Result::Outcome::Done:
+            case SynchroUpload::Result::Outcome::ServerError: self->requestSuccessSynchro(result.reply); break;
+            case SynchroUpload::Result::Outcome::TransferFailed: self->requestErrorSynchro(result.failed); break;
+        }
+    });
 }
 
 void FavouriteListScreen::requestSuccessSynchro(const base::Value& reply) {
@@ -120,7 +123,6 @@ void FavouriteListScreen::requestSuccessSynchro(const base::Value& reply) {
         showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
-    SynchroFlags::clear(kind_.flag);
     showLoadingView();
     refreshNewestData();
 }
@@ -197,6 +199,7 @@ void FavouriteListScreen::sendPage(const ListPageRequest& request) {
 void FavouriteListScreen::dropRequestInFlight() {
     if (deleting_ || uploading_) {
         deleting_.reset();
+        // The upload itself goes on: only the screen stops waiting for it.
         uploading_ = false;
         dataRequest->cacelRequest();
         hideLoadingView();

@@ -6,7 +6,7 @@
 #include "core/ShareConfig.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
-#include "playback/SynchroPayload.h"
+#include "playback/SynchroUpload.h"
 #include "playback/UserDetailMusicListViewController.h"
 #include "playback/UserVideoListTableViewCell.h"
 #include "ui/AlertErrorObj.h"
@@ -118,28 +118,24 @@ void UserMusicListViewController::requestData() {
 
 void UserMusicListViewController::synchroData() {
     showLoadingView(std::string(kUploadingText));
-    const std::string data = SynchroPayload::playlistData();
-    if (data.empty()) {
-        SynchroFlags::clear(SynchroFlags::kUserPlaylist);
-        showLoadingView();
-        refreshNewestData();
-        return;
-    }
-    sendUpload(data);
-}
-
-void UserMusicListViewController::sendUpload(const std::string& playlistData) {
-    pages_->drop();  // the one client
+    // The process's one upload of the device's 澜单: joined, never sent twice.
+    if (waitingForUpload_) return;
+    waitingForUpload_ = true;
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kUploadPath + "#POST#TOKEN",
-        base::Value::dict({{"playlistData", playlistData}}),
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
-        },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
-        });
+    SynchroUpload::start(SynchroFlags::kUserPlaylist, [weak](const SynchroUpload::Result& result) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->waitingForUpload_ = false;
+        switch (result.outcome) {
+            case SynchroUpload::Result::Outcome::Nothing:
+                self->showLoadingView();
+                self->refreshNewestData();
+                break;
+            case SynchroUpload::Result::Outcome::Done:
+            case SynchroUpload::Result::Outcome::ServerError: self->requestSuccessSynchro(result.reply); break;
+            case SynchroUpload::Result::Outcome::TransferFailed: self->requestErrorSynchro(result.failed); break;
+        }
+    });
 }
 
 void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply) {
@@ -150,7 +146,6 @@ void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply
         showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
-    SynchroFlags::clear(SynchroFlags::kUserPlaylist);
     showLoadingView();
     refreshNewestData();
 }
@@ -159,8 +154,7 @@ void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net:
     int& retries = retryCount();
     if (retries < kResends) {
         ++retries;
-        // The rows as they are now: nothing local changes, so the same upload.
-        sendUpload(SynchroPayload::playlistData());
+        synchroData();
         return;
     }
     hideLoadingView();

@@ -1,0 +1,64 @@
+#pragma once
+// The one-time uploads of what an earlier version kept in the local store:
+// the favourite MVs ("FAVMV"), the favourite 澜单 ("FAVPLAYLIST") and the
+// user's own 澜单 ("USERPLAYLIST"), each under its flag of "SYNCHRO_DICT"
+// (SynchroFlags). Every screen or action that needs one (the favourite
+// screens, the own 澜单 list, the add-to-澜单 action on any tab) goes through
+// here, and only this piece clears the flags.
+//
+//  - One upload of a kind is on the wire in the whole process: whoever asks
+//    while it runs waits for that same answer. The request belongs to this
+//    piece, not to a screen, so a screen that leaves does not drop an upload
+//    the server may already have taken; its answer still clears the flag.
+//  - The local rows are read anew for each send.
+//  - Nothing in an upload lets the service tell a repeat. Favourites are sets
+//    and go up again as they are; an own 澜单 sent twice is made twice. So
+//    after a failure that may have reached the service (a failed transfer, or
+//    a reply that cannot be read) the user's own 澜单 are listed
+//    ("playlist/me.json", size 0) before the next send, and only the local
+//    澜单 not among them (same title, same MVs) go up. With all of them there
+//    the flag clears without a send.
+//  - Resending after a failure is the caller's choice: each has its own rule.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/Value.h"
+
+namespace net {
+class Request;
+}
+
+class SynchroUpload {
+public:
+    struct Result {
+        enum class Outcome {
+            Nothing,         // no local rows: the flag cleared without a request
+            Done,            // the server holds them all: the flag is cleared
+            ServerError,     // `reply` holds the server's error; the flag stays
+            TransferFailed,  // `failed` is the failed transfer; the flag stays
+        };
+        Outcome outcome = Outcome::Nothing;
+        base::Value reply;
+        std::shared_ptr<net::Request> failed;
+    };
+    using Callback = std::function<void(const Result&)>;
+
+    static constexpr const char* kFavMvPath = "video/favorites/create_batch.json";
+    static constexpr const char* kFavPlaylistPath = "playlist/favorites/create_batch.json";
+    static constexpr const char* kUserPlaylistPath = "playlist/create_batch.json";
+    static constexpr const char* kOwnListPath = "playlist/me.json";
+    static constexpr const char* kShowPath = "playlist/show.json";
+
+    // Uploads the local rows of the flag's kind (SynchroFlags::kFavMv,
+    // kFavPlaylist or kUserPlaylist), or waits for its upload on the wire.
+    // `done` is called once when it ends, before this returns when there is
+    // nothing to upload (the flag is NO, or no local rows). It is kept until
+    // then: bind the caller weakly.
+    static void start(const std::string& flag, Callback done);
+    // Whether the flag's upload is on the wire.
+    static bool running(const std::string& flag);
+
+    static void resetForTests();
+};
