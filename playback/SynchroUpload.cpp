@@ -1,7 +1,9 @@
 #include "playback/SynchroUpload.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/SharedState.h"
@@ -29,7 +31,9 @@ std::vector<long long> sortedIds(const base::Value& ids, const char* key) {
 
 class Upload : public std::enable_shared_from_this<Upload> {
 public:
-    Upload(std::string flag, const char* path) : flag_(std::move(flag)), path_(path) {}
+    Upload(std::string flag, const char* path) : flag_(std::move(flag)), path_(path) {
+        client_.setTimeout(SynchroUpload::kTimeout);
+    }
 
     bool running() const { return running_; }
 
@@ -98,11 +102,14 @@ private:
         finish({Outcome::TransferFailed, base::Value(), transfer});
     }
 
-    // ---- After a failure that may have reached the service: what is there already ----
+    // ---- After a failure that may have reached the service: what it holds already ----
+    //
+    // A local 澜单 is there when one of the user's own 澜单 has its title and
+    // its MVs, less those the service no longer has (it leaves them out).
 
-    struct Listed {
-        std::string title;
+    struct Held {
         long long id = 0;
+        std::string title;
         size_t count = 0;
         std::vector<long long> mvs;  // sorted; read from its page when count > 0
     };
@@ -118,29 +125,29 @@ private:
             return;
         }
         listReply_ = reply;
-        listed_.clear();
+        held_.clear();
         for (const auto& entry : reply.dictValue("success").arrayValue("playLists").items()) {
             if (!entry.isDict()) continue;
-            Listed one{entry.stringValue("title"), entry.longLongValue("id"),
-                       static_cast<size_t>(std::max(0LL, entry.longLongValue("videoCount"))), {}};
-            // Only a 澜单 of a local one's title and MV count can be that one.
+            Held one{entry.longLongValue("id"), entry.stringValue("title"),
+                     static_cast<size_t>(std::max(0LL, entry.longLongValue("videoCount"))), {}};
+            // Only one of a local 澜单's title and no more MVs can be that one.
             const bool candidate = std::any_of(local_.items().begin(), local_.items().end(), [&](const base::Value& l) {
-                return l.stringValue("title") == one.title && l.arrayValue("vids").size() == one.count;
+                return l.stringValue("title") == one.title && one.count <= l.arrayValue("vids").size();
             });
-            if (candidate) listed_.push_back(std::move(one));
+            if (candidate) held_.push_back(std::move(one));
         }
         next_ = 0;
         showNext();
     }
 
     void showNext() {
-        while (next_ < listed_.size() && listed_[next_].count == 0) ++next_;
-        if (next_ == listed_.size()) {
-            sendMissing();
+        while (next_ < held_.size() && held_[next_].count == 0) ++next_;
+        if (next_ == held_.size()) {
+            askAboutLeftOut();
             return;
         }
         request(ShareConfig::contentBase() + SynchroUpload::kShowPath + "#GET#",
-                base::Value::dict({{"id", listed_[next_].id}}), &Upload::shown);
+                base::Value::dict({{"id", held_[next_].id}}), &Upload::shown);
     }
 
     void shown(const base::Value& reply) {
@@ -148,23 +155,74 @@ private:
             finish({Outcome::ServerError, reply, nullptr});
             return;
         }
-        listed_[next_].mvs = sortedIds(reply.dictValue("success").arrayValue("videos"), "id");
+        held_[next_].mvs = sortedIds(reply.dictValue("success").arrayValue("videos"), "id");
         ++next_;
         showNext();
     }
 
-    void sendMissing() {
-        std::vector<bool> taken(listed_.size(), false);
-        base::Value missing = base::Value::array();
+    // The MVs a local 澜单 holds beyond one of its title: left out by the
+    // service if it no longer has them ("video/show.json" answers so).
+    // None when the held one has an MV the local one lacks.
+    static std::optional<std::vector<long long>> leftOut(const std::vector<long long>& local, const Held& held) {
+        if (!std::includes(local.begin(), local.end(), held.mvs.begin(), held.mvs.end())) return std::nullopt;
+        std::vector<long long> extra;
+        std::set_difference(local.begin(), local.end(), held.mvs.begin(), held.mvs.end(), std::back_inserter(extra));
+        return extra;
+    }
+
+    void askAboutLeftOut() {
+        questions_.clear();
+        gone_.clear();
         for (const auto& l : local_.items()) {
             const std::vector<long long> mvs = sortedIds(l.arrayValue("vids"), nullptr);
-            bool there = false;
-            for (size_t i = 0; i < listed_.size() && !there; ++i) {
-                if (taken[i] || listed_[i].title != l.stringValue("title") || listed_[i].mvs != mvs) continue;
-                taken[i] = there = true;
+            for (const auto& held : held_) {
+                if (held.title != l.stringValue("title")) continue;
+                for (long long id : leftOut(mvs, held).value_or(std::vector<long long>{}))
+                    if (std::find(questions_.begin(), questions_.end(), id) == questions_.end()) questions_.push_back(id);
             }
-            if (!there) missing.append(l);
         }
+        askNext();
+    }
+
+    void askNext() {
+        if (questions_.empty()) {
+            sendMissing();
+            return;
+        }
+        request(ShareConfig::contentBase() + SynchroUpload::kMvShowPath + "#GET#",
+                base::Value::dict({{"id", questions_.back()}}), &Upload::answered);
+    }
+
+    void answered(const base::Value& reply) {
+        if (refused(reply) && reply.longLongValue("error_code") != SynchroUpload::kMvGoneCode) {
+            finish({Outcome::ServerError, reply, nullptr});
+            return;
+        }
+        if (refused(reply)) gone_.push_back(questions_.back());
+        questions_.pop_back();
+        askNext();
+    }
+
+    void sendMissing() {
+        auto gone = [&](long long id) { return std::find(gone_.begin(), gone_.end(), id) != gone_.end(); };
+        std::vector<bool> taken(held_.size(), false);
+        std::vector<bool> found(local_.size(), false);
+        // Copies with every MV first, then those the service left MVs out of.
+        for (bool exact : {true, false}) {
+            for (size_t li = 0; li < local_.size(); ++li) {
+                const base::Value& l = local_[li];
+                const std::vector<long long> mvs = sortedIds(l.arrayValue("vids"), nullptr);
+                for (size_t i = 0; i < held_.size() && !found[li]; ++i) {
+                    if (taken[i] || held_[i].title != l.stringValue("title")) continue;
+                    const auto extra = leftOut(mvs, held_[i]);
+                    if (!extra || (exact ? !extra->empty() : !std::all_of(extra->begin(), extra->end(), gone))) continue;
+                    taken[i] = found[li] = true;
+                }
+            }
+        }
+        base::Value missing = base::Value::array();
+        for (size_t li = 0; li < local_.size(); ++li)
+            if (!found[li]) missing.append(local_[li]);
         mayBeThere_ = false;  // known again
         if (missing.size() == 0) {
             SynchroFlags::clear(flag_);
@@ -194,8 +252,9 @@ private:
     // The ids text (favourites) or the 澜单 (own) of the upload under way.
     base::Value local_;
     base::Value listReply_;
-    std::vector<Listed> listed_;
+    std::vector<Held> held_;
     size_t next_ = 0;
+    std::vector<long long> questions_, gone_;
 };
 
 std::map<std::string, std::shared_ptr<Upload>>& uploads() {

@@ -16,8 +16,9 @@
 //    after a failure that may have reached the service (a failed transfer, or
 //    a reply that cannot be read) the user's own 澜单 are listed
 //    ("playlist/me.json", size 0) before the next send, and only the local
-//    澜单 not among them (same title, same MVs) go up. With all of them there
-//    the flag clears without a send.
+//    澜单 not among them (same title, same MVs but those the service no longer
+//    has and leaves out) go up. With all of them there the flag clears
+//    without a send.
 //  - Resending after a failure is the caller's choice: each has its own rule.
 
 #include <functional>
@@ -45,11 +46,19 @@ public:
     };
     using Callback = std::function<void(const Result&)>;
 
+    // A batch of all a device kept may keep the service busy a while, and an
+    // answer given up on cannot tell made from not made: the upload waits
+    // longer than other calls for its next byte.
+    static constexpr double kTimeout = 30;
+
     static constexpr const char* kFavMvPath = "video/favorites/create_batch.json";
     static constexpr const char* kFavPlaylistPath = "playlist/favorites/create_batch.json";
     static constexpr const char* kUserPlaylistPath = "playlist/create_batch.json";
     static constexpr const char* kOwnListPath = "playlist/me.json";
     static constexpr const char* kShowPath = "playlist/show.json";
+    static constexpr const char* kMvShowPath = "video/show.json";
+    // "video/show.json" of an MV the service no longer has.
+    static constexpr long long kMvGoneCode = 20404;
 
     // Uploads the local rows of the flag's kind (SynchroFlags::kFavMv,
     // kFavPlaylist or kUserPlaylist), or waits for its upload on the wire.

@@ -83,9 +83,9 @@ public:
         return v && v->superview() && !v->isHidden();
     }
     // The user's own 澜单 on the server, each with its MVs in order, in no particular order.
-    Listed serverPlaylists() {
+    Listed serverPlaylists(long long uid = kUser) {
         Listed out;
-        for (const auto& own : harness.service().userStore().ownPlaylists(kUser)) out.emplace_back(own.title, own.videoIds);
+        for (const auto& own : harness.service().userStore().ownPlaylists(uid)) out.emplace_back(own.title, own.videoIds);
         return sorted(out);
     }
     static Listed sorted(Listed lists) {
@@ -205,29 +205,48 @@ TEST_F(SynchroUploadTest, AFavouriteUploadIsSentOnceWhileScreensComeAndGo) {
 }
 
 TEST_F(SynchroUploadTest, AfterALostReplyTheListsResendsAskWhatTheServerHoldsAndSendNoCopy) {
-    // The batch is made and its reply dropped: the list's resend finds both
-    // old 澜单 there and sends nothing; the list shows each once.
-    setFlags(true);
-    keepOldPlaylists();
+    // The batch is made and its reply dropped: the list's resend finds every
+    // old 澜单 there, also one the service made without an MV it no longer
+    // has, and sends nothing; the list shows each once.
+    struct Case {
+        const char* what;
+        long long uid;
+        std::function<void()> keep;  // beside those kept before
+        Listed made;
+    } cases[] = {
+        {"as kept", kUser, [] { keepOldPlaylists(); },
+         {{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}}},
+        {"one holding an MV gone from the service", kOtherUser,
+         [] { legacy::ownPlaylist("又一个", 300, {100002, kUnknownMv, 100001}); },
+         {{"又一个", {100002, 100001}}, {"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}}},
+    };
     const char* upload = SynchroUpload::kUserPlaylistPath;
-    harness.service().setFault(upload, Fault::drop().once());
-    auto list = push<UserMusicListViewController>(nav);
-    ASSERT_TRUE(waitFor([&] { return rowsOf(list) == 2 && uploadIdle(); }));
-    harness.advance(2);
-    EXPECT_EQ(requests(upload), 1u);
-    EXPECT_EQ(serverPlaylists(), sorted({{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}}));
-    const auto asked = harness.service().requests(SynchroUpload::kOwnListPath);
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.front().field("size"), "0");
-    EXPECT_FALSE(asked.front().field("access_token").empty());
-    EXPECT_FALSE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist));
-    EXPECT_FALSE(errorViewShown(list));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        login(c.uid);
+        ShareMemCache::resetForTests();
+        setFlags(true);
+        c.keep();
+        const size_t before = requests(upload);
+        harness.service().setFault(upload, Fault::drop().once());
+        auto list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return rowsOf(list) == c.made.size() && uploadIdle(); }));
+        harness.advance(2);
+        EXPECT_EQ(requests(upload), before + 1);
+        EXPECT_EQ(serverPlaylists(c.uid), sorted(c.made));
+        const auto asked = harness.service().lastRequest(SynchroUpload::kOwnListPath);
+        EXPECT_EQ(asked.field("size"), "0");
+        EXPECT_FALSE(asked.field("access_token").empty());
+        EXPECT_FALSE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist));
+        EXPECT_FALSE(errorViewShown(list));
 
-    // A later visit lists only.
-    nav->popToRootViewControllerAnimated(false);
-    list = push<UserMusicListViewController>(nav);
-    ASSERT_TRUE(waitFor([&] { return rowsOf(list) == 2; }));
-    EXPECT_EQ(requests(upload), 1u);
+        // A later visit lists only.
+        nav->popToRootViewControllerAnimated(false);
+        list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return rowsOf(list) == c.made.size(); }));
+        EXPECT_EQ(requests(upload), before + 1);
+        nav->popToRootViewControllerAnimated(false);
+    }
 }
 
 TEST_F(SynchroUploadTest, AfterAnAnswerThatCannotBeReadOnlyTheMissingPlaylistsGoUp) {
