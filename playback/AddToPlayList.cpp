@@ -117,24 +117,18 @@ void AddToPlayList::synchroData() {
     // The process's one upload of the device's 澜单, whichever host asks: joined, never sent twice.
     if (waitingForUpload_) return;
     waitingForUpload_ = true;
-    std::weak_ptr<AddToPlayList> weak = weak_from_this();
-    SynchroUpload::start(SynchroFlags::kUserPlaylist, [weak](const SynchroUpload::Result& result) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->waitingForUpload_ = false;
-        switch (result.outcome) {
-            case SynchroUpload::Result::Outcome::Nothing:
-                self->showHud("加载中");
-                self->refreshQueryPlayList();
-                break;
-            case SynchroUpload::Result::Outcome::Done:
-            case SynchroUpload::Result::Outcome::ServerError: self->requestSuccessSynchro(result.reply); break;
-            case SynchroUpload::Result::Outcome::TransferFailed: self->requestErrorSynchro(result.failed); break;
-        }
-    });
+    SynchroUpload::start(SynchroFlags::kUserPlaylist, weak_from_this(), &AddToPlayList::nothingToUpload,
+                         &AddToPlayList::requestSuccessSynchro, &AddToPlayList::requestErrorSynchro);
+}
+
+void AddToPlayList::nothingToUpload() {
+    waitingForUpload_ = false;
+    showHud("加载中");
+    refreshQueryPlayList();
 }
 
 void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
+    waitingForUpload_ = false;
     hideHud();
     if (reply.has("error")) {
         showServerError(reply);  // the flag stays: the next run uploads again
@@ -145,6 +139,7 @@ void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
 }
 
 void AddToPlayList::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    waitingForUpload_ = false;
     hideHud();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
 }

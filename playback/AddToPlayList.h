@@ -84,6 +84,7 @@ private:
     bool addButtonToActionSheet();
     void requestData();
     void synchroData();
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshQueryPlayList();

@@ -93,23 +93,14 @@ void FavouriteListScreen::refreshSynchroData() {
     scheduled_.cancel("cachedList");
     dropRequestInFlight();
     uploading_ = true;
-    const unsigned wait = ++uploadWait_;
-    std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
-    SynchroUpload::start(kind_.flag, [weak, wait](const SynchroUpload::Result& result) {
-        auto self = weak.lock();
-        // Not waited for any more: a page or a delete took the screen's place.
-        if (!self || !self->uploading_ || self->uploadWait_ != wait) return;
-        switch (result.outcome) {
-            case SynchroUpload::Result::Outcome::Nothing:
-                self->uploading_ = false;
-                self->showLoadingView();
-                self->refreshNewestData();
-                break;
-            case SynchroUpload::Result::Outcome::Done:
-            case SynchroUpload::Result::Outcome::ServerError: self->requestSuccessSynchro(result.reply); break;
-            case SynchroUpload::Result::Outcome::TransferFailed: self->requestErrorSynchro(result.failed); break;
-        }
-    });
+    SynchroUpload::start(kind_.flag, std::weak_ptr(selfAs<FavouriteListScreen>()), &FavouriteListScreen::nothingToUpload,
+                         &FavouriteListScreen::requestSuccessSynchro, &FavouriteListScreen::requestErrorSynchro);
+}
+
+void FavouriteListScreen::nothingToUpload() {
+    uploading_ = false;
+    showLoadingView();
+    refreshNewestData();
 }
 
 void FavouriteListScreen::requestSuccessSynchro(const base::Value& reply) {
@@ -197,10 +188,9 @@ void FavouriteListScreen::sendPage(const ListPageRequest& request) {
 }
 
 void FavouriteListScreen::dropRequestInFlight() {
-    if (deleting_ || uploading_) {
+    // The upload is not the screen's to drop: its answer still comes.
+    if (deleting_) {
         deleting_.reset();
-        // The upload itself goes on: only the screen stops waiting for it.
-        uploading_ = false;
         dataRequest->cacelRequest();
         hideLoadingView();
     }

@@ -84,6 +84,8 @@ public:
     void requestData();
     void synchroData();
     void refreshSynchroData();
+    // No local favourites (any more): the flag is cleared, the list follows.
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
 
@@ -150,16 +152,14 @@ protected:
 
 private:
     void sendPage(const ListPageRequest& request);
-    // Drops what the client has under way: a page (its pull ends), the upload or a delete.
+    // Drops what the client has under way: a page (its pull ends) or a delete.
     void dropRequestInFlight();
     void showEditButton(const std::string& image);
 
     std::unique_ptr<ListPageFlow> pages_;
-    // The row whose delete is on the wire; waiting for the kind's upload (the
-    // wait's number, so that an answer to an earlier wait is not taken).
+    // The row whose delete is on the wire; waiting for the kind's upload.
     std::optional<base::Value> deleting_;
     bool uploading_ = false;
-    unsigned uploadWait_ = 0;
     // The cached list was to be shown while the upload or a delete ran.
     bool refreshPending_ = false;
     base::Scheduled scheduled_;

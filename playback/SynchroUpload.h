@@ -66,6 +66,25 @@ public:
     // nothing to upload (the flag is NO, or no local rows). It is kept until
     // then: bind the caller weakly.
     static void start(const std::string& flag, Callback done);
+    // The same, answered as an upload of the host's own would be: `nothing`
+    // without local rows, `answered` with the server's reply (an error, or
+    // the flag cleared), `failed` with the failed transfer; none once the host
+    // is gone.
+    template <class Host>
+    static void start(const std::string& flag, std::weak_ptr<Host> host, void (Host::*nothing)(),
+                      void (Host::*answered)(const base::Value&),
+                      void (Host::*failed)(const std::shared_ptr<net::Request>&)) {
+        start(flag, [host, nothing, answered, failed](const Result& result) {
+            auto self = host.lock();
+            if (!self) return;
+            switch (result.outcome) {
+                case Result::Outcome::Nothing: ((*self).*nothing)(); break;
+                case Result::Outcome::Done:
+                case Result::Outcome::ServerError: ((*self).*answered)(result.reply); break;
+                case Result::Outcome::TransferFailed: ((*self).*failed)(result.failed); break;
+            }
+        });
+    }
     // Whether the flag's upload is on the wire.
     static bool running(const std::string& flag);
 

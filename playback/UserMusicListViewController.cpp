@@ -121,24 +121,19 @@ void UserMusicListViewController::synchroData() {
     // The process's one upload of the device's 澜单: joined, never sent twice.
     if (waitingForUpload_) return;
     waitingForUpload_ = true;
-    std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
-    SynchroUpload::start(SynchroFlags::kUserPlaylist, [weak](const SynchroUpload::Result& result) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->waitingForUpload_ = false;
-        switch (result.outcome) {
-            case SynchroUpload::Result::Outcome::Nothing:
-                self->showLoadingView();
-                self->refreshNewestData();
-                break;
-            case SynchroUpload::Result::Outcome::Done:
-            case SynchroUpload::Result::Outcome::ServerError: self->requestSuccessSynchro(result.reply); break;
-            case SynchroUpload::Result::Outcome::TransferFailed: self->requestErrorSynchro(result.failed); break;
-        }
-    });
+    SynchroUpload::start(SynchroFlags::kUserPlaylist, std::weak_ptr(selfAs<UserMusicListViewController>()),
+                         &UserMusicListViewController::nothingToUpload, &UserMusicListViewController::requestSuccessSynchro,
+                         &UserMusicListViewController::requestErrorSynchro);
+}
+
+void UserMusicListViewController::nothingToUpload() {
+    waitingForUpload_ = false;
+    showLoadingView();
+    refreshNewestData();
 }
 
 void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply) {
+    waitingForUpload_ = false;
     retryCount() = 0;
     hideLoadingView();
     if (reply.has("error") || reply["success"].isNull()) {
@@ -151,6 +146,7 @@ void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply
 }
 
 void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    waitingForUpload_ = false;
     int& retries = retryCount();
     if (retries < kResends) {
         ++retries;

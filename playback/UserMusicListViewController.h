@@ -88,6 +88,8 @@ public:
     void requestData();
     // The one-time upload of the playlists an earlier version kept on the device.
     void synchroData();
+    // No local 澜单 (any more): the flag is cleared, the list follows.
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshDataTable();
