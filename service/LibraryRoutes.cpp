@@ -2,9 +2,9 @@
 // deleted one by one, and taken over in a batch from a device's local
 // store), and the user's own 澜单 (listed, created alone or in a batch, and
 // given MVs). Every change is all or nothing: a request with one bad item is
-// an error reply and changes nothing. The one exception are the batches a
-// device sends of what it kept: an MV or 澜单 the catalogue no longer knows
-// is skipped and named in the reply, so that it cannot block the rest.
+// an error reply and changes nothing. The batches a device sends of what it
+// kept bend this once: an MV or 澜单 the catalogue no longer knows is skipped
+// and named in the reply, so that it cannot block the rest.
 
 #include <algorithm>
 #include <cctype>
