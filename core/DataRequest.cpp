@@ -282,7 +282,7 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     auto request = net::Request::create(badUrl ? "invalid-url:" + url : url);
     req_ = request;
     request->setMethod(spec.method);
-    request->setTimeout(10);
+    request->setTimeout(timeout_);
     // A redirect could carry the form, token included, elsewhere.
     request->setFollowRedirectsToOtherHosts(false);
     request->setAcceptCompressed(true);

@@ -9,7 +9,9 @@
 // "refreshUserPlayList" instead.
 //
 // On the first load while the "USERPLAYLIST" upload flag is set, the
-// playlists an earlier version kept on the device go up first, once.
+// playlists an earlier version kept on the device go up first, once: the
+// screen waits for the process's one upload (SynchroUpload), which outlives
+// it.
 //
 // One resend counter serves the screen class's list, upload and delete
 // requests together and lives as long as the process; the list's failures
@@ -40,7 +42,6 @@ public:
     static constexpr const char* kRefreshNotification = AddToPlayList::kRefreshUserPlayList;
     static constexpr const char* kListPath = "playlist/me.json";
     static constexpr const char* kDeletePath = "playlist/delete.json";
-    static constexpr const char* kUploadPath = "playlist/create_batch.json";
     static constexpr const char* kUploadingText = "同步数据中";
     static constexpr const char* kCellIdentifier = "UserPlayListVideo";
     static constexpr const char* kDeletingText = "删除澜单中";
@@ -87,6 +88,8 @@ public:
     void requestData();
     // The one-time upload of the playlists an earlier version kept on the device.
     void synchroData();
+    // No local 澜单 (any more): the flag is cleared, the list follows.
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshDataTable();
@@ -123,7 +126,6 @@ private:
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     void sendList(const ListPageRequest& request);
     void sendDelete(const base::Value& playlist);
-    void sendUpload(const std::string& playlistData);
     void resizeTable();
     void showEditButton(const std::string& image);
 
@@ -131,5 +133,7 @@ private:
     std::unique_ptr<ListPageFlow> pages_;
     // The playlist whose deletion is on the wire.
     std::optional<base::Value> deleting_;
+    // Waiting for the process's upload of the device's 澜单.
+    bool waitingForUpload_ = false;
     base::NotificationCenter::ObserverToken refreshObserver_;
 };

@@ -162,9 +162,14 @@ TEST_F(FavouriteScreensTest, LocalFavouritesGoUpOnceOldestFirstAndTheListFollows
         SCOPED_TRACE(c.kind);
         setFlags(true);
         c.seed();
+        // Held, so that the reply cannot come before the label is read.
+        harness.service().setFault(c.upload, Fault::hold());
         if (std::string(c.kind) == "MVs") open<FavMVViewController>(kTester);
         else open<FavMVListViewController>(kTester);
+        ASSERT_TRUE(harness.waitForServiceRequests(c.upload, 1));
         EXPECT_EQ(page->loadingView()->labelText(), "同步数据中");
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
         const size_t total = std::string(c.kind) == "MVs" ? 3 : 2;
         ASSERT_TRUE(waitRows(total));
         ASSERT_EQ(sent(c.upload), 1u);

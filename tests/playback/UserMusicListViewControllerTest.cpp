@@ -6,6 +6,7 @@
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
 #include "playback/SynchroFlags.h"
+#include "playback/SynchroUpload.h"
 #include "playback/UserVideoListTableViewCell.h"
 #include "support/LegacyRows.h"
 #include "service/Fault.h"
@@ -25,7 +26,7 @@ protected:
         settle();
     }
     void settle() {
-        waitFor([&] { return !busy(screen->dataRequest.get()); });
+        waitFor([&] { return !busy(screen->dataRequest.get()) && !SynchroUpload::running(SynchroFlags::kUserPlaylist); });
         harness.advance(1.5);
     }
     size_t lists() { return requests(UserMusicListViewController::kListPath); }
@@ -230,7 +231,7 @@ TEST_F(OwnPlaylistsTest, TheDevicesOwnPlaylistsGoUpOnceBeforeTheList) {
             base::Value::data(base::KeyedArchive::archive(base::Value::dict({{SynchroFlags::kUserPlaylist, yes}}))));
     };
     auto flag = [] { return SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist); };
-    const char* upload = UserMusicListViewController::kUploadPath;
+    const char* upload = SynchroUpload::kUserPlaylistPath;
 
     // Nothing kept on the device: the flag is cleared without a request.
     setFlag(true);
