@@ -29,8 +29,11 @@ TEST_F(OfflineDeviceShellTest, WithoutANetworkAPullAPasswordChangeAndAFavouriteF
     passGuide();
     run({"wait 1.5", "login 13012345678 secret123", "tab MV", "wait 1"});
 
-    // The MV list: a pull says the list's own words and asks nothing; on Wi-Fi it reloads.
+    // The MV list, its second page shown: a pull says the list's own words and
+    // asks nothing; on Wi-Fi it reloads.
+    run({"more", "wait 1.5"});
     const size_t lists = sent("video/list.json");
+    ASSERT_EQ(lists, 2u);
     std::string pulled = run({"net none", "pull", "wait 0.5"});
     EXPECT_TRUE(shows(pulled, "网络无连接,请刷新重试!")) << pulled;
     EXPECT_EQ(sent("video/list.json"), lists);
