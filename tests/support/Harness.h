@@ -12,9 +12,10 @@
 //    host the product addresses on port 80 and 443 routed to it through the
 //    connect-to table (so URLs keep the real hosts and the Host header names
 //    them), the stand-in's test CA trusted, and any connection that would
-//    leave loopback refused; like the phone's, every transfer fails at once
-//    while the device reports no network (keepServiceReachableOffline()); the stand-in's wall clock starts at the run
-//    loop's, so the times it hands out compare with the client's;
+//    leave loopback refused; as on the phone, every transfer fails at once
+//    while the device reports no network (keepServiceReachableOffline());
+//    the stand-in's wall clock starts at the run loop's, so the times it
+//    hands out compare with the client's;
 //  - helpers that wait for network work by running the loop, never by sleeping.
 //
 //   TEST_F(HarnessTest, Something) {
