@@ -276,7 +276,8 @@ bool pull(Shell& sh, bool down) {
     auto frame = sv->frame();
     uikit::Point c = uikit::Finger::screenCenterOf(sv);
     if (down) {
-        // Drag from the top of the list down, past the refresh header's trigger.
+        // Scroll to the top, then drag down past the refresh header's trigger.
+        sv->setContentOffset({sv->contentOffset().x, 0}, false);
         uikit::Point from{c.x, c.y - frame.size.height / 4};
         uikit::Finger::drag(from, {from.x, from.y + 120}, 0.3, 12);
         return true;
@@ -436,7 +437,7 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string& a) { return selectTab(sh, a); }},
         {"back", "back", "the back button of the screen, else a pop", A::None,
          [](Shell& sh, const std::string&) { return back(sh); }},
-        {"pull", "pull", "pulls the list down (refresh)", A::None,
+        {"pull", "pull", "pulls down at the top of the list (refresh)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, true); }},
         {"more", "more", "pulls up at the end of the list (next page)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, false); }},

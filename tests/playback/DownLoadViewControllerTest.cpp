@@ -232,6 +232,8 @@ TEST_F(DownloadsScreenTest, ARunningRowPausesAtOnceWhenTappedAndResumesFromItsPa
     const auto onDisk = fs::file_size(partial(501));
 
     // Without a network the row stays paused and nothing is asked.
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     tap(0);
     EXPECT_TRUE(shows("无网络连接,无法下载"));
@@ -426,6 +428,8 @@ TEST_F(DownloadsScreenTest, AFinishedRowPlaysItsFileOfflineOrOffersToDownloadItA
     EXPECT_EQ(screen->downVolumeLabel->text().rfind("2 首MV共 0.00 M", 0), 0u) << screen->downVolumeLabel->text();
 
     // Off the network the file plays.
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     tap(0);
     auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(presented());
