@@ -442,8 +442,8 @@ void ShareUtil::engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value
 void ShareUtil::engineRequestDidFail(sdk::SinaWeiboEngine&, const sdk::SocialError& error) {
     hideLoadingView();
     TraceLog::log().logWithFormat("errorCode %d", error.code);
-    if (!error.hasUserInfo()) return;
-    const int code = error.userInfo.intValue("error_code");
+    // A post that never got the network's word (no answer, a broken reply) failed too.
+    const int code = error.hasUserInfo() ? error.userInfo.intValue("error_code") : 0;
     if (code == 20019) {
         showTips(1, "请不要重复分享");
     } else if (error.userInfo.stringValue("request") == kFollowPath) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include "support/Harness.h"
 #include "support/SocialLinks.h"
 #include "ui/CueBackground.h"
+#include "ui/KRMUITipView.h"
 #include "uikit/Finger.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/TextView.h"
@@ -126,6 +128,14 @@ bool shows(const std::string& screenText, const std::string& text) {
     return screenText.find(text) != std::string::npos;
 }
 
+// The tips the share objects put on a view, shown or faded, in order.
+std::vector<std::string> tipsOn(View& view) {
+    std::vector<std::string> titles;
+    for (const auto& v : view.subviews())
+        if (auto tip = std::dynamic_pointer_cast<KRMUITipView>(v)) titles.push_back(tip->title());
+    return titles;
+}
+
 TEST_F(SharePostTest, ALinkLastsAsLongAsItsLogin) {
     for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
         SCOPED_TRACE(type);
@@ -210,7 +220,8 @@ TEST_F(SharePostTest, EachAnswerGivesItsTip) {
     } cases[] = {
         {ShareUtil::kSina, "post", "error", {"20019"}, "请不要重复分享"},
         {ShareUtil::kSina, "post", "error", {"20017"}, "分享失败"},
-        {ShareUtil::kSina, "post", "drop", {}, ""},
+        {ShareUtil::kSina, "post", "drop", {}, "分享失败"},
+        {ShareUtil::kSina, "post", "server-error", {}, "分享失败"},
         {ShareUtil::kSina, "post", "success", {"screen_name=澜声坊"}, "关注成功"},
         {ShareUtil::kQzone, "share", "error", {"100"}, "分享失败"},
         {ShareUtil::kQzone, "share", "server-error", {}, "分享失败"},
@@ -305,6 +316,58 @@ TEST_F(SharePostTest, ALateAnswerStillShowsAfterTheTimeOut) {
         harness.advance(0.05);
         return shows(ScreenReader::screenTextJoined(), "分享成功");
     }));
+}
+
+TEST_F(SharePostTest, AHeldTencentWeiboPostGivesOneMessageAndItsLateAnswer) {
+    link(ShareUtil::kTencent);
+    harness.nextSocialOutcome("tencent", "post", "hold");
+    auto s = share(ShareUtil::kTencent);
+    publish(*s);
+    untilSent(*s);
+    ASSERT_TRUE(harness.runUntil([&] { return !sent("post").empty(); }));
+    harness.advance(30.2);
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{}) << "the time-out is the only message";
+    EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "网络连接超时, 分享失败!"));
+    // The network took the post: its answer still comes, once.
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return !tipsOn(*screen->view()).empty(); }));
+    harness.advance(60);
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{"分享成功"});
+    EXPECT_EQ(sent("post").size(), 1u);
+}
+
+TEST_F(SharePostTest, AnUnansweredPostWaitsForTheShareTimeOutOnTheRealClock) {
+    // Each network holds its post. Real time passes with the clock following,
+    // as on a device: the HTTP layer's time-outs run on the real clock, the
+    // share's 30 s on the run loop's.
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
+        link(type);
+        const bool post = type == ShareUtil::kSina || type == ShareUtil::kTencent;
+        harness.nextSocialOutcome(service::networkName(networkOf(type)), post ? "post" : "share", "hold");
+    }
+    std::vector<std::shared_ptr<ShareUtil>> shares;
+    std::vector<double> started;  // on the clock: each time-out is due 30 s later
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
+        shares.push_back(share(type));
+        publish(*shares.back());
+        untilSent(*shares.back());
+        started.push_back(harness.loop().wallNow());
+    }
+    ASSERT_TRUE(harness.runUntil([&] { return sent("post").size() + sent("share").size() == 4; }));
+    auto oneGaveUp = [&] {
+        return std::any_of(shares.begin(), shares.end(), [](const auto& s) { return !s->isTimeoutRunning(); });
+    };
+    EXPECT_FALSE(harness.advanceInRealTime(started.front() + 29.5 - harness.loop().wallNow(), oneGaveUp))
+        << "a share ended before its time-out";
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{});
+    EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "分享中"));
+    harness.advanceInRealTime(started.back() + 30.5 - harness.loop().wallNow());
+    for (const auto& s : shares) EXPECT_FALSE(s->isTimeoutRunning()) << s->type();
+    EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "网络连接超时, 分享失败!"));
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{});
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return tipsOn(*screen->view()).size() == 4; }));
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>(4, "分享成功"));
 }
 
 TEST_F(SharePostTest, ARenrenShareWithoutAValidLoginGivesUpAfterThirtySeconds) {
