@@ -7,6 +7,7 @@
 #include "base/Device.h"
 #include "base/RunLoop.h"
 #include "base/SharedState.h"
+#include "base/TextTrim.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
@@ -50,14 +51,6 @@ constexpr int kOtherLength = 122;
 const Markers* markersOf(int type) { return type >= 0 && type < kNetworks ? &kMarkers[type] : nullptr; }
 
 std::string directImage(const std::string& url) { return ValidateUtil::validateImageUrl(url).value_or(url); }
-
-// White space and line ends off both ends.
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 int linkLength(const std::string& link) { return static_cast<int>(uikit::utf16Length(link)); }
 
@@ -362,7 +355,7 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
     }
     std::weak_ptr<ShareUtil> weak = weak_from_this();
     compose(text, kOtherLength - linkLength(videoUrl), [weak, address, videoUrl](const std::string& composed) {
-        const std::string content = trimmed(composed);
+        const std::string content = base::trimmingWhitespaceAndNewlines(composed);
         if (content.empty()) {
             auto toast = std::make_shared<KRMUIAlertView>();
             toast->setType(1);
