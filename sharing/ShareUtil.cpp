@@ -266,6 +266,10 @@ std::string ShareUtil::getQzoneSWF(const std::string& videoUrl) {
 void ShareUtil::showTips(int look, const std::string& text) {
     auto host = delegate();
     if (!host) return;
+    // A page already on its way out (a login dialog that ended closes it)
+    // uncovers the screen below: the user reads the tip there.
+    if (host->isBeingDismissed())
+        if (auto below = host->presentingViewController()) host = below;
     uikit::Point centre;
     if (uikit::Application::sharedApplication().statusBarOrientation() == uikit::DeviceOrientation::LandscapeRight) {
         // The player's frame: the application frame turned on its side.

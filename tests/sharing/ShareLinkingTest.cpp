@@ -12,7 +12,6 @@
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
 #include "ui/CueBackground.h"
-#include "ui/KRMUITipView.h"
 #include "uikit/Button.h"
 #include "uikit/Finger.h"
 #include "uikit/Keyboard.h"
@@ -73,11 +72,6 @@ protected:
         for (auto& v : ScreenReader::viewsWithText(title))
             for (auto p = v; p; p = p->superview())
                 if (auto b = std::dynamic_pointer_cast<Button>(p)) return Finger::tap(b);
-        return false;
-    }
-    bool tipOnPage(const std::string& title) const {
-        for (const auto& v : page->view()->subviews())
-            if (auto tip = std::dynamic_pointer_cast<KRMUITipView>(v); tip && tip->title() == title) return true;
         return false;
     }
     static bool shows(const std::string& text) { return ScreenReader::screenTextJoined().find(text) != std::string::npos; }
@@ -253,34 +247,35 @@ TEST_F(ShareLinkingTest, QzoneAndRenrenLinksEndAsTheirLoginPagesAnswer) {
     struct Case {
         int type;
         service::Network network;
-        const char* outcome;  // what the network's login answers
+        const char* step;     // of the login
+        const char* outcome;  // what the network answers at that step
         const char* tip;  // none: no tip at all
         bool linked;
     } cases[] = {
-        {ShareUtil::kQzone, service::Network::QQ, "grant", "授权成功", true},
-        {ShareUtil::kQzone, service::Network::QQ, "refuse", nullptr, false},  // a refusal is the user's cancel
-        {ShareUtil::kQzone, service::Network::QQ, "server-error", "授权失败", false},
-        {ShareUtil::kQzone, service::Network::QQ, "drop", "您的网络不给力", false},
-        {ShareUtil::kRenren, service::Network::Renren, "grant", "授权成功", true},
-        {ShareUtil::kRenren, service::Network::Renren, "refuse", "授权失败", false},
-        {ShareUtil::kRenren, service::Network::Renren, "drop", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "login", "grant", "授权成功", true},
+        {ShareUtil::kQzone, service::Network::QQ, "login", "refuse", nullptr, false},  // a refusal is the user's cancel
+        {ShareUtil::kQzone, service::Network::QQ, "login", "server-error", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "openid", "malformed", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "openid", "server-error", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "login", "drop", "您的网络不给力", false},
+        {ShareUtil::kRenren, service::Network::Renren, "login", "grant", "授权成功", true},
+        {ShareUtil::kRenren, service::Network::Renren, "login", "refuse", "授权失败", false},
+        {ShareUtil::kRenren, service::Network::Renren, "login", "drop", "授权失败", false},
     };
     const char* markers[] = {"SNS_SET_SINA", "SNS_SET_QZONE", "SNS_SET_QWEIBO", "SNS_SET_RENREN"};
     auto& defaults = base::UserDefaults::standard();
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(markers[c.type]) + " " + c.outcome);
+        SCOPED_TRACE(std::string(markers[c.type]) + " " + c.step + " " + c.outcome);
         defaults.removeObjectForKey(markers[c.type]);
         changes = 0;
-        ASSERT_TRUE(harness.service().social().script(c.network, "login", c.outcome, {}));
+        ASSERT_TRUE(harness.service().social().script(c.network, c.step, c.outcome, {}));
         openPage(c.type);
         ASSERT_TRUE(fill(service::networkName(c.network), 0));
         ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
-        // The tip shows on the page, which the QQ library's dialog may be taking away already.
-        if (c.tip) {
-            EXPECT_TRUE(tipOnPage(c.tip));
-        } else {
-            EXPECT_FALSE(tipOnPage("授权失败") || tipOnPage("授权成功") || tipOnPage("您的网络不给力"));
-        }
+        // The tip shows where the user is, also when the QQ library's dialog is taking the page away already.
+        harness.advance(0.1);
+        for (const char* tip : {"授权成功", "授权失败", "您的网络不给力"})
+            EXPECT_EQ(shows(tip), c.tip && std::string(tip) == c.tip) << tip;
         EXPECT_EQ(defaults.boolForKey(markers[c.type]), c.linked);
         harness.advance(1.2);
         EXPECT_EQ(changes, 1);
