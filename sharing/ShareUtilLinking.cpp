@@ -262,7 +262,7 @@ void ShareUtil::shipMe() {
         l.engine->setIsUserExclusive(false);
     }
     l.engine->setDelegate(linking_);
-    showLoadingView();
+    // No share indicator: a follow is no share, and the page's close button stays free.
     l.engine->followUser(ShareConfig::sinaOfficialUserId(), kOfficialScreenName);
 }
 

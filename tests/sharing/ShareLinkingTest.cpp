@@ -190,8 +190,27 @@ TEST_F(ShareLinkingTest, AFollowConfirmedAtTheQuestionThatTheNetworkRefusesClose
     tapImage("Alert_Sure_Green");
     harness.advance(1);
     ASSERT_TRUE(harness.runUntil([&] { return follows() == 1; }));
-    ASSERT_TRUE(harness.runUntil([&] { return !shows("分享中"); }));
-    EXPECT_FALSE(shows("未成功关注澜声坊"));
+    bool told = false;
+    EXPECT_TRUE(harness.runUntil([&] {
+        harness.advance(0.02);
+        told = told || shows("未成功关注澜声坊");
+        return !pageShown();
+    }));
+    EXPECT_FALSE(told);
+}
+
+TEST_F(ShareLinkingTest, AFollowShowsNoShareIndicatorAndNoShareTimeOut) {
+    harness.nextSocialOutcome("sina", "follow", "hold");
+    openPage(ShareUtil::kSina, true);
+    ASSERT_TRUE(fill("sina", 0));
+    ASSERT_TRUE(harness.runUntil([&] { return follows() == 1; }));
+    harness.runUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(shows("分享中"));
+    harness.advance(31);
+    EXPECT_FALSE(shows("网络连接超时, 分享失败!"));
+    EXPECT_TRUE(pageShown());
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return shows("关注成功"); }));
     harness.advance(1.2);
     EXPECT_FALSE(pageShown());
 }
