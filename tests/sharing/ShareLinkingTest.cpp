@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/NotificationCenter.h"
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
@@ -176,6 +178,7 @@ TEST_F(ShareLinkingTest, AFollowTheNetworkRefusesFromTheMoreMenuIsTold) {
         if (pageShown()) {
             tapImage("close_btn_src_normal.png");
             harness.advance(1);
+            EXPECT_FALSE(pageShown()) << "the close button closes the page";
         }
     }
 }
@@ -197,6 +200,66 @@ TEST_F(ShareLinkingTest, AFollowConfirmedAtTheQuestionThatTheNetworkRefusesClose
         return !pageShown();
     }));
     EXPECT_FALSE(told);
+}
+
+TEST_F(ShareLinkingTest, EveryFollowOutcomeLeavesThePageClosedOrClosable) {
+    struct Case {
+        bool isShip;  // asked from the More menu: no question
+        std::vector<std::string> follow;  // the network's answer to the follow
+        const char* tip;                  // none: no tip
+        bool closesItself;
+    } cases[] = {
+        {false, {"drop"}, nullptr, true},
+        {false, {"server-error"}, nullptr, true},
+        {false, {"success", "screen_name=另一个名字"}, "关注成功", true},
+        {false, {"error", "20019"}, "请不要重复分享", false},
+        {false, {"hold"}, nullptr, false},
+        {true, {"drop"}, "未成功关注澜声坊", true},
+        {true, {"server-error"}, "未成功关注澜声坊", true},
+        {true, {"success", "screen_name=另一个名字"}, "关注成功", true},
+    };
+    const char* tips[] = {"关注成功", "未成功关注澜声坊", "您已经关注澜声坊", "请不要重复分享", "授权失败"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.isShip ? "asked from the More menu, " : "at the question, ") + c.follow[0]);
+        base::UserDefaults::standard().removeObjectForKey(ShareUtil::kShipMeSinaUserIdsKey);
+        harness.nextSocialOutcome("sina", "follow", c.follow[0], {c.follow.begin() + 1, c.follow.end()});
+        const size_t before = follows();
+        openPage(ShareUtil::kSina, c.isShip);
+        ASSERT_TRUE(fill("sina", 0));
+        if (!c.isShip) {
+            ASSERT_TRUE(harness.runUntil([&] { return shows("授权成功，即刻关注澜声坊官方微博?"); }));
+            tapImage("Alert_Sure_Green");
+            harness.advance(0.5);  // the question fades before it acts
+        }
+        ASSERT_TRUE(harness.runUntil([&] { return follows() == before + 1; }));
+        std::set<std::string> seen;
+        auto look = [&] {
+            for (const char* tip : tips)
+                if (shows(tip)) seen.insert(tip);
+        };
+        if (c.closesItself) {
+            EXPECT_TRUE(harness.runUntil(
+                [&] {
+                    harness.advance(0.02);
+                    look();
+                    return !pageShown();
+                },
+                3))
+                << "the page stays";
+        } else {
+            harness.runUntil([&] { return c.tip && shows(c.tip); }, c.tip ? 3 : 0.5);
+            look();
+            harness.advance(2);
+            EXPECT_TRUE(pageShown());
+            tapImage("close_btn_src_normal.png");
+            harness.advance(1);
+            EXPECT_FALSE(pageShown()) << "the close button closes the page";
+        }
+        EXPECT_EQ(seen, c.tip ? std::set<std::string>{c.tip} : std::set<std::string>{});
+        if (pageShown()) host->dismissViewController(false);  // for the next case
+        harness.service().releaseHeld();
+        harness.advance(3);
+    }
 }
 
 TEST_F(ShareLinkingTest, AFollowShowsNoShareIndicatorAndNoShareTimeOut) {
