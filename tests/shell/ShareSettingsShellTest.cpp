@@ -100,4 +100,53 @@ TEST_F(ShellProgramTest, LinkingSinaWeiboFollowsTheOfficialAccountAndUnlinkingFo
     EXPECT_NE(after(r.out, "credentials").find("(the protected store is empty)"), std::string::npos) << r.out;
 }
 
+// The follow after a link goes unanswered: the page closes all the same. Then
+// a post the network holds: the share's time-out, the shell idle while the
+// stand-in holds the answer, and the late answer printed as it arrives.
+TEST_F(ShellProgramTest, ADroppedFollowClosesTheLoginPageAndAHeldPostTimesOutThenTips) {
+    KrmRun r = krm(
+        KRM_PASS_GUIDE
+        "wait 1.5\n"
+        "tab 更多\n"
+        "tap 绑定分享\n"
+        "wait 1\n"
+        "sns sina next follow drop\n"
+        "toggle 新浪微博\n"
+        "wait 2\n"
+        "tap 用户名\n"
+        "type weibo_tester\n"
+        "tap 密码\n"
+        "type sina1234\n"
+        "tap 授权\n"
+        "wait 1\n"
+        "tap Alert_Sure_Green\n"
+        "wait 1\n"  // the question fades, the follow goes and is dropped
+        "wait 1\n"  // the page closes half a second later
+        "sns sina next post hold\n"
+        "tab MV\n"
+        "row 1\n"
+        "wait 1\n"
+        "tap #1004\n"
+        "tap 新浪微博\n"
+        "wait 1\n"
+        "tap Alert_Sure_Green\n"
+        "wait 1\n"
+        "wait 30\n"
+        "idle\n"
+        "sns release\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    size_t at = 0;
+    for (const char* step : {"> tap Alert_Sure_Green", "> wait 1", "ShareSetViewController", "新浪微博\n  ON",
+                             "> tap Alert_Sure_Green", "分享中", "> wait 30", "网络连接超时, 分享失败!", "> idle",
+                             "> sns release", "held answers go on", "分享成功"}) {
+        const size_t found = r.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << r.out;
+        at = found;
+    }
+    EXPECT_EQ(r.out.find("! network work still pending"), std::string::npos) << r.out;
+    EXPECT_EQ(after(r.out, "wait 30").find("分享成功"), std::string::npos) << "only once released\n" << r.out;
+}
+
 }  // namespace
