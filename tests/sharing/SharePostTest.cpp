@@ -108,6 +108,18 @@ protected:
         harness.advance(0.6);
         return ScreenReader::screenTextJoined();
     }
+    // Publishes to a linked network that holds what it is sent: answers once the network has it.
+    std::shared_ptr<ShareUtil> publishHeld(int type) {
+        link(type);
+        const char* step = type == ShareUtil::kSina || type == ShareUtil::kTencent ? "post" : "share";
+        harness.nextSocialOutcome(service::networkName(networkOf(type)), step, "hold");
+        const size_t before = sent(step).size();
+        auto s = share(type);
+        publish(*s);
+        untilSent(*s);
+        EXPECT_TRUE(harness.runUntil([&] { return sent(step).size() > before; }));
+        return s;
+    }
     std::vector<service::SocialEvent> sent(const std::string& step) {
         std::vector<service::SocialEvent> out;
         for (const auto& e : harness.service().social().log())
@@ -299,12 +311,7 @@ TEST_F(SharePostTest, TheFollowsAnswerClosesThePageAndSpeaksOnlyWhenAsked) {
 }
 
 TEST_F(SharePostTest, ALateAnswerStillShowsAfterTheTimeOut) {
-    link(ShareUtil::kSina);
-    harness.nextSocialOutcome("sina", "post", "hold");
-    auto s = share(ShareUtil::kSina);
-    publish(*s);
-    untilSent(*s);
-    ASSERT_TRUE(harness.runUntil([&] { return !sent("post").empty(); }));
+    auto s = publishHeld(ShareUtil::kSina);
     harness.advance(28);
     EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "分享中"));
     harness.advance(2.2);
@@ -319,12 +326,7 @@ TEST_F(SharePostTest, ALateAnswerStillShowsAfterTheTimeOut) {
 }
 
 TEST_F(SharePostTest, AHeldTencentWeiboPostGivesOneMessageAndItsLateAnswer) {
-    link(ShareUtil::kTencent);
-    harness.nextSocialOutcome("tencent", "post", "hold");
-    auto s = share(ShareUtil::kTencent);
-    publish(*s);
-    untilSent(*s);
-    ASSERT_TRUE(harness.runUntil([&] { return !sent("post").empty(); }));
+    publishHeld(ShareUtil::kTencent);
     harness.advance(30.2);
     EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{}) << "the time-out is the only message";
     EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "网络连接超时, 分享失败!"));
@@ -340,20 +342,12 @@ TEST_F(SharePostTest, AnUnansweredPostWaitsForTheShareTimeOutOnTheRealClock) {
     // Each network holds its post. Real time passes with the clock following,
     // as on a device: the HTTP layer's time-outs run on the real clock, the
     // share's 30 s on the run loop's.
-    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
-        link(type);
-        const bool post = type == ShareUtil::kSina || type == ShareUtil::kTencent;
-        harness.nextSocialOutcome(service::networkName(networkOf(type)), post ? "post" : "share", "hold");
-    }
     std::vector<std::shared_ptr<ShareUtil>> shares;
     std::vector<double> started;  // on the clock: each time-out is due 30 s later
     for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
-        shares.push_back(share(type));
-        publish(*shares.back());
-        untilSent(*shares.back());
+        shares.push_back(publishHeld(type));
         started.push_back(harness.loop().wallNow());
     }
-    ASSERT_TRUE(harness.runUntil([&] { return sent("post").size() + sent("share").size() == 4; }));
     auto oneGaveUp = [&] {
         return std::any_of(shares.begin(), shares.end(), [](const auto& s) { return !s->isTimeoutRunning(); });
     };
