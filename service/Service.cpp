@@ -240,6 +240,7 @@ struct Service::Impl {
     std::condition_variable cv;
     bool stopping = false;
     std::uint64_t releaseGeneration = 0;
+    size_t heldQueued = 0;
     // The newest requests, oldest first; entry i is request number logBase + i of this epoch.
     std::deque<LoggedRequest> log;
     std::uint64_t logBase = 0;
@@ -324,10 +325,14 @@ struct Service::Impl {
         return !cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
-    void hold() {
+    // Until releaseHeld. A request the client waits for in its request queue
+    // (any but a media stream) is counted while it is held.
+    void hold(bool queued) {
         std::unique_lock<std::mutex> lock(mu);
         auto gen = releaseGeneration;
+        if (queued) ++heldQueued;
         cv.wait(lock, [&] { return stopping || releaseGeneration != gen; });
+        if (queued) --heldQueued;
     }
 
     std::string currentNetworkType() {
@@ -363,6 +368,7 @@ struct Service::Impl {
             trimLog();
         }
 
+        const bool media = !socialHost && req.path.size() > 4 && req.path.ends_with(".mp4");
         Fault fault;
         bool faulted = takeFault(lr.apiPath, fault) || takeFault(lr.path, fault);
         std::string type = faulted && !fault.networkType.empty() ? fault.networkType : currentNetworkType();
@@ -373,7 +379,7 @@ struct Service::Impl {
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
-                case Fault::Kind::Hold: hold(); break;
+                case Fault::Kind::Hold: hold(!media); break;
                 case Fault::Kind::NetworkType: break;
                 case Fault::Kind::Drop: drop = true; break;
                 case Fault::Kind::Stall: stallAfter = fault.dropAfterBytes; break;
@@ -419,9 +425,9 @@ struct Service::Impl {
             }
         }
 
-        if (!socialHost && req.path.size() > 4 && req.path.ends_with(".mp4")) {
+        if (media) {
             MediaHost::Faults mf{ignoreRange, drop ? fault.dropAfterBytes : -1, stallAfter, extraBytes, endless};
-            MediaHost::Hooks hooks{[this] { hold(); }, [this](double seconds) { return waitFor(seconds); },
+            MediaHost::Hooks hooks{[this] { hold(false); }, [this](double seconds) { return waitFor(seconds); },
                                    [this, logIndex, epoch](std::int64_t total) {
                                        std::lock_guard<std::mutex> lock(mu);
                                        if (epoch == logEpoch && logIndex >= logBase && logIndex - logBase < log.size())
@@ -433,7 +439,7 @@ struct Service::Impl {
         Reply reply;
         if (socialHost) {
             reply = social.serve(lr).value_or(Reply{});
-            if (reply.hold) hold();
+            if (reply.hold) hold(true);
             if (reply.dropConnection) {
                 drop = true;
                 fault.dropAfterBytes = 0;
@@ -658,6 +664,11 @@ void Service::clearFaults() {
         impl_->faults.clear();
     }
     impl_->mediaHost.clearRates();
+}
+
+size_t Service::heldRequests() const {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    return impl_->heldQueued;
 }
 
 void Service::releaseHeld() {

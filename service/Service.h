@@ -112,6 +112,8 @@ public:
     void clearFaults();
     // Lets requests held by Fault::hold() go on.
     void releaseHeld();
+    // Requests held now (a scripted social answer or Fault::hold()), media streams not counted.
+    size_t heldRequests() const;
 
     // Media files beyond the catalogue's: URL path -> size in bytes, and the
     // duration the file's header carries.

@@ -7,6 +7,7 @@
 #include "base/Device.h"
 #include "base/RunLoop.h"
 #include "base/SharedState.h"
+#include "base/TextTrim.h"
 #include "base/UserDefaults.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
@@ -50,14 +51,6 @@ constexpr int kOtherLength = 122;
 const Markers* markersOf(int type) { return type >= 0 && type < kNetworks ? &kMarkers[type] : nullptr; }
 
 std::string directImage(const std::string& url) { return ValidateUtil::validateImageUrl(url).value_or(url); }
-
-// White space and line ends off both ends.
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 int linkLength(const std::string& link) { return static_cast<int>(uikit::utf16Length(link)); }
 
@@ -273,6 +266,10 @@ std::string ShareUtil::getQzoneSWF(const std::string& videoUrl) {
 void ShareUtil::showTips(int look, const std::string& text) {
     auto host = delegate();
     if (!host) return;
+    // A page already on its way out (a login dialog that ended closes it)
+    // uncovers the screen below: the user reads the tip there.
+    if (host->isBeingDismissed())
+        if (auto below = host->presentingViewController()) host = below;
     uikit::Point centre;
     if (uikit::Application::sharedApplication().statusBarOrientation() == uikit::DeviceOrientation::LandscapeRight) {
         // The player's frame: the application frame turned on its side.
@@ -362,7 +359,7 @@ void ShareUtil::publishWeiBoTextWithImage(const std::string& text, const std::st
     }
     std::weak_ptr<ShareUtil> weak = weak_from_this();
     compose(text, kOtherLength - linkLength(videoUrl), [weak, address, videoUrl](const std::string& composed) {
-        const std::string content = trimmed(composed);
+        const std::string content = base::trimmingWhitespaceAndNewlines(composed);
         if (content.empty()) {
             auto toast = std::make_shared<KRMUIAlertView>();
             toast->setType(1);
@@ -442,8 +439,8 @@ void ShareUtil::engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value
 void ShareUtil::engineRequestDidFail(sdk::SinaWeiboEngine&, const sdk::SocialError& error) {
     hideLoadingView();
     TraceLog::log().logWithFormat("errorCode %d", error.code);
-    if (!error.hasUserInfo()) return;
-    const int code = error.userInfo.intValue("error_code");
+    // A post that never got the network's word (no answer, a broken reply) failed too.
+    const int code = error.hasUserInfo() ? error.userInfo.intValue("error_code") : 0;
     if (code == 20019) {
         showTips(1, "请不要重复分享");
     } else if (error.userInfo.stringValue("request") == kFollowPath) {

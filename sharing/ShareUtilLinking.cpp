@@ -111,12 +111,13 @@ struct ShareUtil::Linking : public sdk::SinaWeiboEngineDelegate,
     void engineDidFailToLogIn(sdk::SinaWeiboEngine&, const sdk::SocialError&) override {
         if (auto s = owner.lock()) s->linkEnded(kLinkFailedTip, true);
     }
-    // The follow's results.
-    void engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value& result) override {
+    // The follow's results: this engine sends nothing else. Whatever the
+    // network answers, or when it does not, the page closes, but after a
+    // repeated-request refusal, which leaves it to its close button.
+    void engineRequestDidSucceed(sdk::SinaWeiboEngine&, const base::Value&) override {
         auto s = owner.lock();
         if (!s) return;
         s->hideLoadingView();
-        if (result.stringValue("screen_name") != kOfficialScreenName) return;
         s->showTips(0, "关注成功");
         s->closeLater();
     }
@@ -124,14 +125,12 @@ struct ShareUtil::Linking : public sdk::SinaWeiboEngineDelegate,
         auto s = owner.lock();
         if (!s) return;
         s->hideLoadingView();
-        if (!error.hasUserInfo()) return;
-        const long long code = error.userInfo.longLongValue("error_code");
+        const long long code = error.hasUserInfo() ? error.userInfo.longLongValue("error_code") : 0;
         TraceLog::log().logWithFormat("errorCode %lld", code);
         if (code == 20019) {
             s->showTips(1, "请不要重复分享");
             return;
         }
-        if (error.userInfo.stringValue("request") != kFollowPath) return;
         if (s->isShip_) s->showTips(1, code == 20506 ? "您已经关注澜声坊" : "未成功关注澜声坊");
         s->closeLater();
     }
@@ -262,7 +261,7 @@ void ShareUtil::shipMe() {
         l.engine->setIsUserExclusive(false);
     }
     l.engine->setDelegate(linking_);
-    showLoadingView();
+    // No share indicator: a follow is no share, and the page's close button stays free.
     l.engine->followUser(ShareConfig::sinaOfficialUserId(), kOfficialScreenName);
 }
 
@@ -346,9 +345,12 @@ void ShareUtil::addBackViewAtTop() {
 }
 
 void ShareUtil::cancel() {
-    if (type_ == kSina && linking_ && linking_->engine) {
-        linking_->engine->hide();  // closes the page; nothing is posted
-        return;
+    if (type_ == kSina) {
+        // The engine's login view may have gone already (a follow after the
+        // login, a refusal that left the page open): the page closes anyway.
+        if (linking_ && linking_->engine && linking_->engine->loginWebView()) linking_->engine->hide();
+        else toBackViewController();
+        return;  // nothing is posted
     }
     if (type_ == kQzone && linking_ && linking_->qq) {
         linking_->qq->cancelDialog();  // reported as a cancelled login

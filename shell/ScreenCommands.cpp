@@ -175,7 +175,7 @@ CommandTable screenCommands() {
              sh.settle(30.0);
              base::RunLoop::main().runUntil([] { return !downloadsBusy(); }, left());
              sh.settle(left());
-             return networkBusy() || downloadsBusy() ? sh.fail("network work still pending after 30 s") : true;
+             return sh.networkWorkLeft() || downloadsBusy() ? sh.fail("network work still pending after 30 s") : true;
          }},
         showCommand(),
     };

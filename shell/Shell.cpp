@@ -208,8 +208,8 @@ void Shell::settle(double realSeconds) {
     // a short delay before a list shows) comes to rest first, with the requests
     // it makes; on the manual clock time moves only through `wait`.
     constexpr double kMotionHorizon = 0.5;
-    auto busy = [&loop] {
-        if (networkBusy()) return true;
+    auto busy = [this, &loop] {
+        if (networkWorkLeft()) return true;
         if (loop.isManual()) return false;
         const double due = loop.nextDueIn();
         return due >= 0 && due <= kMotionHorizon;
@@ -229,6 +229,8 @@ void Shell::settle(double realSeconds) {
     }
     loop.runUntilIdle();
 }
+
+bool Shell::networkWorkLeft() { return networkBusy(service_ ? service_->heldRequests() : 0); }
 
 bool Shell::fail(const std::string& message) {
     out_ << "! " << message << "\n";

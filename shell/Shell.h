@@ -64,9 +64,12 @@ public:
     void printScreen();
 
     // Runs the loop until no work is due now and no network transfer is in
-    // flight (on the manual clock, until a fetching movie's bytes stop
-    // coming), for at most the given real seconds.
+    // flight but those the stand-in holds until it is told to release them
+    // (on the manual clock, until a fetching movie's bytes stop coming), for
+    // at most the given real seconds.
     void settle(double realSeconds = 5.0);
+    // Network work left, but what the embedded stand-in holds on purpose.
+    bool networkWorkLeft();
     // Lets the client's time pass: the manual clock moves, the real one is waited out.
     void waitSeconds(double seconds);
     // wifi, cellular or none, as the device's reachability.

@@ -147,8 +147,8 @@ bool activeFieldIsSecure() {
     return field && field->secureTextEntry();
 }
 
-bool networkBusy() {
-    if (net::Queue::shared().operationCount() > 0) return true;
+bool networkBusy(size_t held) {
+    if (net::Queue::shared().operationCount() > held) return true;
     // A movie still fetching the bytes it needs before it can play.
     for (const auto& movie : media::MoviePlayerController::liveControllers())
         if (movie->isFetching() && !(movie->loadState() & media::MovieLoadState::Playable)) return true;

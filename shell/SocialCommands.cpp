@@ -265,8 +265,15 @@ bool sns(Shell& sh, const std::string& arg) {
     const std::vector<std::string> w = words(arg);
     if (w.size() == 1 && w[0] == "release") {
         if (!sh.service()) return sh.fail("the networks belong to the embedded stand-in (not with --api)");
+        const size_t held = sh.service()->heldRequests();
         sh.service()->releaseHeld();
         sh.out() << "held answers go on\n";
+        if (held == 0) return true;
+        // The screen as the answers arrive: a short tip they bring would be
+        // gone once everything has come to rest.
+        base::RunLoop::main().runUntil([] { return !networkBusy(); }, 5.0);
+        base::RunLoop::main().runUntilIdle();
+        sh.printScreen();
         return true;
     }
     if (w.size() >= 2 && w[1] == "next") return scriptNetwork(sh, w);
@@ -360,7 +367,8 @@ CommandTable socialCommands() {
         {"sns", "sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG...] | release]",
          "prints which social networks are linked, what was posted to them and the stand-in's social log; links "
          "(storing a login the stand-in issued for the network's first fixture account) or unlinks one; scripts what "
-         "the stand-in's network answers next (a bad name lists the valid ones); or lets held answers go on",
+         "the stand-in's network answers next (a bad name lists the valid ones); or lets held answers go on, printing "
+         "the screen as they arrive",
          A::Optional, sns, false},
         {"credentials", "credentials", "lists the names in the protected credential store (never the values)", A::None,
          credentials, false},

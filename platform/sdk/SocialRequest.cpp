@@ -24,6 +24,7 @@ net::Request::Ptr socialCall(const std::string& method, const std::string& url, 
     auto r = net::Request::create(url);
     r->setMethod(method);
     r->setFollowRedirects(false);
+    r->setTimeout(kSocialCallTimeout);
     if (method == "POST") {
         if (fields.empty()) r->setBody("", "application/x-www-form-urlencoded");
         for (const auto& [k, v] : fields) r->addPostValue(k, v);

@@ -25,6 +25,12 @@ struct SocialReply {
     SocialError transportFailure() const;
 };
 
+// How long a call waits for a connection or its next byte: the phone's
+// default for its own loading, which the networks' libraries keep. A caller
+// that gives up sooner (the share object's 30 s) runs its own timer and is
+// still answered afterwards.
+inline constexpr double kSocialCallTimeout = 60;
+
 // Starts the call; the callback runs once (unless the request is cancelled).
 net::Request::Ptr socialCall(const std::string& method, const std::string& url, const net::FormFields& fields,
                              std::function<void(const SocialReply&)> done);

@@ -1,6 +1,5 @@
 #include "sdk/TencentWeiboApi.h"
 
-#include "base/RunLoop.h"
 #include "sdk/SocialLog.h"
 #include "sdk/SocialRequest.h"
 
@@ -23,16 +22,6 @@ TencentWeiboApi::~TencentWeiboApi() = default;
 void TencentWeiboApi::postWithPictureUrl(const net::FormFields& fields) {
     auto self = shared_from_this();
     auto delegate = this->delegate();  // kept until the report
-    // One report per post: whichever of the answer and the time-out comes first.
-    auto reported = std::make_shared<bool>(false);
-    auto call = std::make_shared<net::Request::Ptr>();
-    auto report = [self, delegate, reported](bool success) {
-        if (*reported) return;
-        *reported = true;
-        if (!delegate) return;
-        if (success) delegate->publishSuccess();
-        else delegate->publishError();
-    };
     net::FormFields all = {{"oauth_consumer_key", app_.appKey},
                            {"access_token", credentials_.accessToken},
                            {"openid", credentials_.openId},
@@ -40,20 +29,13 @@ void TencentWeiboApi::postWithPictureUrl(const net::FormFields& fields) {
                            {"oauth_version", type_ == TencentWeiboAuth::kOAuth2 ? "2.a" : "1.0"},
                            {"scope", "all"}};
     all.insert(all.end(), fields.begin(), fields.end());
-    auto timer = std::make_shared<base::RunLoop::Token>();
-    *call = socialCall("POST", app_.url(kAddPicUrlPath), all, [report, timer](const SocialReply& reply) {
-        base::RunLoop::main().cancel(*timer);
+    socialCall("POST", app_.url(kAddPicUrlPath), all, [self, delegate](const SocialReply& reply) {
         log("post answered " + (reply.ok() ? "HTTP " + std::to_string(reply.status)
                                            : std::string("with a failed transfer")));
-        report(reply.ok() && reply.status == 200);
+        if (!delegate) return;
+        if (reply.ok() && reply.status == 200) delegate->publishSuccess();
+        else delegate->publishError();
     });
-    if (timeout_ > 0) {
-        *timer = base::RunLoop::main().after(timeout_, [report, call] {
-            log("post timed out");
-            if (*call) (*call)->cancel();
-            report(false);
-        });
-    }
 }
 
 }  // namespace sdk

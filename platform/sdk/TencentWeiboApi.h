@@ -1,10 +1,11 @@
 #pragma once
 // The Tencent Weibo client library's API object. A post goes out
 // asynchronously; exactly one of publishSuccess (HTTP 200) and publishError
-// (any other status, a transport failure, or no answer within the time-out on
-// the run loop's clock) follows each post, on the main run loop. An answer
-// after the time-out reports nothing more. A post in flight keeps the object
-// and its delegate alive until its report; otherwise the delegate is weak.
+// (any other status, or a transport failure, its time-out among them) follows
+// each post, on the main run loop, with what the network answered: the
+// library sets no time-out of its own and never cancels a post the network
+// may have taken. A post in flight keeps the object and its delegate alive
+// until its report; otherwise the delegate is weak.
 
 #include <memory>
 #include <string>
@@ -27,7 +28,6 @@ public:
 class TencentWeiboApi : public std::enable_shared_from_this<TencentWeiboApi> {
 public:
     static constexpr const char* kAddPicUrlPath = "/api/t/add_pic_url";
-    static constexpr double kDefaultTimeout = 30.0;
 
     static std::shared_ptr<TencentWeiboApi> create(const SocialAppConfig& app,
                                                    const TencentWeiboCredentials& credentials,
@@ -36,8 +36,6 @@ public:
 
     void setDelegate(const std::shared_ptr<TencentWeiboPublishDelegate>& d) { delegate_ = d; }
     std::shared_ptr<TencentWeiboPublishDelegate> delegate() const { return delegate_.lock(); }
-    void setTimeout(double seconds) { timeout_ = seconds; }
-    double timeout() const { return timeout_; }
 
     // "t/add_pic_url" with the caller's fields ("content", "pic_url", "jing",
     // "wei", "format", "clientip", "syncflag") and the token fields.
@@ -50,7 +48,6 @@ private:
     TencentWeiboCredentials credentials_;
     int type_;
     std::weak_ptr<TencentWeiboPublishDelegate> delegate_;
-    double timeout_ = kDefaultTimeout;
 };
 
 }  // namespace sdk

@@ -135,18 +135,17 @@ TEST_F(TencentWeiboTest, APostSendsItsFieldsAndGetsExactlyOneReport) {
     }
 }
 
-TEST_F(TencentWeiboTest, AHeldPostTimesOutOnceAndItsLateAnswerSaysNothingMore) {
+TEST_F(TencentWeiboTest, AHeldPostIsReportedOnceWithTheNetworksLateAnswer) {
+    // The library keeps no clock of its own: the caller decides when to stop waiting.
     harness.nextSocialOutcome("tencent", "post", "hold");
     api(link())->postWithPictureUrl(postFields());
     ASSERT_TRUE(harness.runUntil([&] { return !social().log().empty() && social().log().back().result == "held"; }));
-    harness.advance(29);
+    harness.advance(45);
     EXPECT_TRUE(reports->events.empty());
-    harness.advance(1);
-    EXPECT_EQ(reports->joined(), "failure");
     harness.service().releaseHeld();
-    harness.runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(waitForReports(1));
     harness.advance(60);
-    EXPECT_EQ(reports->joined(), "failure");
+    EXPECT_EQ(reports->joined(), "success");
 }
 
 }  // namespace

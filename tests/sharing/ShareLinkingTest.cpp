@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/NotificationCenter.h"
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
@@ -12,7 +14,6 @@
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
 #include "ui/CueBackground.h"
-#include "ui/KRMUITipView.h"
 #include "uikit/Button.h"
 #include "uikit/Finger.h"
 #include "uikit/Keyboard.h"
@@ -73,11 +74,6 @@ protected:
         for (auto& v : ScreenReader::viewsWithText(title))
             for (auto p = v; p; p = p->superview())
                 if (auto b = std::dynamic_pointer_cast<Button>(p)) return Finger::tap(b);
-        return false;
-    }
-    bool tipOnPage(const std::string& title) const {
-        for (const auto& v : page->view()->subviews())
-            if (auto tip = std::dynamic_pointer_cast<KRMUITipView>(v); tip && tip->title() == title) return true;
         return false;
     }
     static bool shows(const std::string& text) { return ScreenReader::screenTextJoined().find(text) != std::string::npos; }
@@ -182,6 +178,7 @@ TEST_F(ShareLinkingTest, AFollowTheNetworkRefusesFromTheMoreMenuIsTold) {
         if (pageShown()) {
             tapImage("close_btn_src_normal.png");
             harness.advance(1);
+            EXPECT_FALSE(pageShown()) << "the close button closes the page";
         }
     }
 }
@@ -196,8 +193,87 @@ TEST_F(ShareLinkingTest, AFollowConfirmedAtTheQuestionThatTheNetworkRefusesClose
     tapImage("Alert_Sure_Green");
     harness.advance(1);
     ASSERT_TRUE(harness.runUntil([&] { return follows() == 1; }));
-    ASSERT_TRUE(harness.runUntil([&] { return !shows("分享中"); }));
-    EXPECT_FALSE(shows("未成功关注澜声坊"));
+    bool told = false;
+    EXPECT_TRUE(harness.runUntil([&] {
+        harness.advance(0.02);
+        told = told || shows("未成功关注澜声坊");
+        return !pageShown();
+    }));
+    EXPECT_FALSE(told);
+}
+
+TEST_F(ShareLinkingTest, EveryFollowOutcomeLeavesThePageClosedOrClosable) {
+    struct Case {
+        bool isShip;  // asked from the More menu: no question
+        std::vector<std::string> follow;  // the network's answer to the follow
+        const char* tip;                  // none: no tip
+        bool closesItself;
+    } cases[] = {
+        {false, {"drop"}, nullptr, true},
+        {false, {"server-error"}, nullptr, true},
+        {false, {"success", "screen_name=另一个名字"}, "关注成功", true},
+        {false, {"error", "20019"}, "请不要重复分享", false},
+        {false, {"hold"}, nullptr, false},
+        {true, {"drop"}, "未成功关注澜声坊", true},
+        {true, {"server-error"}, "未成功关注澜声坊", true},
+        {true, {"success", "screen_name=另一个名字"}, "关注成功", true},
+    };
+    const char* tips[] = {"关注成功", "未成功关注澜声坊", "您已经关注澜声坊", "请不要重复分享", "授权失败"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.isShip ? "asked from the More menu, " : "at the question, ") + c.follow[0]);
+        base::UserDefaults::standard().removeObjectForKey(ShareUtil::kShipMeSinaUserIdsKey);
+        harness.nextSocialOutcome("sina", "follow", c.follow[0], {c.follow.begin() + 1, c.follow.end()});
+        const size_t before = follows();
+        openPage(ShareUtil::kSina, c.isShip);
+        ASSERT_TRUE(fill("sina", 0));
+        if (!c.isShip) {
+            ASSERT_TRUE(harness.runUntil([&] { return shows("授权成功，即刻关注澜声坊官方微博?"); }));
+            tapImage("Alert_Sure_Green");
+            harness.advance(0.5);  // the question fades before it acts
+        }
+        ASSERT_TRUE(harness.runUntil([&] { return follows() == before + 1; }));
+        std::set<std::string> seen;
+        auto look = [&] {
+            for (const char* tip : tips)
+                if (shows(tip)) seen.insert(tip);
+        };
+        if (c.closesItself) {
+            EXPECT_TRUE(harness.runUntil(
+                [&] {
+                    harness.advance(0.02);
+                    look();
+                    return !pageShown();
+                },
+                3))
+                << "the page stays";
+        } else {
+            harness.runUntil([&] { return c.tip && shows(c.tip); }, c.tip ? 3 : 0.5);
+            look();
+            harness.advance(2);
+            EXPECT_TRUE(pageShown());
+            tapImage("close_btn_src_normal.png");
+            harness.advance(1);
+            EXPECT_FALSE(pageShown()) << "the close button closes the page";
+        }
+        EXPECT_EQ(seen, c.tip ? std::set<std::string>{c.tip} : std::set<std::string>{});
+        if (pageShown()) host->dismissViewController(false);  // for the next case
+        harness.service().releaseHeld();
+        harness.advance(3);
+    }
+}
+
+TEST_F(ShareLinkingTest, AFollowShowsNoShareIndicatorAndNoShareTimeOut) {
+    harness.nextSocialOutcome("sina", "follow", "hold");
+    openPage(ShareUtil::kSina, true);
+    ASSERT_TRUE(fill("sina", 0));
+    ASSERT_TRUE(harness.runUntil([&] { return follows() == 1; }));
+    harness.runUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(shows("分享中"));
+    harness.advance(31);
+    EXPECT_FALSE(shows("网络连接超时, 分享失败!"));
+    EXPECT_TRUE(pageShown());
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return shows("关注成功"); }));
     harness.advance(1.2);
     EXPECT_FALSE(pageShown());
 }
@@ -253,34 +329,35 @@ TEST_F(ShareLinkingTest, QzoneAndRenrenLinksEndAsTheirLoginPagesAnswer) {
     struct Case {
         int type;
         service::Network network;
-        const char* outcome;  // what the network's login answers
+        const char* step;     // of the login
+        const char* outcome;  // what the network answers at that step
         const char* tip;  // none: no tip at all
         bool linked;
     } cases[] = {
-        {ShareUtil::kQzone, service::Network::QQ, "grant", "授权成功", true},
-        {ShareUtil::kQzone, service::Network::QQ, "refuse", nullptr, false},  // a refusal is the user's cancel
-        {ShareUtil::kQzone, service::Network::QQ, "server-error", "授权失败", false},
-        {ShareUtil::kQzone, service::Network::QQ, "drop", "您的网络不给力", false},
-        {ShareUtil::kRenren, service::Network::Renren, "grant", "授权成功", true},
-        {ShareUtil::kRenren, service::Network::Renren, "refuse", "授权失败", false},
-        {ShareUtil::kRenren, service::Network::Renren, "drop", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "login", "grant", "授权成功", true},
+        {ShareUtil::kQzone, service::Network::QQ, "login", "refuse", nullptr, false},  // a refusal is the user's cancel
+        {ShareUtil::kQzone, service::Network::QQ, "login", "server-error", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "openid", "malformed", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "openid", "server-error", "授权失败", false},
+        {ShareUtil::kQzone, service::Network::QQ, "login", "drop", "您的网络不给力", false},
+        {ShareUtil::kRenren, service::Network::Renren, "login", "grant", "授权成功", true},
+        {ShareUtil::kRenren, service::Network::Renren, "login", "refuse", "授权失败", false},
+        {ShareUtil::kRenren, service::Network::Renren, "login", "drop", "授权失败", false},
     };
     const char* markers[] = {"SNS_SET_SINA", "SNS_SET_QZONE", "SNS_SET_QWEIBO", "SNS_SET_RENREN"};
     auto& defaults = base::UserDefaults::standard();
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(markers[c.type]) + " " + c.outcome);
+        SCOPED_TRACE(std::string(markers[c.type]) + " " + c.step + " " + c.outcome);
         defaults.removeObjectForKey(markers[c.type]);
         changes = 0;
-        ASSERT_TRUE(harness.service().social().script(c.network, "login", c.outcome, {}));
+        ASSERT_TRUE(harness.service().social().script(c.network, c.step, c.outcome, {}));
         openPage(c.type);
         ASSERT_TRUE(fill(service::networkName(c.network), 0));
         ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
-        // The tip shows on the page, which the QQ library's dialog may be taking away already.
-        if (c.tip) {
-            EXPECT_TRUE(tipOnPage(c.tip));
-        } else {
-            EXPECT_FALSE(tipOnPage("授权失败") || tipOnPage("授权成功") || tipOnPage("您的网络不给力"));
-        }
+        // The tip shows where the user is, also when the QQ library's dialog is taking the page away already.
+        harness.advance(0.1);
+        for (const char* tip : {"授权成功", "授权失败", "您的网络不给力"})
+            EXPECT_EQ(shows(tip), c.tip && std::string(tip) == c.tip) << tip;
         EXPECT_EQ(defaults.boolForKey(markers[c.type]), c.linked);
         harness.advance(1.2);
         EXPECT_EQ(changes, 1);

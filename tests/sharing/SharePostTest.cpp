@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include "support/Harness.h"
 #include "support/SocialLinks.h"
 #include "ui/CueBackground.h"
+#include "ui/KRMUITipView.h"
 #include "uikit/Finger.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/TextView.h"
@@ -106,6 +108,18 @@ protected:
         harness.advance(0.6);
         return ScreenReader::screenTextJoined();
     }
+    // Publishes to a linked network that holds what it is sent: answers once the network has it.
+    std::shared_ptr<ShareUtil> publishHeld(int type) {
+        link(type);
+        const char* step = type == ShareUtil::kSina || type == ShareUtil::kTencent ? "post" : "share";
+        harness.nextSocialOutcome(service::networkName(networkOf(type)), step, "hold");
+        const size_t before = sent(step).size();
+        auto s = share(type);
+        publish(*s);
+        untilSent(*s);
+        EXPECT_TRUE(harness.runUntil([&] { return sent(step).size() > before; }));
+        return s;
+    }
     std::vector<service::SocialEvent> sent(const std::string& step) {
         std::vector<service::SocialEvent> out;
         for (const auto& e : harness.service().social().log())
@@ -124,6 +138,14 @@ protected:
 
 bool shows(const std::string& screenText, const std::string& text) {
     return screenText.find(text) != std::string::npos;
+}
+
+// The tips the share objects put on a view, shown or faded, in order.
+std::vector<std::string> tipsOn(View& view) {
+    std::vector<std::string> titles;
+    for (const auto& v : view.subviews())
+        if (auto tip = std::dynamic_pointer_cast<KRMUITipView>(v)) titles.push_back(tip->title());
+    return titles;
 }
 
 TEST_F(SharePostTest, ALinkLastsAsLongAsItsLogin) {
@@ -210,7 +232,8 @@ TEST_F(SharePostTest, EachAnswerGivesItsTip) {
     } cases[] = {
         {ShareUtil::kSina, "post", "error", {"20019"}, "请不要重复分享"},
         {ShareUtil::kSina, "post", "error", {"20017"}, "分享失败"},
-        {ShareUtil::kSina, "post", "drop", {}, ""},
+        {ShareUtil::kSina, "post", "drop", {}, "分享失败"},
+        {ShareUtil::kSina, "post", "server-error", {}, "分享失败"},
         {ShareUtil::kSina, "post", "success", {"screen_name=澜声坊"}, "关注成功"},
         {ShareUtil::kQzone, "share", "error", {"100"}, "分享失败"},
         {ShareUtil::kQzone, "share", "server-error", {}, "分享失败"},
@@ -288,12 +311,7 @@ TEST_F(SharePostTest, TheFollowsAnswerClosesThePageAndSpeaksOnlyWhenAsked) {
 }
 
 TEST_F(SharePostTest, ALateAnswerStillShowsAfterTheTimeOut) {
-    link(ShareUtil::kSina);
-    harness.nextSocialOutcome("sina", "post", "hold");
-    auto s = share(ShareUtil::kSina);
-    publish(*s);
-    untilSent(*s);
-    ASSERT_TRUE(harness.runUntil([&] { return !sent("post").empty(); }));
+    auto s = publishHeld(ShareUtil::kSina);
     harness.advance(28);
     EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "分享中"));
     harness.advance(2.2);
@@ -305,6 +323,45 @@ TEST_F(SharePostTest, ALateAnswerStillShowsAfterTheTimeOut) {
         harness.advance(0.05);
         return shows(ScreenReader::screenTextJoined(), "分享成功");
     }));
+}
+
+TEST_F(SharePostTest, AHeldTencentWeiboPostGivesOneMessageAndItsLateAnswer) {
+    publishHeld(ShareUtil::kTencent);
+    harness.advance(30.2);
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{}) << "the time-out is the only message";
+    EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "网络连接超时, 分享失败!"));
+    // The network took the post: its answer still comes, once.
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return !tipsOn(*screen->view()).empty(); }));
+    harness.advance(60);
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{"分享成功"});
+    EXPECT_EQ(sent("post").size(), 1u);
+}
+
+TEST_F(SharePostTest, AnUnansweredPostWaitsForTheShareTimeOutOnTheRealClock) {
+    // Each network holds its post. Real time passes with the clock following,
+    // as on a device: the HTTP layer's time-outs run on the real clock, the
+    // share's 30 s on the run loop's.
+    std::vector<std::shared_ptr<ShareUtil>> shares;
+    std::vector<double> started;  // on the clock: each time-out is due 30 s later
+    for (int type = ShareUtil::kSina; type <= ShareUtil::kRenren; ++type) {
+        shares.push_back(publishHeld(type));
+        started.push_back(harness.loop().wallNow());
+    }
+    auto oneGaveUp = [&] {
+        return std::any_of(shares.begin(), shares.end(), [](const auto& s) { return !s->isTimeoutRunning(); });
+    };
+    EXPECT_FALSE(harness.advanceInRealTime(started.front() + 29.5 - harness.loop().wallNow(), oneGaveUp))
+        << "a share ended before its time-out";
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{});
+    EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "分享中"));
+    harness.advanceInRealTime(started.back() + 30.5 - harness.loop().wallNow());
+    for (const auto& s : shares) EXPECT_FALSE(s->isTimeoutRunning()) << s->type();
+    EXPECT_TRUE(shows(ScreenReader::screenTextJoined(), "网络连接超时, 分享失败!"));
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>{});
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] { return tipsOn(*screen->view()).size() == 4; }));
+    EXPECT_EQ(tipsOn(*screen->view()), std::vector<std::string>(4, "分享成功"));
 }
 
 TEST_F(SharePostTest, ARenrenShareWithoutAValidLoginGivesUpAfterThirtySeconds) {

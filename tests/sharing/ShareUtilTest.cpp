@@ -194,6 +194,29 @@ TEST_F(ShareUtilTest, EachNetworkGetsItsPostThroughTheComposer) {
     EXPECT_EQ(screen->closed, (std::vector<int>{1, 1, 1, 1}));
 }
 
+TEST_F(ShareUtilTest, ATencentWeiboTextOfAnyUnicodeBlanksIsRefused) {
+    krmtest::linkSocialNetwork(harness, ShareUtil::kTencent);
+    auto tencent = ShareUtil::initWithDelegate(screen, ShareUtil::kTencent);
+    // Full-width blanks, no-break spaces, line and paragraph separators, a narrow no-break space.
+    for (const char* blanks : {"\u3000\u3000", "\u00A0", "\u2028", " \u2029\n\u202F\t"}) {
+        SCOPED_TRACE(blanks);
+        tencent->publishWeiBoTextWithImage("好", "http://img.krm.test/1.png", kLink);
+        confirm(blanks);
+        EXPECT_NE(ScreenReader::screenTextJoined().find("分享内容不能为空."), std::string::npos);
+        harness.advance(3);
+    }
+    EXPECT_TRUE(harness.service().social().log().empty()) << "nothing was posted";
+    // Blanks around a text go; those inside stay.
+    tencent->publishWeiBoTextWithImage("好", "http://img.krm.test/1.png", kLink);
+    confirm("\u3000腾讯\u00A0的话\u2028");
+    ASSERT_TRUE(harness.runUntil([&] { return !harness.service().social().log().empty(); }));
+    const auto post = harness.service().social().log().back();
+    std::string content = "(none)";
+    for (const auto& [k, v] : post.fields)
+        if (k == "content") content = v;
+    EXPECT_EQ(content, "腾讯\u00A0的话 " + kLink);
+}
+
 TEST_F(ShareUtilTest, NoNetworkAWrongTypeOrNoLinkStopBeforeTheComposer) {
     auto sina = ShareUtil::initWithDelegate(screen, ShareUtil::kSina);
     screen->answers = false;  // a delegate without the operation is not sent it

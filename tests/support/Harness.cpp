@@ -3,6 +3,8 @@
 #include <plist/plist.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -175,6 +177,20 @@ std::string Harness::homePath(const std::string& relative) const {
 
 bool Harness::runUntil(const std::function<bool()>& pred, double realSeconds) {
     return loop().runUntil(pred, realSeconds);
+}
+
+bool Harness::advanceInRealTime(double seconds, const std::function<bool()>& stop) {
+    const auto start = std::chrono::steady_clock::now();
+    double moved = 0;
+    for (;;) {
+        loop().runUntil([] { return false; }, 0.05);
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double step = std::min(real, seconds) - moved;
+        advance(step);
+        moved += step;
+        if (stop && stop()) return true;
+        if (moved >= seconds) return false;
+    }
 }
 
 bool Harness::waitFor(const net::Request::Ptr& request, double realSeconds) {

@@ -83,6 +83,11 @@ public:
     // Runs the loop (time stands still on the manual clock) until pred holds
     // or the real-time bound passes. Answers pred().
     bool runUntil(const std::function<bool()>& pred, double realSeconds = 10.0);
+    // Lets real time pass while the loop runs, moving the manual clock along
+    // with it, so that the HTTP layer's transfer time-outs (real clock) and the
+    // run loop's timers (manual clock) meet in the order they would on a
+    // device. Stops early, answering true, once `stop` holds.
+    bool advanceInRealTime(double seconds, const std::function<bool()>& stop = {});
     // Until the request has finished, failed or been cancelled.
     bool waitFor(const net::Request::Ptr& request, double realSeconds = 10.0);
     bool waitForAll(const std::vector<net::Request::Ptr>& requests, double realSeconds = 10.0);
