@@ -106,7 +106,7 @@ void DetailMusicListViewController::viewDidLoad() {
     cellControl->setPlayVideoDelegate(self);
 
     isClear = true;
-    bottomBar = DetailBottomBar::initWithFrame(Rect{0, height - 44 - 64, 320, 66},
+    bottomBar = DetailBottomBar::initWithFrame(DetailBottomBar::frameAtBottom(app),
                                                isFromWeixin ? DetailBottomBar::kWeixinMode : DetailBottomBar::kPlaylistPage);
     bottomBar->setIsWeixinOpen(isWeixinOpen);
     bottomBar->setDelegate(self);

@@ -178,7 +178,7 @@ void UserDetailMusicListViewController::viewDidLoad() {
     tableViewControl->cellHeight = kRowHeight;
     cellControl->dataAry = tableViewControl->dataAry;
 
-    bottomBar = DetailBottomBar::initWithFrame(Rect{0, height - 108, 320, 66},
+    bottomBar = DetailBottomBar::initWithFrame(DetailBottomBar::frameAtBottom(app),
                                                isFromWeixin_ ? DetailBottomBar::kWeixinMode : DetailBottomBar::kPlaylistPage);
     bottomBar->setDelegate(self);
     bottomBar->setAlpha(0);

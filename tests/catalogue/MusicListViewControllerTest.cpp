@@ -328,6 +328,12 @@ TEST_F(PlaylistsTest, AnEmptyPlaylistShowsNoTrailingRowNoPlayButtonAndNoBar) {
         }
         EXPECT_EQ(page()->playListButton->isHidden(), !c.withBar);
         EXPECT_EQ(page()->bottomBar->alpha(), c.withBar ? 1.0 : 0.0);
+        // The bar and its buttons lie inside the window.
+        const Rect screen{0, 0, 320, 480};
+        EXPECT_TRUE(screen.contains(page()->bottomBar->frameInWindow())) << page()->bottomBar->frameInWindow().maxY();
+        for (const auto& button : page()->bottomBar->subviews()) {
+            EXPECT_TRUE(screen.contains(button->frameInWindow()));
+        }
         back();
     }
 }

@@ -291,4 +291,23 @@ TEST_F(OwnPlaylistPageTest, BackFlipsToTheOwnPlaylists) {
     EXPECT_EQ(nav->topViewController(), list);
 }
 
+// Every control a user must reach lies inside the window, in edit mode too.
+TEST_F(OwnPlaylistPageTest, EveryControlLiesOnScreen) {
+    open(rowOf(makeOwn("布局", kFiveMvs)));
+    const Rect screen = window->bounds();
+    auto onScreen = [&](const ViewPtr& control) {
+        EXPECT_TRUE(screen.contains(control->frameInWindow()))
+            << control->className() << " " << control->frameInWindow().y() << "+" << control->frameInWindow().height();
+    };
+    std::vector<ViewPtr> controls = {page->bottomBar, page->playButton, page->titleLabel, page->videoCountLabel,
+                                     page->theTableView, page->editButton, page->backButton()};
+    for (const auto& button : page->bottomBar->subviews()) controls.push_back(button);
+    for (const auto& control : controls) onScreen(control);
+    Finger::tap(page->editButton);
+    harness.advance(0.5);
+    ASSERT_FALSE(page->inputView->isHidden());
+    onScreen(page->inputView);
+    onScreen(page->inputView->fieldText());
+}
+
 }  // namespace
