@@ -310,4 +310,41 @@ TEST_F(OwnPlaylistPageTest, EveryControlLiesOnScreen) {
     onScreen(page->inputView->fieldText());
 }
 
+// An MV added to an own 澜单 goes where the server puts it: a page shown from
+// the patched reply cache and one loaded afresh show the same rows.
+TEST_F(OwnPlaylistPageTest, AnAddedMvShowsWhereTheServerPutsIt) {
+    const long long id = makeOwn("加MV", {100001, 100002});
+    open(rowOf(id));
+    ASSERT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
+    auto add = AddToPlayList::initWithTheViewController(page, page->view());
+    auto sheet = [] {
+        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
+            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) return s;
+        return std::shared_ptr<ActionSheet>();
+    };
+    size_t added = 0;
+    for (long long mv : {100003, 100004}) {
+        add->setDataDict(base::Value::dict({{"id", mv}, {"title", "新加的MV"}}));
+        add->showActionSheet();
+        ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+        ASSERT_EQ(sheet()->buttonTitleAtIndex(1), "加MV");
+        sheet()->buttonTapped(1);
+        ++added;
+        ASSERT_TRUE(waitFor([&] { return requests("playlist/add_video.json") == added && add->loadingView()->labelText().empty(); }));
+    }
+    settle();  // the page shows the patched cache on the action's notification
+    std::vector<long long> cached;
+    for (const auto& row : page->tableViewControl->dataAry.items()) cached.push_back(row.longLongValue("id"));
+
+    ShareMemCache::getInstance().removeDetailVideoListCache(id);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    settle();
+    std::vector<long long> loaded;
+    for (const auto& row : page->tableViewControl->dataAry.items()) loaded.push_back(row.longLongValue("id"));
+    EXPECT_EQ(cached, loaded);
+    EXPECT_EQ(loaded, ownMvs(id));
+    EXPECT_EQ(loaded, (std::vector<long long>{100004, 100003, 100001, 100002})) << "the newest at the head";
+}
+
 }  // namespace
