@@ -450,13 +450,8 @@ void UserDetailMusicListViewController::sendToWeixin(bool answeringWeixin) {
     const std::string title = textOf(userPlayListDict_, "title");
     const std::string description = textOf(userPlayListDict_, "description");
     const std::string link = ShareConfig::apiBasePlain() + "weixin/playlist?pid=" + textOf(userPlayListDict_, "id");
-    std::weak_ptr<ShareUtil> weakShare = shareUtil;
-    thumbnailLoad_ = DetailShare::loadImage(imageManager_, textOf(userPlayListDict_, "thumbnailPic"),
-                                            [weakShare, answeringWeixin, title, description, link](const ImagePtr& image) {
-                                                if (auto s = weakShare.lock())
-                                                    DetailShare::sendToWeixin(*s, answeringWeixin, title, description,
-                                                                              image, link);
-                                            });
+    thumbnailLoad_ = DetailShare::sendToWeixinWithThumbnail(shareUtil, answeringWeixin, title, description, imageManager_,
+                                                            textOf(userPlayListDict_, "thumbnailPic"), link);
 }
 
 // ---- Editing ----

@@ -347,4 +347,43 @@ TEST_F(OwnPlaylistPageTest, AnAddedMvShowsWhereTheServerPutsIt) {
     EXPECT_EQ(loaded, (std::vector<long long>{100004, 100003, 100001, 100002})) << "the newest at the head";
 }
 
+// A message to WeChat, and the answer to its request, never wait on the
+// thumbnail: while its picture is slow to come the message goes without it.
+TEST_F(OwnPlaylistPageTest, WeChatDoesNotWaitForASlowThumbnail) {
+    auto& weixin = sdk::WeChatClient::shared();
+    weixin.registerApp(ShareConfig::weixinAppId());
+    weixin.setInstalled(true);
+    weixin.setApiSupported(true);
+    struct Road {
+        bool weixinMode;
+        int tag;
+        sdk::WeChatClient::Sent::Kind kind;
+        std::string picture;
+    };
+    const Road roads[] = {{true, 1006, sdk::WeChatClient::Sent::Kind::MessageResponse, "/img/mv/100005.png"},
+                          {false, 1003, sdk::WeChatClient::Sent::Kind::MessageRequest, "/img/mv/100006.png"}};
+    const long long id = makeOwn("慢图", {100001});
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.tag);
+        harness.service().setFault(road.picture, service::Fault::hold());
+        base::Value row = rowOf(id);
+        row.set("thumbnailPic", krmtest::Harness::url(krmtest::kImageHost, road.picture));
+        open(row, road.weixinMode);
+        const size_t before = weixin.sent().size();
+        tapTag(road.tag);
+        ASSERT_TRUE(waitFor([&] { return weixin.sent().size() == before + 1; }));
+        EXPECT_EQ(weixin.sent().back().kind, road.kind);
+        EXPECT_EQ(weixin.sent().back().message.title, "慢图");
+        EXPECT_FALSE(weixin.sent().back().message.thumbnail.has_value());
+        // The picture arriving later sends nothing more.
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        const std::string address = krmtest::Harness::url(krmtest::kImageHost, road.picture);
+        EXPECT_TRUE(waitFor([&] { return ImageManager::getInstance().managerObj()->memoryCache().get(address) != nullptr; }));
+        harness.advance(1);
+        EXPECT_EQ(weixin.sent().size(), before + 1);
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
 }  // namespace
