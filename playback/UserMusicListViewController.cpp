@@ -322,7 +322,8 @@ void UserMusicListViewController::editTableView() {
 
 void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                        const IndexPath& ip) {
-    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_) return;
+    // One delete at a time: the rows wait under its loading view.
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_ || deleting_) return;
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
