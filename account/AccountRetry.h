@@ -2,7 +2,9 @@
 // The account screens' rule for a transfer that failed: it is sent again up
 // to three times; after the third resend, or at once for a cancelled
 // transfer, the loading view goes, the count starts again and the message
-// shows. The count is the screen class's own and outlives its screens.
+// shows. The count is the screen class's own; the caller sets it to 0 when
+// the user starts a new attempt, so what a screen left while resending does
+// not shorten the next screen's resends.
 
 #include <memory>
 #include <string>

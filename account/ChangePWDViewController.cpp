@@ -55,6 +55,8 @@ void ChangePWDViewController::addSubviews() {
 
 void ChangePWDViewController::confirmButtonClick() {
     // The service checks the passwords: none are tested or trimmed here.
+    // A new change, with its own resends: nothing an earlier screen left counts.
+    retryCount = 0;
     oldPWDField_->textField()->resignFirstResponder();
     newPWDField_->textField()->resignFirstResponder();
     showLoadingView();

@@ -28,7 +28,7 @@ public:
     ~ChangePWDViewController() override;
     std::string className() const override { return "ChangePWDViewController"; }
 
-    // Transport failures retried so far, shared by every password-change screen.
+    // Transport failures of the change in progress retried so far; each tap starts at 0.
     static int retryCount;
 
     const std::shared_ptr<KRMUITextField>& oldPWDField() const { return oldPWDField_; }

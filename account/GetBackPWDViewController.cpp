@@ -59,7 +59,7 @@ void GetBackPWDViewController::addSubviews() {
     root->addSubview(inputBack);
 
     std::weak_ptr<GetBackPWDViewController> weakSelf = selfAs<GetBackPWDViewController>();
-    auto send = weakCall(&GetBackPWDViewController::getBackPWDToAction);
+    auto send = weakCall(&GetBackPWDViewController::getBackPWDButtonTapped);
     mailInput_ = AccountForm::inputField(line, "Login_mailIcon", "请输入您的注册邮箱", kMailTag, weakSelf,
                                          [send](uikit::TextField&) { send(); });
     mailInput_->textField()->setKeyboardType(uikit::KeyboardType::EmailAddress);
@@ -67,7 +67,7 @@ void GetBackPWDViewController::addSubviews() {
     root->addSubview(mailInput_);
 
     getBackPWDButton_ = AccountForm::formButton("Login_GetBackPWD", {37, line.maxY() + 26, 246, 50},
-                                                weakCall(&GetBackPWDViewController::getBackPWDToAction));
+                                                weakCall(&GetBackPWDViewController::getBackPWDButtonTapped));
     getBackPWDButton_->setTag(kSendButtonTag);
     getBackPWDButton_->setEnabled(false);
     root->addSubview(getBackPWDButton_);
@@ -77,6 +77,12 @@ void GetBackPWDViewController::refuse(const std::string& message) {
     // A resend after a failed transfer comes here with the loading view up.
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(message);
+}
+
+void GetBackPWDViewController::getBackPWDButtonTapped() {
+    // A new request, with its own resends: nothing an earlier screen left counts.
+    retryCount = 0;
+    getBackPWDToAction();
 }
 
 void GetBackPWDViewController::getBackPWDToAction() {

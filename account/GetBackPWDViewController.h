@@ -32,7 +32,7 @@ public:
     ~GetBackPWDViewController() override;
     std::string className() const override { return "GetBackPWDViewController"; }
 
-    // Transport failures retried so far, shared by every reset screen.
+    // Transport failures of the request in progress retried so far; each tap starts at 0.
     static unsigned retryCount;
     // The stored earliest time of the next request in milliseconds since 1970;
     // nullopt when none is stored or what is stored holds no number.
@@ -44,6 +44,9 @@ public:
 
     void viewDidLoad() override;
     void addSubviews();
+    // The send button and the return key: a new request.
+    void getBackPWDButtonTapped();
+    // Checks the wait and the address and sends (also each resend).
     void getBackPWDToAction();
     void requestSuccess(const base::Value& reply);
     void requestError(const std::shared_ptr<net::Request>& failed);

@@ -104,7 +104,7 @@ void LogoutViewController::loginStateJudge() {
 void LogoutViewController::placeButtons(double backgroundHeight, double logoutY) {
     content_->addSubview(TrendsBackgroundView::create({0, 0, content_->bounds().width(), backgroundHeight}));
     logoutButton = AccountForm::formButton("Login_Logout", {kButtonX, logoutY, kButtonWidth, kButtonHeight},
-                                           weakCall(&LogoutViewController::logoutToAction));
+                                           weakCall(&LogoutViewController::logoutButtonClick));
     content_->addSubview(logoutButton);
     changePWDButton =
         AccountForm::formButton("changePWD", {kButtonX, logoutY + kButtonHeight + 15, kButtonWidth, kButtonHeight},
@@ -181,6 +181,16 @@ void LogoutViewController::mergeButtonClick() {
         nav->pushViewController(std::make_shared<MergeEmailAccountViewController>(), true);
 }
 
+void LogoutViewController::logoutButtonClick() {
+    // A new logout, with its own resends: nothing an earlier page left counts.
+    retryCount = 0;
+    if (!DataRequest::isLogin()) {
+        completeLogout();
+        return;
+    }
+    logoutToAction();
+}
+
 void LogoutViewController::logoutToAction() {
     showLoadingView();
     dataRequest_->sendWithError(selfAs<LogoutViewController>(), ShareConfig::apiBase() + "account/logout.json#POST#TOKEN",
@@ -193,7 +203,9 @@ void LogoutViewController::requestSuccess(const base::Value& reply) {
     // Any reply ends the run of failures: the next logout starts with all its resends.
     retryCount = 0;
     hideLoadingView();
-    if (!reply.has("success")) {
+    // A login the service has already ended is as good as a confirmed logout:
+    // the server client has deleted it, and the rest of the logout follows.
+    if (!reply.has("success") && !dataRequest_->endedLogin(reply)) {
         // Nothing was deleted: the user stays logged in.
         const std::string message = reply.stringValue("display_message");
         auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
@@ -202,6 +214,10 @@ void LogoutViewController::requestSuccess(const base::Value& reply) {
         logoutButton->setEnabled(true);
         return;
     }
+    completeLogout();
+}
+
+void LogoutViewController::completeLogout() {
     ShareConfig::clearNotFreeFlowData();
     UserAccountInfo::getInstance()->delStoreData();
     ShareMemCache::getInstance().clearCacheData();

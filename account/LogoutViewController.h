@@ -3,7 +3,9 @@
 // for a mobile account without a site e-mail account (type 1), the binding of
 // one. The layout follows the account type of the login record and is made
 // again when the binding tells ("refreshLogoutView"). The login is deleted on
-// the device only after the service has confirmed the logout.
+// the device only after the service has confirmed the logout, or answered that
+// the login had already ended (the user asked to leave, and the service no
+// longer knows the token).
 
 #include <memory>
 #include <string>
@@ -30,7 +32,7 @@ public:
     ~LogoutViewController() override;
     std::string className() const override { return "LogoutViewController"; }
 
-    // Transport failures of the logout retried so far, shared by every account page.
+    // Transport failures of the logout in progress retried so far; each tap starts at 0.
     static unsigned retryCount;
 
     std::shared_ptr<KRMUIButton> logoutButton;
@@ -56,6 +58,9 @@ public:
     void refreshView();
     void changePWDButtonClick();
     void mergeButtonClick();
+    // The logout button: a logout, or, when the login is already gone from the
+    // device, its completion at once (there is no token left to end).
+    void logoutButtonClick();
     void logoutToAction();
     void requestSuccess(const base::Value& reply);
     void requestError(const std::shared_ptr<net::Request>& failed);
@@ -70,6 +75,10 @@ private:
     void placeButtons(double backgroundHeight, double logoutY);
     // A caption and its value on one line.
     void addRow(const std::string& caption, const std::string& value, double y);
+    // The logout on the device, once the service has no login left: downloads
+    // paused, the login and the reply cache gone, the tip, the More menu told,
+    // the home tab, and back to the menu.
+    void completeLogout();
     // Back to the More menu: the request is cancelled.
     void leave();
 

@@ -50,7 +50,7 @@ void MergeEmailAccountViewController::addSubviews() {
 
     const uikit::Rect confirm{37, 116 + 34 + 10, 246, 50};
     confirmButton =
-        AccountForm::formButton("Confirm", confirm, weakCall(&MergeEmailAccountViewController::confirmButtonClick));
+        AccountForm::formButton("Confirm", confirm, weakCall(&MergeEmailAccountViewController::confirmButtonTapped));
     confirmButton->setEnabled(false);
     root->addSubview(confirmButton);
 
@@ -68,6 +68,12 @@ void MergeEmailAccountViewController::addSubviews() {
 
     keyboardObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         uikit::kKeyboardWillHideNotification, weakCall(&MergeEmailAccountViewController::keyboardWillHide));
+}
+
+void MergeEmailAccountViewController::confirmButtonTapped() {
+    // A new binding, with its own resends: nothing an earlier screen left counts.
+    retryCount = 0;
+    confirmButtonClick();
 }
 
 void MergeEmailAccountViewController::confirmButtonClick() {
@@ -115,9 +121,12 @@ void MergeEmailAccountViewController::bindRequestSuccess(const base::Value& repl
     }
     const base::Value success = reply["success"];
     int status = success.intValue("bindResultStatus");
-    // A binding without a token to log in with is no binding: storing it would
-    // log the user out without a word. The record stays as it was.
-    if (status == 1 && !LoginViewController::isUsableLogin(reply)) status = 0;
+    // A binding without a token to log in with, or without the merged user, is
+    // no binding: storing it would log the user out without a word, or empty
+    // the account's rows for good. The record stays as it was.
+    const base::Value user = success["user"];
+    if (status == 1 && (!LoginViewController::isUsableLogin(reply) || !user.isDict() || user.longLongValue("uid") < 1))
+        status = 0;
     if (status == 1) {
         auto info = UserAccountInfo::getInstance();
         info->storeDataWithLoginDict(success);
@@ -156,7 +165,7 @@ void MergeEmailAccountViewController::inputFinish(uikit::TextField& field) {
     if (field.tag() == kEmailTag)
         loginPWDField_->textField()->becomeFirstResponder();
     else if (field.tag() == kPasswordTag)
-        confirmButtonClick();
+        confirmButtonTapped();
 }
 
 void MergeEmailAccountViewController::keyboardWillHide(const base::Notification& note) {

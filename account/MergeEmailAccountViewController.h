@@ -32,7 +32,7 @@ public:
     ~MergeEmailAccountViewController() override;
     std::string className() const override { return "MergeEmailAccountViewController"; }
 
-    // Transport failures retried so far, shared by every binding screen.
+    // Transport failures of the binding in progress retried so far; each tap starts at 0.
     static int retryCount;
 
     // Sends the binding.
@@ -45,6 +45,9 @@ public:
 
     void viewDidLoad() override;
     void addSubviews();
+    // The confirm button and the password's return key: a new binding.
+    void confirmButtonTapped();
+    // Checks the address and sends (also each resend).
     void confirmButtonClick();
     void bindEmailPhoneRequest();
     void bindRequestSuccess(const base::Value& reply);

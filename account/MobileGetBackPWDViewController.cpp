@@ -83,6 +83,8 @@ void MobileGetBackPWDViewController::addSubviews() {
 // The code
 
 void MobileGetBackPWDViewController::orderMessageButtonClick() {
+    // A new request, with its own resends: nothing an earlier screen left counts.
+    retryCount = 0;
     valiNumField_->textField()->setText("");
     newPWDField_->textField()->setText("");
     const std::string phone = AccountForm::trimmed(mobileField_->textField()->text());
@@ -147,6 +149,7 @@ void MobileGetBackPWDViewController::endCountDown() {
 // The reset
 
 void MobileGetBackPWDViewController::finishLoginButtonClick() {
+    retryCount = 0;  // as for the code: a new request, its own resends
     const std::string code = AccountForm::trimmed(valiNumField_->textField()->text());
     const std::string password = AccountForm::trimmed(newPWDField_->textField()->text());
     if (AccountForm::length(code) != kCodeLength) {

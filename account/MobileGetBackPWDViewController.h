@@ -36,7 +36,8 @@ public:
     ~MobileGetBackPWDViewController() override;
     std::string className() const override { return "MobileGetBackPWDViewController"; }
 
-    // Transport failures retried so far, shared by both requests of every reset screen.
+    // Transport failures of the request in progress retried so far, one count for
+    // both requests; each tap starts at 0.
     static unsigned retryCount;
 
     // Asks for a code; carries the countdown.

@@ -44,17 +44,13 @@ void storeArchive(const char* key, const base::Value& value) {
     defaults().synchronize();
 }
 
-// The reception settings; an unreadable record, or an unreadable entry of it,
-// counts as the defaults (every channel on, 8 to 22).
-struct PushInfo {
-    bool homePage = true, qchart = true, mv = true, mvList = true;
-    int beginHour = 8, endHour = 22;
-};
+}  // namespace
 
-PushInfo readPushInfo() {
+PushControl::PushInfo PushControl::pushInfo() {
     PushInfo info;
-    const base::Value record = PushControl::storedPushInfo();
+    const base::Value record = storedPushInfo();
     if (!record.isDict()) return info;
+    info.stored = true;
     auto flag = [&record](const char* key, bool& out) {
         const base::Value v = record[key];
         if (v.isNumber() || v.isString()) out = v.boolValue();
@@ -73,6 +69,18 @@ PushInfo readPushInfo() {
     hour(PushControl::kEndTimeKey, info.endHour);
     return info;
 }
+
+bool PushControl::PushInfo::channel(int tag) const {
+    switch (tag) {
+        case 1: return homePage;
+        case 2: return qchart;
+        case 3: return mv;
+        case 4: return mvList;
+        default: return false;
+    }
+}
+
+namespace {
 
 // An id as the handlers read it: a number, or text read as one (text that is
 // no number counts as 0). Fit when it is 0 or a positive 64-bit integer.
@@ -143,7 +151,7 @@ PushControl::PushControl(std::weak_ptr<PushDelegate> delegate)
 PushControl::~PushControl() = default;
 
 bool PushControl::isAllowPush() const {
-    const PushInfo info = readPushInfo();
+    const PushInfo info = pushInfo();
     const int hour = base::Device::current().localHour();
     if (info.beginHour <= info.endHour) return info.beginHour <= hour && hour <= info.endHour;
     return hour >= info.beginHour || hour <= info.endHour;  // a night period, past midnight
@@ -165,7 +173,7 @@ void PushControl::pushWithDictionary(const base::Value& notification) {
         data_ = base::Value();
         return;
     }
-    const PushInfo info = readPushInfo();
+    const PushInfo info = pushInfo();
     if (!aps.isNull()) {
         badgeNum_ = aps.intValue("badge");
         alertText_ = aps.stringValue("alert");

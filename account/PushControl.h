@@ -55,8 +55,21 @@ public:
     static constexpr const char* kDeviceTokenKey = "PUSH_DEVICE_TOKEN";
     static constexpr const char* kBadgePath = "apns/badge/setting.json";
 
-    // The stored reception settings as a dictionary; null when there is none
-    // or what is stored cannot be read as one.
+    // The reception settings as they apply: the one reading of "PUSH_INFO",
+    // shared by the handler and the settings screen, so that the screen shows
+    // what the handler does. An entry that is missing or unreadable reads as
+    // its default (a channel on; the period 8 to 22), and so does an hour
+    // outside 0 to 24.
+    struct PushInfo {
+        bool stored = false;  // whether a record that reads as a dictionary is stored
+        bool homePage = true, qchart = true, mv = true, mvList = true;
+        int beginHour = 8, endHour = 22;
+        // A channel by the settings screen's tag: 1 home, 2 chart, 3 MV, 4 playlist.
+        bool channel(int tag) const;
+    };
+    static PushInfo pushInfo();
+    // The stored record as it is, a dictionary; null when there is none or
+    // what is stored cannot be read as one. Settings are read through pushInfo().
     static base::Value storedPushInfo();
     // Stores the settings (as a keyed archive) and writes the defaults out.
     static void storePushInfo(const base::Value& info);

@@ -24,28 +24,13 @@ struct Period {
 // The picker's rows in order: all day, the night, 8 to 22.
 constexpr Period kPeriods[] = {{"0", "24"}, {"22", "8"}, {"8", "22"}};
 
-const char* allowKey(int tag) {
-    switch (tag) {
-        case 1: return PushControl::kHomePageAllowKey;
-        case 2: return PushControl::kQChartAllowKey;
-        case 3: return PushControl::kMvAllowKey;
-        case 4: return PushControl::kMvListAllowKey;
-        default: return "";
-    }
-}
+// The stored state of a switch, as the push handler applies it.
+bool storedSwitch(int tag) { return PushControl::pushInfo().channel(tag); }
 
-// The stored state of a switch: on without a readable record.
-bool storedSwitch(int tag) {
-    const base::Value record = PushControl::storedPushInfo();
-    return record.isDict() ? record.boolValue(allowKey(tag)) : true;
-}
-
-// The period label's text for the stored period ("8" to "22" without a readable record).
+// The period label's text for the stored period, as the push handler applies it.
 std::string storedPeriodText() {
-    const base::Value record = PushControl::storedPushInfo();
-    if (!record.isDict()) return PushSetUITableView::periodText("8", "22");
-    return PushSetUITableView::periodText(PushSetUITableView::storedHour(record, PushControl::kBeginTimeKey),
-                                          PushSetUITableView::storedHour(record, PushControl::kEndTimeKey));
+    const PushControl::PushInfo stored = PushControl::pushInfo();
+    return PushSetUITableView::periodText(std::to_string(stored.beginHour), std::to_string(stored.endHour));
 }
 
 const char* rowText(int row) {
@@ -60,12 +45,6 @@ PushSetUITableView::PushSetUITableView()
 
 std::string PushSetUITableView::timeFormat(const std::string& time, const std::string& string) {
     return time + ":" + string;
-}
-
-std::string PushSetUITableView::storedHour(const base::Value& record, const char* key) {
-    const base::Value hour = record[key];
-    if (!hour.isNumber() && !hour.isString()) return {};
-    return std::to_string(hour.intValue());
 }
 
 std::string PushSetUITableView::getHourByTime(const std::string& time) {

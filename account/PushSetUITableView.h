@@ -38,9 +38,6 @@ public:
     // The period label's text for a start and end hour: "8" shows
     // "8:00 : 22:00" (the two joined), "22" "夜间", "0" "全天", anything else nothing.
     static std::string periodText(const std::string& beginTime, const std::string& endTime);
-    // An hour of a stored record as the screen reads it: "" when missing,
-    // else its whole number as text (text that is no number reads as "0").
-    static std::string storedHour(const base::Value& record, const char* key);
     // Two strings joined with ":" ("8", "00" gives "8:00").
     static std::string timeFormat(const std::string& time, const std::string& string);
     // The text before the first ":" (the whole text without one).

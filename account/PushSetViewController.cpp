@@ -23,16 +23,6 @@ namespace {
 // An hour as the comparisons read it: text that is no number counts as 0.
 int hourValue(const std::string& hour) { return base::Value(hour).intValue(); }
 
-const char* allowKey(int kind) {
-    switch (kind) {
-        case 1: return PushControl::kHomePageAllowKey;
-        case 2: return PushControl::kQChartAllowKey;
-        case 3: return PushControl::kMvAllowKey;
-        case 4: return PushControl::kMvListAllowKey;
-        default: return "";
-    }
-}
-
 void setLeftButtonLook(KRMUIButton& button, const std::string& normal, const std::string& highlighted) {
     auto image = uikit::Image::named(normal);
     auto pressed = uikit::Image::named(highlighted);
@@ -85,19 +75,22 @@ void PushSetViewController::viewWillAppear(bool animated) {
 }
 
 void PushSetViewController::readStoredSettings() {
-    const base::Value record = PushControl::storedPushInfo();
-    if (!record.isDict()) {
-        pushEnableHomePage_ = pushEnableQchart_ = pushEnableMV_ = pushEnableMVList_ = true;
-        beginTime_ = "8";
-        endTime_ = "22";
-        return;
-    }
-    pushEnableHomePage_ = record.boolValue(PushControl::kHomePageAllowKey);
-    pushEnableQchart_ = record.boolValue(PushControl::kQChartAllowKey);
-    pushEnableMV_ = record.boolValue(PushControl::kMvAllowKey);
-    pushEnableMVList_ = record.boolValue(PushControl::kMvListAllowKey);
-    beginTime_ = PushSetUITableView::storedHour(record, PushControl::kBeginTimeKey);
-    endTime_ = PushSetUITableView::storedHour(record, PushControl::kEndTimeKey);
+    const PushControl::PushInfo info = PushControl::pushInfo();
+    pushEnableHomePage_ = info.homePage;
+    pushEnableQchart_ = info.qchart;
+    pushEnableMV_ = info.mv;
+    pushEnableMVList_ = info.mvList;
+    beginTime_ = std::to_string(info.beginHour);
+    endTime_ = std::to_string(info.endHour);
+}
+
+base::Value PushSetViewController::pendingRecord() const {
+    return base::Value::dict({{PushControl::kHomePageAllowKey, pushEnableHomePage_},
+                              {PushControl::kQChartAllowKey, pushEnableQchart_},
+                              {PushControl::kMvAllowKey, pushEnableMV_},
+                              {PushControl::kMvListAllowKey, pushEnableMVList_},
+                              {PushControl::kBeginTimeKey, beginTime_},
+                              {PushControl::kEndTimeKey, endTime_}});
 }
 
 bool* PushSetViewController::changeMark(int kind) {
@@ -158,14 +151,12 @@ void PushSetViewController::pickerValueChange(uikit::PickerView&, const base::Va
 
 bool PushSetViewController::checkIsChanged(int kind, bool value, const std::string& beginTime,
                                            const std::string& endTime) {
-    const base::Value record = PushControl::storedPushInfo();
+    const PushControl::PushInfo stored = PushControl::pushInfo();
     bool changed = false;
     if (kind < 1) {
-        changed = record.isDict() ? record.intValue(PushControl::kBeginTimeKey) != hourValue(beginTime) ||
-                                        record.intValue(PushControl::kEndTimeKey) != hourValue(endTime)
-                                  : hourValue(beginTime) != 8 || hourValue(endTime) != 22;
+        changed = stored.beginHour != hourValue(beginTime) || stored.endHour != hourValue(endTime);
     } else if (bool* mark = changeMark(kind)) {
-        *mark = record.isDict() ? record.boolValue(allowKey(kind)) != value : !value;
+        *mark = stored.channel(kind) != value;
         changed = *mark;
     }
     if (changed) {
@@ -192,18 +183,18 @@ void PushSetViewController::disableRightButton() {
 }
 
 bool PushSetViewController::checkForm() const {
-    const base::Value record = PushControl::storedPushInfo();
-    if (!record.isDict()) return true;
-    return record.boolValue(PushControl::kHomePageAllowKey) != pushEnableHomePage_ ||
-           record.boolValue(PushControl::kQChartAllowKey) != pushEnableQchart_ ||
-           record.boolValue(PushControl::kMvAllowKey) != pushEnableMV_ ||
-           record.boolValue(PushControl::kMvListAllowKey) != pushEnableMVList_ ||
-           record.intValue(PushControl::kBeginTimeKey) != hourValue(beginTime_) ||
-           record.intValue(PushControl::kEndTimeKey) != hourValue(endTime_);
+    const PushControl::PushInfo stored = PushControl::pushInfo();
+    if (!stored.stored) return true;
+    return stored.homePage != pushEnableHomePage_ || stored.qchart != pushEnableQchart_ ||
+           stored.mv != pushEnableMV_ || stored.mvList != pushEnableMVList_ ||
+           stored.beginHour != hourValue(beginTime_) || stored.endHour != hourValue(endTime_);
 }
 
 void PushSetViewController::editTableView() {
     if (!checkForm() || beginTime_.empty() || endTime_.empty()) return;
+    // A new save, with its own resends: nothing a visit left behind counts.
+    retryCount = 0;
+    sending_ = pendingRecord();
     disableRightButton();
     showLoadingView();
     submitFormToAction();
@@ -216,13 +207,13 @@ void PushSetViewController::submitFormToAction() {
         hideLoadingView();
         return;
     }
-    auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
-    const base::Value params = base::Value::dict({{"start_hour", beginTime_},
-                                                  {"end_hour", endTime_},
-                                                  {"allow_frontpage", flag(pushEnableHomePage_)},
-                                                  {"allow_qchart", flag(pushEnableQchart_)},
-                                                  {"allow_video", flag(pushEnableMV_)},
-                                                  {"allow_playlist", flag(pushEnableMVList_)},
+    auto flag = [this](const char* key) { return std::string(sending_.boolValue(key) ? "true" : "false"); };
+    const base::Value params = base::Value::dict({{"start_hour", sending_.stringValue(PushControl::kBeginTimeKey)},
+                                                  {"end_hour", sending_.stringValue(PushControl::kEndTimeKey)},
+                                                  {"allow_frontpage", flag(PushControl::kHomePageAllowKey)},
+                                                  {"allow_qchart", flag(PushControl::kQChartAllowKey)},
+                                                  {"allow_video", flag(PushControl::kMvAllowKey)},
+                                                  {"allow_playlist", flag(PushControl::kMvListAllowKey)},
                                                   {"device_token", deviceToken}});
     const std::string spec = ShareConfig::apiBase() + kPath + "#POST#" + (DataRequest::isLogin() ? "TOKEN" : "");
     auto self = selfAs<PushSetViewController>();
@@ -239,12 +230,11 @@ void PushSetViewController::requestSuccess(const base::Value& reply) {
         return;
     }
     showBackButton();
-    PushControl::storePushInfo(base::Value::dict({{PushControl::kHomePageAllowKey, pushEnableHomePage_},
-                                                  {PushControl::kQChartAllowKey, pushEnableQchart_},
-                                                  {PushControl::kMvAllowKey, pushEnableMV_},
-                                                  {PushControl::kMvListAllowKey, pushEnableMVList_},
-                                                  {PushControl::kBeginTimeKey, beginTime_},
-                                                  {PushControl::kEndTimeKey, endTime_}}));
+    // What the service now holds is what was sent, even if cancel reset the
+    // screen meanwhile: that is stored, and the screen shows it.
+    PushControl::storePushInfo(sending_);
+    readStoredSettings();
+    if (theTableView_) theTableView_->reloadData();
     if (auto label = pushSetUITableView_ ? pushSetUITableView_->timeLabel() : nullptr)
         label->setText(PushSetUITableView::periodText(beginTime_, endTime_));
     KRMUIAlertView::showTip(kSavedText);

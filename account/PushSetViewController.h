@@ -2,10 +2,13 @@
 // The push settings screen: the reception period and the four channel
 // switches. Changes are pending until the finish button sends them to the
 // service with the device token ("apns/setting.json"); only an accepted save
-// stores them in "PUSH_INFO", which the push handler applies. While a change
+// stores them in "PUSH_INFO", which the push handler applies: what it sent,
+// also when cancel was tapped while it was on its way. While a change
 // differs from what is stored the left button cancels (back to the stored
-// settings) instead of going back. A record that cannot be read counts as
-// none: the screen shows the defaults (8 to 22, every channel on) and saves.
+// settings) instead of going back. The stored settings are read as the
+// handler reads them (PushControl::pushInfo): a missing or unreadable entry
+// shows its default; a record that cannot be read counts as none: the screen
+// shows the defaults (8 to 22, every channel on) and saves.
 
 #include <memory>
 #include <string>
@@ -25,7 +28,7 @@ public:
     static constexpr const char* kPath = "apns/setting.json";
     static constexpr const char* kSavedText = "设置成功!";
     static constexpr const char* kNoNetworkText = "访问失败,你的网络好像不给力";
-    // Resends after failed transfers, shared by every visit.
+    // Resends of the save in progress after failed transfers; each save starts at 0.
     static int retryCount;
 
     PushSetViewController() = default;
@@ -67,6 +70,8 @@ public:
 private:
     // The pending state from the stored settings (the defaults without a readable record).
     void readStoredSettings();
+    // The pending state as "PUSH_INFO" holds it.
+    base::Value pendingRecord() const;
     void showCancelButton();
     void showBackButton();
     bool* changeMark(int kind);
@@ -76,6 +81,9 @@ private:
     std::string beginTime_ = "8", endTime_ = "22";
     bool firstChanged_ = false, qChartChanged_ = false, mvChanged_ = false, mvListChanged_ = false;
     bool showsCancel_ = false;
+    // The settings of the save in progress, as sent (and sent again): what a
+    // success stores, whatever the pending state has become meanwhile.
+    base::Value sending_;
     std::unique_ptr<DataRequest> dataRequest_;
     std::shared_ptr<PushSetUITableView> pushSetUITableView_;
     std::shared_ptr<uikit::TableView> theTableView_;

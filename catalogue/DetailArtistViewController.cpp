@@ -141,6 +141,7 @@ void DetailArtistViewController::viewDidLoad() {
     cellControl->setPlayVideoDelegate(self);
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
 
     if (DataRequest::isReachable())
         dealData();
@@ -286,7 +287,7 @@ void DetailArtistViewController::refreshNewestData() {
 
 void DetailArtistViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    sendPage({artistKey(), static_cast<int>(tableViewControl->dataAry.size()), ListPageRequest::Kind::PullUp});
+    sendPage(pages_->nextPage());
 }
 
 void DetailArtistViewController::sendPage(const ListPageRequest& request) {
@@ -335,6 +336,8 @@ void DetailArtistViewController::dealWithSuccessData(const base::Value& success,
         takeSubscriptionState(success["artist"]);
         setDetailView(success["artist"]);
     }
+    // Counted before the table asks whether there is more.
+    pages_->shown(request, success.arrayValue("videos").size());
     tableViewControl->tableViewSucessRequest(success, request);
     cellControl->dataAry = tableViewControl->dataAry;
 }
@@ -376,8 +379,7 @@ void DetailArtistViewController::customCell(const std::shared_ptr<TableViewCell>
 }
 
 bool DetailArtistViewController::customCellDataAry(base::Value& rows, const base::Value& success) {
-    for (const auto& mv : success.arrayValue("videos").items())
-        if (mv.isDict()) rows.append(mv);
+    PageCount::appendNew(rows, tableViewControl->dataAry, success.arrayValue("videos"));
     return true;
 }
 

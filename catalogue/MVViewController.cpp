@@ -41,6 +41,8 @@ void MVViewController::viewDidLoad() {
     tableViewControl->pageSize = 20;
     tableViewControl->setTableviewControlDelegate(self);
     tableViewControl->setRefreshDelegate(self);
+    pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
 }
 
 void MVViewController::viewWillAppear(bool animated) {
@@ -72,7 +74,7 @@ void MVViewController::queryQListByIndex(const base::Value& area) {
     }
     if (DataRequest::isReachable()) {
         if (code == areaKey) return;
-        if (requestIdle()) {
+        if (pages_->idle()) {
             base::Analytics::shared().event("MV_Area_Change", area.stringValue("name"));
             showLoadingView();
             sendListPage({code, 0, ListPageRequest::Kind::FirstPage});
@@ -99,11 +101,6 @@ void MVViewController::showCachedList(const std::string& area) {
 
 // ---- Pages ----
 
-bool MVViewController::requestIdle() const {
-    if (inFlight_) return false;
-    return !dataRequest || !dataRequest->req() || dataRequest->req()->isFinished();
-}
-
 std::string MVViewController::currentArea() const {
     if (!chosenArea_.empty()) return chosenArea_;
     if (!areaKey.empty()) return areaKey;
@@ -117,10 +114,10 @@ void MVViewController::refreshNewestData(ListPageRequest::Kind kind) {
     sendListPage({area, 0, kind});
 }
 
+// The shown area's next page, after every record the server sent for it.
 void MVViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    const std::string area = areaKey.empty() ? currentArea() : areaKey;  // the rows' own area
-    sendListPage({area, static_cast<int>(tableViewControl->dataAry.size()), ListPageRequest::Kind::PullUp});
+    sendListPage(pages_->nextPage());
 }
 
 void MVViewController::sendListPage(const ListPageRequest& request) {
@@ -131,74 +128,41 @@ void MVViewController::sendListPage(const ListPageRequest& request) {
         return;
     }
     scheduled_.cancel("cachedList");
-    dropRequestInFlight();
+    pages_->begin(request);
     if (request.kind != ListPageRequest::Kind::PullUp) chosenArea_ = request.key;
-    inFlight_ = request;
     sendWithContext("video/list.json#GET#", base::Value::dict({{"offset", request.offset}, {"area", request.key}}),
                     request, &MVViewController::requestSucess, &MVViewController::requestError);
 }
 
 // A request replaced or given up before its reply: no reply will end its pull.
 void MVViewController::dropRequestInFlight() {
-    if (!inFlight_) return;
-    const ListPageRequest dropped = *inFlight_;
-    inFlight_.reset();
-    dataRequest->cacelRequest();
-    tableViewControl->doneLoading(dropped);
+    if (pages_) pages_->drop();
 }
 
 void MVViewController::reloadHeadRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    if (reachable && requestIdle()) {
-        if (failing_)
-            sendListPage(*failing_);  // the list engine's retry
-        else
-            refreshNewestData(ListPageRequest::Kind::PullDown);
-        return;
-    }
-    if (!reachable) {
-        hideLoadingView();
-        tellNoNetwork();
-    }
-    std::weak_ptr<TableViewControl> engine = tableViewControl;
-    scheduled_.after(1.0, [engine] {
-        if (auto e = engine.lock()) e->doneLoadingTPullHeadRefreshView(e->headRefreshHeaderView());
-    });
+    auto self = std::static_pointer_cast<MVViewController>(shared_from_this());
+    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendListPage(r); },
+                 [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void MVViewController::reloadFloorRefresh() {
-    const bool reachable = DataRequest::isReachable();
-    if (reachable && requestIdle()) {
-        if (failing_)
-            sendListPage(*failing_);  // the list engine's retry
-        else
-            refreshMoreData();
-        return;
-    }
-    if (!reachable) tellNoNetwork();
-    std::weak_ptr<TableViewControl> engine = tableViewControl;
-    scheduled_.after(1.0, [engine] {
-        if (auto e = engine.lock()) e->doneLoadingTPullFloorRefreshView(e->floorRefreshHeaderView());
-    });
+    auto self = std::static_pointer_cast<MVViewController>(shared_from_this());
+    // Whether a further page is offered at all is the list engine's rule.
+    pages_->pull(ListPageRequest::Kind::PullUp, true, [self](const ListPageRequest& r) { self->sendListPage(r); },
+                 [self] { self->refreshMoreData(); });
 }
 
 void MVViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
-    inFlight_.reset();
     // Every reply, shown or not, ends the loading view and the pull that asked for it.
     hideLoadingView();
     base::Value success = reply.dictValue("success");
     const bool wrongShape = !reply.has("error") && (success.isNull() || (success.has("videos") && !success["videos"].isArray()));
     if (reply.has("error") || wrongShape) {
-        tableViewControl->doneLoadingPullRefreshView();
-        const std::string message = reply.stringValue("display_message");
-        if (!tableViewControl->dataAry.empty()) {
-            AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
-            if (request.key != areaKey) turnStripBackToShownArea();
-        } else {
-            showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
-        }
+        pages_->serverError(reply, request);
+        if (!tableViewControl->dataAry.empty() && request.key != areaKey) turnStripBackToShownArea();
         return;
     }
+    pages_->answered();
     // Shown only as the list of the area on screen or on its way there.
     if (request.key == areaKey || request.key == chosenArea_)
         dealWithSuccessData(success, request);
@@ -215,28 +179,21 @@ void MVViewController::requestSucess(const base::Value& reply, const ListPageReq
 }
 
 void MVViewController::requestError(const std::shared_ptr<net::Request>& failed, const ListPageRequest& request) {
-    inFlight_.reset();
-    failing_ = request;
-    tableViewControl->tableViewErrorRequest(failed, request);
-    failing_.reset();
+    pages_->failed(failed, request);
 }
 
 void MVViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
-    hideLoadingView();
-    const std::string asked = failing_ ? failing_->key : areaKey;
-    if (!tableViewControl->dataAry.empty()) {
-        if (!failed || failed->errorCode() != TableViewControl::kCancelledCode)
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-        if (asked != areaKey) turnStripBackToShownArea();
-    } else {
-        showErrorView(0, std::string(kWeakNetworkText));
-    }
+    const std::string asked = pages_->failing() ? pages_->failing()->key : areaKey;
+    pages_->refreshFail(failed);
+    if (!tableViewControl->dataAry.empty() && asked != areaKey) turnStripBackToShownArea();
 }
 
 void MVViewController::dealWithSuccessData(const base::Value& success, const ListPageRequest& request) {
     if (success.isNull()) return;
     hideErrorView();
     hideLoadingView();
+    // Counted before the table asks whether there is more.
+    pages_->shown(request, success.arrayValue("videos").size());
     tableViewControl->tableViewSucessRequest(success, request);
     cellControl->dataAry = tableViewControl->dataAry;
     areaKey = request.key;
@@ -267,8 +224,7 @@ void MVViewController::customCell(const std::shared_ptr<TableViewCell>& cell, co
 }
 
 bool MVViewController::customCellDataAry(base::Value& rows, const base::Value& success) {
-    for (const auto& mv : success.arrayValue("videos").items())
-        if (mv.isDict()) rows.append(mv);
+    PageCount::appendNew(rows, tableViewControl->dataAry, success.arrayValue("videos"));
     return true;
 }
 

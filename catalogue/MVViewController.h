@@ -11,6 +11,7 @@
 
 #include "base/Value.h"
 #include "catalogue/AreaTabViewController.h"
+#include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/TableViewControl.h"
 
@@ -67,11 +68,8 @@ protected:
 private:
     std::string currentArea() const;
     void sendListPage(const ListPageRequest& request);
-    bool requestIdle() const;
     void showCachedList(const std::string& area);
 
-    // The page request on the wire, until its reply or failure arrives.
-    std::optional<ListPageRequest> inFlight_;
-    // While the list engine decides on a failed page: its retries send it again.
-    std::optional<ListPageRequest> failing_;
+    // The pages on the wire and how far the shown area's list has been read.
+    std::unique_ptr<ListPageFlow> pages_;
 };

@@ -46,6 +46,7 @@ void MusicListViewController::viewDidLoad() {
     tableViewControl->setRefreshDelegate(self);
 
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    pages_->useCount();
     detailMusicList = std::make_shared<DetailMusicListViewController>("DetailMusicListViewController");
     if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
@@ -94,9 +95,10 @@ void MusicListViewController::refreshNewestData(ListPageRequest::Kind kind) {
     sendListPage({kListKey, 0, kind});
 }
 
+// The next page after every record the server sent (the cached pages' included).
 void MusicListViewController::refreshMoreData() {
     tableViewControl->refreshState = 1;
-    sendListPage({kListKey, static_cast<int>(tableViewControl->dataAry.size()), ListPageRequest::Kind::PullUp});
+    sendListPage(pages_->nextPage());
 }
 
 void MusicListViewController::sendListPage(const ListPageRequest& request) {
@@ -122,7 +124,7 @@ void MusicListViewController::reloadHeadRefresh() {
 
 void MusicListViewController::reloadFloorRefresh() {
     auto self = std::static_pointer_cast<MusicListViewController>(shared_from_this());
-    pages_->pull(ListPageRequest::Kind::PullUp, tableViewControl->dataAry.size() < tableViewControl->totalCount,
+    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendListPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -152,6 +154,8 @@ void MusicListViewController::dealWithSuccessData(const base::Value& success, co
     if (success.isNull()) return;
     hideLoadingView();
     hideErrorView();
+    // Counted before the table asks whether there is more.
+    pages_->shown(request, success.arrayValue("playLists").size());
     tableViewControl->tableViewSucessRequest(success, request);
     if (defaults().exists(kPushDataKey)) {
         defaults().removeObjectForKey(kPushDataKey);
@@ -189,8 +193,7 @@ void MusicListViewController::customCell(const std::shared_ptr<TableViewCell>& t
 }
 
 bool MusicListViewController::customCellDataAry(base::Value& rows, const base::Value& success) {
-    for (const auto& playlist : success.arrayValue("playLists").items())
-        if (playlist.isDict()) rows.append(playlist);
+    PageCount::appendNew(rows, tableViewControl->dataAry, success.arrayValue("playLists"));
     return true;
 }
 

@@ -282,7 +282,7 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     auto request = net::Request::create(badUrl ? "invalid-url:" + url : url);
     req_ = request;
     request->setMethod(spec.method);
-    request->setTimeout(10);
+    request->setTimeout(timeout_);
     // A redirect could carry the form, token included, elsewhere.
     request->setFollowRedirectsToOtherHosts(false);
     request->setAcceptCompressed(true);
@@ -313,6 +313,11 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     request->startAsynchronous();
 }
 
+bool DataRequest::endedLogin(const base::Value& reply) const {
+    // Only a request that carried the token can learn that it is gone.
+    return reply.intValue("error_code") == kLogoutCode && reqParam_.has("access_token");
+}
+
 void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
     const std::string& body = request->responseString();
     NetworkFlowUtil::getInstance().setNetworkFlow(static_cast<double>(request->responseData().size()));
@@ -328,8 +333,7 @@ void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
         }
     } else {
         TraceLog::log().logWithFormat("error %s", reply.stringValue("error").c_str());
-        // Only a request that carried the token can learn that it is gone.
-        if (reply.intValue("error_code") == kLogoutCode && reqParam_.has("access_token")) {
+        if (endedLogin(reply)) {
             UserAccountInfo::getInstance()->delStoreData();
             base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
         }

@@ -52,6 +52,15 @@ public:
 
     void cacelRequest();
 
+    // Whether the reply to the last send says that the login it carried has
+    // ended (error 20314 on a request with the token): the client has then
+    // deleted the login on the device.
+    bool endedLogin(const base::Value& reply) const;
+
+    // Seconds a send waits to connect or for the next byte of its answer (10
+    // unless set); for the sends made after.
+    void setTimeout(double seconds) { timeout_ = seconds; }
+
     // The transfer of the last send (null before the first); its parameters.
     const std::shared_ptr<net::Request>& req() const { return req_; }
     const base::Value& reqParam() const { return reqParam_; }
@@ -110,6 +119,7 @@ private:
     Error error_;
     std::shared_ptr<net::Request> req_;
     base::Value reqParam_;
+    double timeout_ = 10;
     // Shared with the transfer's callbacks: cleared on cancel and destruction.
     std::shared_ptr<bool> alive_;
 };

@@ -46,3 +46,8 @@ bool PageCount::holds(const base::Value& rows, const base::Value& row) {
         if (idOf(held) == id) return true;
     return false;
 }
+
+void PageCount::appendNew(base::Value& rows, const base::Value& held, const base::Value& records) {
+    for (const auto& record : records.items())
+        if (record.isDict() && !holds(held, record) && !holds(rows, record)) rows.append(record);
+}

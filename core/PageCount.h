@@ -37,6 +37,9 @@ public:
     static bool holds(const base::Value& rows, const base::Value& row);
     // A row's "id" as text; "" when it has none.
     static std::string idOf(const base::Value& row);
+    // Appends to rows each record of a page (an array) that a list can show
+    // (a dictionary) and that neither rows nor held holds yet.
+    static void appendNew(base::Value& rows, const base::Value& held, const base::Value& records);
 
 private:
     bool takePending(const base::Value& row);

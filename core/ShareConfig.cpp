@@ -24,6 +24,7 @@ namespace {
 std::mutex gLock;
 ShareConfig* gBoard = nullptr;
 std::function<void(std::optional<long long>)> gDownloadCancelHook;
+std::function<void()> gDownloadsChangedHook;
 
 // The "Settings" dictionary of Config.plist, read once per process.
 base::Value gSettings;
@@ -64,6 +65,7 @@ void ShareConfig::resetForTests() {
     gSettings = {};
     gSettingsRead = false;
     gDownloadCancelHook = nullptr;
+    gDownloadsChangedHook = nullptr;
 }
 
 namespace {
@@ -221,6 +223,8 @@ void ShareConfig::cancelQueuedDownload(std::optional<long long> videoId) {
     if (gDownloadCancelHook) gDownloadCancelHook(videoId);
 }
 
+void ShareConfig::setDownloadsChangedHook(std::function<void()> hook) { gDownloadsChangedHook = std::move(hook); }
+
 namespace {
 
 // Addresses fetched over the old route are no good on the new one: empty the
@@ -255,6 +259,8 @@ void ShareConfig::clearNotFreeFlowData() {
             emptyAddresses(video);
         }
         store->saveData();
+        // A row shown as running is paused now: a tap must act on what it shows.
+        if (gDownloadsChangedHook) gDownloadsChangedHook();
     }
     if (auto history = store->queryResultsByEntityName(RecentlyVideo::kEntityName, std::nullopt, "recentlyDate", false)) {
         for (const auto& object : *history)

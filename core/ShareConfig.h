@@ -120,13 +120,17 @@ public:
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and
     // running downloads (stopping their transfers) and empties the stored media
-    // addresses of every download and history entry, then saves the store.
-    // Without a store every queued download is stopped.
+    // addresses of every download and history entry, then saves the store and
+    // tells whoever shows the downloads (the downloads-changed hook). Without a
+    // store every queued download is stopped.
     static void clearNotFreeFlowData();
     // The download engine installs how a queued download is stopped without
     // report: one MV's (by id) or, with nullopt, every one.
     static void setDownloadCancelHook(std::function<void(std::optional<long long> videoId)> hook);
     static void cancelQueuedDownload(std::optional<long long> videoId);
+    // The download engine installs how the screens hear that the download
+    // records were changed here, so that they show the stored states.
+    static void setDownloadsChangedHook(std::function<void()> hook);
 
     // Play-statistics token; nullopt for nil or empty input.
     static std::optional<std::string> s2kString(const std::optional<std::string>& input);

@@ -158,8 +158,11 @@ void ShareMemCache::appendModule(const char* name, const Value& reply, const cha
 void ShareMemCache::insertAtFront(const char* name, const Value& item, const char* listKey) {
     Value cached = module(name);
     if (item.isNull() || !cached.isDict()) return;
-    // No duplicate check: the server's paging decides what the list holds.
-    listOf(cached, listKey).insert(0, item);
+    Value list = listOf(cached, listKey);
+    // A favourite again is no new one: the server keeps it where it was, once,
+    // so the pages keep their rows and their total.
+    if (PageCount::holds(list, item)) return;
+    list.insert(0, item);
     addToCount(cached, "totalCount", 1);
 }
 

@@ -85,7 +85,9 @@ public:
     // module without a count answers offset 0.
     const PageCount& pageCount(const char* moduleName) const;
 
-    // Favourite MVs.
+    // Favourite MVs and playlists: the insert puts a new favourite first (as
+    // the server lists it) and raises the total; one the pages hold already
+    // changes nothing.
     void setFavMvModuleCacheData(const base::Value& reply);
     base::Value favMvModuleCacheData() const;
     void delFavMvModuleCacheData();

@@ -53,7 +53,24 @@ std::optional<std::string> migrateLegacyLogin() {
     return std::nullopt;
 }
 
+// Changes of login in this process, and the login they were last counted
+// against (taken when the login object is first read: a launch is no change).
+unsigned long gLoginChanges = 0;
+std::optional<std::string> gCountedIdentity;
+
 }  // namespace
+
+unsigned long UserAccountInfo::loginChanges() { return gLoginChanges; }
+
+std::string UserAccountInfo::loginIdentity() const {
+    if (!isLogin()) return {};
+    return "uid " + userInfo.stringValue("uid") + " token " + *access_token;
+}
+
+void UserAccountInfo::noteLogin(const std::string& identity) {
+    if (gCountedIdentity && *gCountedIdentity != identity) ++gLoginChanges;
+    gCountedIdentity = identity;
+}
 
 std::shared_ptr<UserAccountInfo> UserAccountInfo::getInstance() {
     std::lock_guard<std::mutex> lock(instanceLock());
@@ -62,6 +79,7 @@ std::shared_ptr<UserAccountInfo> UserAccountInfo::getInstance() {
         std::optional<std::string> bytes = migrateLegacyLogin();
         if (!bytes) bytes = protectedRead();
         slot = bytes ? decode(base::KeyedArchive::unarchive(*bytes)) : std::make_shared<UserAccountInfo>(Private{});
+        if (!gCountedIdentity) gCountedIdentity = slot->loginIdentity();
     }
     return slot;
 }
@@ -69,12 +87,14 @@ std::shared_ptr<UserAccountInfo> UserAccountInfo::getInstance() {
 void UserAccountInfo::resetForTests() {
     std::lock_guard<std::mutex> lock(instanceLock());
     instanceSlot().reset();
+    gCountedIdentity.reset();  // the next read is a launch
 }
 
 void UserAccountInfo::storeData() {
     // The one login object is archived, whichever object the call reached.
     std::shared_ptr<UserAccountInfo> current = getInstance();
     protectedWrite(base::KeyedArchive::archive(current->encode()));
+    noteLogin(current->loginIdentity());
 }
 
 void UserAccountInfo::storeDataWithLoginDict(const Value& loginDict) {
@@ -94,6 +114,7 @@ void UserAccountInfo::delStoreData() {
         std::lock_guard<std::mutex> lock(instanceLock());
         instanceSlot().reset();
     }
+    noteLogin({});
     ShareMemCache::getInstance().delFavMvModuleCacheData();
     ShareMemCache::getInstance().delFavMusicListModuleCacheData();
 }

@@ -30,6 +30,11 @@ public:
 
     bool isLogin() const { return access_token.has_value(); }
 
+    // How often the login changed in this process (logged in, logged out,
+    // another user or another token): a screen that shows the user's own data
+    // compares it with the value it showed that data under.
+    static unsigned long loginChanges();
+
     // Archives the current login object into the protected entry.
     void storeData();
     // Takes "user", "access_token", "token_type", "expires_in" and
@@ -66,6 +71,10 @@ public:
 
 private:
     struct Private {};
+    // Who is logged in, as text ("" for nobody); a change of it is a change of login.
+    std::string loginIdentity() const;
+    // Counts a change when the login is now another than the one counted last.
+    static void noteLogin(const std::string& identity);
 
 public:
     explicit UserAccountInfo(Private) {}

@@ -8,7 +8,7 @@
 #include "core/ShareMemCache.h"
 #include "net/FormEncoding.h"
 #include "playback/SynchroFlags.h"
-#include "playback/SynchroPayload.h"
+#include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/AlertInputRules.h"
 #include "ui/CueAlertView.h"
@@ -114,29 +114,32 @@ void AddToPlayList::requestData() {
 
 void AddToPlayList::synchroData() {
     showHud("同步数据中");
-    const std::string data = SynchroPayload::playlistData();
-    if (data.empty()) {
-        SynchroFlags::clear(SynchroFlags::kUserPlaylist);
-        showHud("加载中");
-        refreshQueryPlayList();
-        return;
-    }
-    send(kUploadPath, "POST", base::Value::dict({{"playlistData", data}}), &AddToPlayList::requestSuccessSynchro,
-         &AddToPlayList::requestErrorSynchro);
+    // The process's one upload of the device's 澜单, whichever host asks: joined, never sent twice.
+    if (waitingForUpload_) return;
+    waitingForUpload_ = true;
+    SynchroUpload::start(SynchroFlags::kUserPlaylist, weak_from_this(), &AddToPlayList::nothingToUpload,
+                         &AddToPlayList::requestSuccessSynchro, &AddToPlayList::requestErrorSynchro);
+}
+
+void AddToPlayList::nothingToUpload() {
+    waitingForUpload_ = false;
+    showHud("加载中");
+    refreshQueryPlayList();
 }
 
 void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
+    waitingForUpload_ = false;
     hideHud();
     if (reply.has("error")) {
         showServerError(reply);  // the flag stays: the next run uploads again
         return;
     }
-    SynchroFlags::clear(SynchroFlags::kUserPlaylist);
     showHud("加载中");
     refreshQueryPlayList();
 }
 
 void AddToPlayList::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    waitingForUpload_ = false;
     hideHud();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
 }

@@ -8,7 +8,8 @@
 // A run needs a network and a login (without one the login screen opens in a
 // navigation controller of its own and the run ends). The first run of a
 // logged-in user uploads the 澜单 an earlier version kept in the local store
-// while the "USERPLAYLIST" flag of "SYNCHRO_DICT" is YES. Then the user's
+// while the "USERPLAYLIST" flag of "SYNCHRO_DICT" is YES, or waits for that
+// upload where another host started it (SynchroUpload). Then the user's
 // 澜单 ("playlist/me.json", the first page) are offered in the sheet "添加MV到"
 // after "新建澜单"; the sheet shows only while the presenting screen is the
 // visible screen of the selected tab. A new 澜单's name is checked (2 to 50
@@ -52,7 +53,6 @@ public:
     static constexpr const char* kRefreshUserPlayList = "refreshUserPlayList";
     static constexpr const char* kRefreshDetailUserPlayList = "refreshDetailUserPlayList";
     static constexpr const char* kListPath = "playlist/me.json";
-    static constexpr const char* kUploadPath = "playlist/create_batch.json";
     static constexpr const char* kCreatePath = "playlist/create.json";
     static constexpr const char* kAddPath = "playlist/add_video.json";
 
@@ -84,6 +84,7 @@ private:
     bool addButtonToActionSheet();
     void requestData();
     void synchroData();
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshQueryPlayList();
@@ -120,5 +121,7 @@ private:
     uikit::ViewPtr showView_;
     std::shared_ptr<CueTextPromptAlertView> prompt_;
     int sheetsShown_ = 0;
+    // Waiting for the process's upload of the device's 澜单.
+    bool waitingForUpload_ = false;
     base::Scheduled scheduled_;
 };

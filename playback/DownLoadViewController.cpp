@@ -109,6 +109,8 @@ void DownLoadViewController::viewDidLoad() {
     tableViewControl->setTableviewControlDelegate(self);
     tableViewControl->setEditTableViewDelegate(self);
     tableViewControl->isEdit = !isFromWeixin();
+    // A delete acts only on a row of the table in edit mode (see the commit).
+    tableViewControl->deletesOnlyWhileEditing = true;
     theTableView->setDataSource(tableViewControl);
     theTableView->setDelegate(tableViewControl);
 

@@ -10,7 +10,6 @@
 #include "playback/FavObj.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "playback/SynchroFlags.h"
-#include "playback/SynchroPayload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/CustomNavigation.h"
 #include "ui/VideoListTableViewCell.h"
@@ -22,7 +21,6 @@ using namespace uikit;
 
 const FavouriteListScreen::Kind FavMVListViewController::kKind = {
     SynchroFlags::kFavPlaylist,
-    "playlist/favorites/create_batch.json",
     "playlist/favorites.json",
     "playlist/favorites/delete.json",
     "playLists",
@@ -49,7 +47,6 @@ void FavMVListViewController::viewDidLoad() {
     detailMusicList->isFromWeixin = isFromWeixin();
 }
 
-std::string FavMVListViewController::localIds() const { return SynchroPayload::favouritePlaylistIds(); }
 base::Value FavMVListViewController::cachedList() const {
     return ShareMemCache::getInstance().favMusicListModuleCacheData();
 }

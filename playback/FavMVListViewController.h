@@ -39,7 +39,6 @@ public:
     void tableViewDataCount(uikit::TableView& table, long dataCount) override;
 
 protected:
-    std::string localIds() const override;
     base::Value cachedList() const override;
     void cacheFirstPage(const base::Value& success) override;
     void cacheFurtherPage(const base::Value& success) override;

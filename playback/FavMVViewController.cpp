@@ -8,7 +8,6 @@
 #include "playback/FavObj.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "playback/SynchroFlags.h"
-#include "playback/SynchroPayload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/CustomNavigation.h"
 #include "ui/VideoTableViewCell.h"
@@ -18,7 +17,6 @@ using namespace uikit;
 
 const FavouriteListScreen::Kind FavMVViewController::kKind = {
     SynchroFlags::kFavMv,
-    "video/favorites/create_batch.json",
     "video/favorites.json",
     "video/favorites/delete.json",
     "videos",
@@ -46,7 +44,6 @@ void FavMVViewController::viewDidLoad() {
     cellControl->setPlayVideoDelegate(self);
 }
 
-std::string FavMVViewController::localIds() const { return SynchroPayload::favouriteMvIds(); }
 base::Value FavMVViewController::cachedList() const { return ShareMemCache::getInstance().favMvModuleCacheData(); }
 void FavMVViewController::cacheFirstPage(const base::Value& success) {
     ShareMemCache::getInstance().setFavMvModuleCacheData(success);

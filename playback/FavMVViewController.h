@@ -32,7 +32,6 @@ public:
     void playVideoCellRow(int row) override;
 
 protected:
-    std::string localIds() const override;
     base::Value cachedList() const override;
     void cacheFirstPage(const base::Value& success) override;
     void cacheFurtherPage(const base::Value& success) override;

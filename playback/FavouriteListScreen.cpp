@@ -4,6 +4,7 @@
 #include "core/ShareConfig.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
+#include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/KRMUIButton.h"
 #include "uikit/BarButtonItem.h"
@@ -63,6 +64,16 @@ void FavouriteListScreen::viewWillAppear(bool animated) {
     requestData();
 }
 
+void FavouriteListScreen::loginChanged() {
+    isPull = false;
+    scheduled_.cancel("cachedList");
+    // A page under way was asked with the former token. An upload or a
+    // delete under way is the user's own write: it is left to finish.
+    pages_->drop();
+    tableViewControl->forgetRows();
+    rowsChanged();
+}
+
 void FavouriteListScreen::viewWillDisappear(bool animated) {
     PushedListScreen<UserDetailBaseViewController>::viewWillDisappear(animated);
     // Rows come from the server only: no store controller reports to this list.
@@ -73,6 +84,11 @@ void FavouriteListScreen::viewWillDisappear(bool animated) {
 void FavouriteListScreen::refreshViewData() { requestData(); }
 
 void FavouriteListScreen::requestData() {
+    // Nobody's favourites to ask for.
+    if (!DataRequest::isLogin()) {
+        hideLoadingView();
+        return;
+    }
     if (SynchroFlags::needsUpload(kind_.flag))
         synchroData();
     else
@@ -87,26 +103,19 @@ void FavouriteListScreen::synchroData() {
 }
 
 void FavouriteListScreen::refreshSynchroData() {
-    // Read anew for every send: the local rows are the truth until the server took them.
-    const std::string ids = localIds();
-    if (ids.empty()) {
-        SynchroFlags::clear(kind_.flag);
-        showLoadingView();
-        refreshNewestData();
-        return;
-    }
+    // The process's one upload of the kind: joined, never sent twice.
+    if (uploading_) return;
     scheduled_.cancel("cachedList");
     dropRequestInFlight();
     uploading_ = true;
-    std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kind_.uploadPath + "#POST#TOKEN", base::Value::dict({{"ids", ids}}),
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
-        },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
-        });
+    SynchroUpload::start(kind_.flag, std::weak_ptr(selfAs<FavouriteListScreen>()), &FavouriteListScreen::nothingToUpload,
+                         &FavouriteListScreen::requestSuccessSynchro, &FavouriteListScreen::requestErrorSynchro);
+}
+
+void FavouriteListScreen::nothingToUpload() {
+    uploading_ = false;
+    showLoadingView();
+    refreshNewestData();
 }
 
 void FavouriteListScreen::requestSuccessSynchro(const base::Value& reply) {
@@ -120,7 +129,6 @@ void FavouriteListScreen::requestSuccessSynchro(const base::Value& reply) {
         showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
-    SynchroFlags::clear(kind_.flag);
     showLoadingView();
     refreshNewestData();
 }
@@ -195,9 +203,9 @@ void FavouriteListScreen::sendPage(const ListPageRequest& request) {
 }
 
 void FavouriteListScreen::dropRequestInFlight() {
-    if (deleting_ || uploading_) {
+    // The upload is not the screen's to drop: its answer still comes.
+    if (deleting_) {
         deleting_.reset();
-        uploading_ = false;
         dataRequest->cacelRequest();
         hideLoadingView();
     }

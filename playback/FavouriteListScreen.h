@@ -14,8 +14,9 @@
 //  - Each page request carries its own context (ListPageRequest) and goes
 //    through ListPageFlow; a further page's offset counts what the server sent
 //    less what was deleted since, and a page never lists a row twice.
-//  - Upload, pages and deletes share the one server client; one retry counter
-//    per screen class serves the upload and the delete.
+//  - Pages and deletes share the one server client; the upload is the
+//    process's one of the kind (SynchroUpload), which the screen waits for.
+//    One retry counter per screen class serves the upload and the delete.
 //  - A delete's reply removes the row it was sent for, found again by its
 //    "id", whatever the list holds by then.
 //
@@ -50,8 +51,7 @@ public:
 
     // What tells the two kinds apart.
     struct Kind {
-        const char* flag;          // its "SYNCHRO_DICT" flag
-        const char* uploadPath;    // the one-time upload
+        const char* flag;          // its "SYNCHRO_DICT" flag, which names its one-time upload
         const char* listPath;      // one page
         const char* deletePath;    // delete one
         const char* listKey;       // the rows of a page
@@ -84,6 +84,8 @@ public:
     void requestData();
     void synchroData();
     void refreshSynchroData();
+    // No local favourites (any more): the flag is cleared, the list follows.
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
 
@@ -123,8 +125,6 @@ public:
 
 protected:
     // ---- The kind's own parts ----
-    // The local favourites' ids joined by ","; "" when there are none.
-    virtual std::string localIds() const = 0;
     virtual base::Value cachedList() const = 0;
     virtual void cacheFirstPage(const base::Value& success) = 0;
     virtual void cacheFurtherPage(const base::Value& success) = 0;
@@ -147,17 +147,20 @@ protected:
     void sendDelete(const base::Value& row);
     // Leaves edit mode; the footer returns only while there are more pages.
     void endEditing();
+    // The favourites shown were another login's: forgotten, and listed again
+    // at this appearance for the login there is now (none: the list stays empty).
+    void loginChanged() override;
 
     const Kind& kind_;
 
 private:
     void sendPage(const ListPageRequest& request);
-    // Drops what the client has under way: a page (its pull ends), the upload or a delete.
+    // Drops what the client has under way: a page (its pull ends) or a delete.
     void dropRequestInFlight();
     void showEditButton(const std::string& image);
 
     std::unique_ptr<ListPageFlow> pages_;
-    // The row whose delete is on the wire, the upload on the wire.
+    // The row whose delete is on the wire; waiting for the kind's upload.
     std::optional<base::Value> deleting_;
     bool uploading_ = false;
     // The cached list was to be shown while the upload or a delete ran.

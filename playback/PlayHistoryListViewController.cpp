@@ -102,13 +102,13 @@ void PlayHistoryListViewController::refreshNewestData() {
     tableViewControl->setFetchedResultsController(controller);
     tableViewControl->setRecords(controller ? controller->fetchedObjects()
                                             : std::vector<std::shared_ptr<store::ManagedObject>>{});
-    takeCellRows();
+    takeCellRows(true);
     theTableView->reloadData();
 }
 
-void PlayHistoryListViewController::takeCellRows() {
+void PlayHistoryListViewController::takeCellRows(bool anew) {
     const auto& held = tableViewControl->records();
-    if (held == cellRowsOf_ && cellControl->dataAry.size() == held.size()) return;
+    if (!anew && held == cellRowsOf_ && cellControl->dataAry.size() == held.size()) return;
     cellRowsOf_ = held;
     base::Value dicts = base::Value::array();
     for (const auto& object : held) {
@@ -179,6 +179,9 @@ void PlayHistoryListViewController::playVideoCellRow(int row) {
                         auto info = fetched ? fetched->recentlyVideo() : nullptr;
                         if (!self || !info) return;
                         info->setDataForDict(mv);
+                        // Its row shows, and hands on, the MV as fetched.
+                        self->takeCellRows(true);
+                        self->theTableView->reloadData();
                         self->play(info->videoInfoDict());
                     });
 }

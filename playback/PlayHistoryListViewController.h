@@ -8,7 +8,8 @@
 // The list engine follows a fetched-results controller over the entries, so
 // the rows held are the entries in the store's order; the cell control's rows
 // are their MV dictionaries in the same order, taken again whenever the rows
-// held change. Entries without an MV record are not listed.
+// held change and whenever the list is rebuilt (a fetch may have refilled an
+// entry's MV meanwhile). Entries without an MV record are not listed.
 
 #include <memory>
 #include <string>
@@ -81,8 +82,9 @@ public:
     void playVideoCellRow(int row) override;
 
 private:
-    // The cell control's rows follow the rows held.
-    void takeCellRows();
+    // The cell control's rows follow the rows held; `anew` takes them again
+    // also from unchanged records, whose MV may have been refilled.
+    void takeCellRows(bool anew = false);
     void play(const base::Value& mv);
 
     std::unique_ptr<StoredMVRefetch> refetch_;

@@ -92,9 +92,14 @@ ShareDownFileObj::ShareDownFileObj() : downQueue_(std::make_unique<net::Download
         else
             engine.cancelAllDownloads();
     });
+    // ... and tells the downloads screen, as the engine does of its own changes.
+    ShareConfig::setDownloadsChangedHook(&ShareDownFileObj::changed);
 }
 
-ShareDownFileObj::~ShareDownFileObj() { ShareConfig::setDownloadCancelHook(nullptr); }
+ShareDownFileObj::~ShareDownFileObj() {
+    ShareConfig::setDownloadCancelHook(nullptr);
+    ShareConfig::setDownloadsChangedHook(nullptr);
+}
 
 void ShareDownFileObj::makeFolders() {
     std::error_code ec;

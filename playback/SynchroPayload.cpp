@@ -36,11 +36,9 @@ std::string SynchroPayload::uploadTitle(const std::string& title) {
     return alert_input::cutToLength(title, kMaxTitleLength);
 }
 
-std::string SynchroPayload::playlistData() {
-    const auto rows = rowsOldestFirst("UserPlayVideoList", "createDate");
-    if (rows.empty()) return {};
+base::Value SynchroPayload::playlists() {
     base::Value lists = base::Value::array();
-    for (const auto& row : rows) {
+    for (const auto& row : rowsOldestFirst("UserPlayVideoList", "createDate")) {
         base::Value vids = base::Value::array();
         for (const auto& entry : row->objects("listVideos")) {
             auto mv = entry->object("addVideo");
@@ -51,5 +49,10 @@ std::string SynchroPayload::playlistData() {
                                         {"tags", ""},
                                         {"vids", vids}}));
     }
-    return lists.toJSON();
+    return lists;
+}
+
+std::string SynchroPayload::playlistData() {
+    const base::Value lists = playlists();
+    return lists.size() == 0 ? std::string() : lists.toJSON();
 }

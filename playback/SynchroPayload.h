@@ -5,15 +5,19 @@
 
 #include <string>
 
+#include "base/Value.h"
+
 class SynchroPayload {
 public:
     // "ids" of the favourite MVs (StoreVideo), oldest favourite first, joined by ",".
     static std::string favouriteMvIds();
     // "ids" of the favourite 澜单 (FavoritesList → PlayVideoList.listId), oldest first.
     static std::string favouritePlaylistIds();
-    // "playlistData": a JSON array with one {"title", "category", "tags", "vids"}
-    // per own 澜单 (UserPlayVideoList), oldest first; "vids" holds the MV ids
-    // as numbers.
+    // The own 澜单 (UserPlayVideoList) as they go up, oldest first: one
+    // {"title", "category", "tags", "vids"} each, "vids" holding the MV ids as
+    // numbers. An empty array when there are none.
+    static base::Value playlists();
+    // "playlistData": the JSON text of playlists(); "" when there are none.
     static std::string playlistData();
     // A stored title as uploaded: one of 0 or 1 characters gets "*" appended,
     // a longer one than 50 is cut to 50 (UTF-16 units, never inside a character).

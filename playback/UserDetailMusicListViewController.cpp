@@ -200,10 +200,29 @@ void UserDetailMusicListViewController::viewWillAppear(bool animated) {
 
 void UserDetailMusicListViewController::refreshViewData() { refreshDataTable(); }
 
+void UserDetailMusicListViewController::loginChanged() {
+    scheduled_.cancel("cachedDetail");
+    pages_->drop();
+    // Unsaved edits cannot go to another login's 澜单; a save under way is the
+    // user's own write and is left to finish.
+    if (isBatchEdit && !saving_) setNoEdit();
+    userPlayListDict_ = base::Value();
+    backupUserDetailDict = base::Value::dict();
+    backupDataAry = base::Value::array();
+    tableViewControl->forgetRows();
+    titleLabel->setText("");
+    showCount(0);
+    playButton->setHidden(true);
+    bottomBar->setAlpha(0);
+    detailShown_ = false;  // nothing shown that could be edited
+    updateEditButton();
+}
+
 // ---- Loading ----
 
 void UserDetailMusicListViewController::refreshDataTable() {
-    if (!isViewLoaded()) return;
+    // Forgotten with the login it belonged to: nothing to load.
+    if (!isViewLoaded() || !userPlayListDict_.isDict()) return;
     // The working rows of an edit or a save under way are not replaced.
     if (isBatchEdit || saving_) return;
     if (WriteRequest::inFlight(saveKey(playlistId()))) {

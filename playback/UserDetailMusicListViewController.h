@@ -191,6 +191,10 @@ public:
     void tableViewMoveRowAtIndexPath(uikit::TableView& table, const uikit::IndexPath& from,
                                      const uikit::IndexPath& to) override;
 
+protected:
+    // The 澜单 was the former login's: the page forgets it and offers nothing more.
+    void loginChanged() override;
+
 private:
     long long playlistId() const { return userPlayListDict_.longLongValue("id"); }
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }

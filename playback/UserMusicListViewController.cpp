@@ -7,7 +7,7 @@
 #include "core/ShareMemCache.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
-#include "playback/SynchroPayload.h"
+#include "playback/SynchroUpload.h"
 #include "playback/UserDetailMusicListViewController.h"
 #include "playback/UserVideoListTableViewCell.h"
 #include "ui/AlertErrorObj.h"
@@ -95,6 +95,15 @@ void UserMusicListViewController::viewWillAppear(bool animated) {
     requestData();
 }
 
+void UserMusicListViewController::loginChanged() {
+    isPull = false;
+    // A list under way was asked with the former token; a delete under way is
+    // the user's own write and is left to finish.
+    pages_->drop();
+    tableViewControl->forgetRows();
+    resizeTable();
+}
+
 void UserMusicListViewController::viewWillDisappear(bool animated) {
     UserDetailBaseViewController::viewWillDisappear(animated);
     if (tableViewControl) tableViewControl->setFetchedResultsController(nullptr);
@@ -109,6 +118,11 @@ void UserMusicListViewController::clickBackButton(Button&) {
 // ---- The list ----
 
 void UserMusicListViewController::requestData() {
+    // Nobody's 澜单 to ask for.
+    if (!DataRequest::isLogin()) {
+        hideLoadingView();
+        return;
+    }
     if (waitsForDelete([this] { requestData(); })) return;
     if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
         synchroData();
@@ -120,31 +134,22 @@ void UserMusicListViewController::requestData() {
 
 void UserMusicListViewController::synchroData() {
     showLoadingView(std::string(kUploadingText));
-    const std::string data = SynchroPayload::playlistData();
-    if (data.empty()) {
-        SynchroFlags::clear(SynchroFlags::kUserPlaylist);
-        showLoadingView();
-        refreshNewestData();
-        return;
-    }
-    sendUpload(data);
+    // The process's one upload of the device's 澜单: joined, never sent twice.
+    if (waitingForUpload_) return;
+    waitingForUpload_ = true;
+    SynchroUpload::start(SynchroFlags::kUserPlaylist, std::weak_ptr(selfAs<UserMusicListViewController>()),
+                         &UserMusicListViewController::nothingToUpload, &UserMusicListViewController::requestSuccessSynchro,
+                         &UserMusicListViewController::requestErrorSynchro);
 }
 
-void UserMusicListViewController::sendUpload(const std::string& playlistData) {
-    pages_->drop();  // the one client
-    std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kUploadPath + "#POST#TOKEN",
-        base::Value::dict({{"playlistData", playlistData}}),
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessSynchro(reply);
-        },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorSynchro(failed);
-        });
+void UserMusicListViewController::nothingToUpload() {
+    waitingForUpload_ = false;
+    showLoadingView();
+    refreshNewestData();
 }
 
 void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply) {
+    waitingForUpload_ = false;
     retryCount() = 0;
     hideLoadingView();
     if (reply.has("error") || reply["success"].isNull()) {
@@ -152,17 +157,16 @@ void UserMusicListViewController::requestSuccessSynchro(const base::Value& reply
         showErrorView(1, message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
-    SynchroFlags::clear(SynchroFlags::kUserPlaylist);
     showLoadingView();
     refreshNewestData();
 }
 
 void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
+    waitingForUpload_ = false;
     int& retries = retryCount();
     if (retries < kResends) {
         ++retries;
-        // The rows as they are now: nothing local changes, so the same upload.
-        sendUpload(SynchroPayload::playlistData());
+        synchroData();
         return;
     }
     hideLoadingView();

@@ -9,7 +9,9 @@
 // "refreshUserPlayList" instead.
 //
 // On the first load while the "USERPLAYLIST" upload flag is set, the
-// playlists an earlier version kept on the device go up first, once.
+// playlists an earlier version kept on the device go up first, once: the
+// screen waits for the process's one upload (SynchroUpload), which outlives
+// it.
 //
 // One resend counter serves the screen class's list, upload and delete
 // requests together and lives as long as the process; the list's failures
@@ -47,7 +49,6 @@ public:
     static constexpr const char* kRefreshNotification = AddToPlayList::kRefreshUserPlayList;
     static constexpr const char* kListPath = "playlist/me.json";
     static constexpr const char* kDeletePath = "playlist/delete.json";
-    static constexpr const char* kUploadPath = "playlist/create_batch.json";
     static constexpr const char* kUploadingText = "同步数据中";
     static constexpr const char* kCellIdentifier = "UserPlayListVideo";
     static constexpr const char* kDeletingText = "删除澜单中";
@@ -96,6 +97,8 @@ public:
     void requestData();
     // The one-time upload of the playlists an earlier version kept on the device.
     void synchroData();
+    // No local 澜单 (any more): the flag is cleared, the list follows.
+    void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshDataTable();
@@ -123,6 +126,11 @@ public:
     void tableViewCommitEditingTableViewStyle(uikit::TableView& table, uikit::TableViewCellEditingStyle style,
                                               const uikit::IndexPath& ip) override;
 
+protected:
+    // The 澜单 shown were another login's: forgotten, and listed again at
+    // this appearance for the login there is now (none: the list stays empty).
+    void loginChanged() override;
+
 private:
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     void sendList(const ListPageRequest& request);
@@ -130,7 +138,6 @@ private:
     // Keeps a load for after the delete on the wire; false when none is.
     bool waitsForDelete(std::function<void()> load);
     void loadAfterDelete();
-    void sendUpload(const std::string& playlistData);
     void resizeTable();
     void showEditButton(const std::string& image);
 
@@ -141,5 +148,7 @@ private:
     std::shared_ptr<WriteRequest> delete_;
     // The load asked for while the delete was on the wire.
     std::function<void()> afterDelete_;
+    // Waiting for the process's upload of the device's 澜单.
+    bool waitingForUpload_ = false;
     base::NotificationCenter::ObserverToken refreshObserver_;
 };

@@ -2,7 +2,9 @@
 // deleted one by one, and taken over in a batch from a device's local
 // store), and the user's own 澜单 (listed, created alone or in a batch, and
 // given MVs). Every change is all or nothing: a request with one bad item is
-// an error reply and changes nothing.
+// an error reply and changes nothing. The batches a device sends of what it
+// kept bend this once: an MV or 澜单 the catalogue no longer knows is skipped
+// and named in the reply, so that it cannot block the rest.
 
 #include <algorithm>
 #include <cctype>
@@ -70,14 +72,22 @@ Reply favouritePage(ApiCall& call, FavKind kind) {
 }
 
 // "ids" favoured one after the other, so that the last is the newest; ids
-// that are favourites already stay where they are.
+// that are favourites already stay where they are. {"ids": those taken,
+// "skipped": the ids the catalogue does not know}.
 Reply favouriteBatch(ApiCall& call, FavKind kind) {
     const auto ids = idList(call.param("ids"));
     if (!ids) return badParameter("ids is invalid");
-    for (long long id : *ids)
-        if (!exists(call.service.catalogue(), kind, id)) return unknownItem(kind);
-    for (long long id : *ids) call.service.userStore().addFavourite(uidOf(call), kind, id);
-    return Reply::json(base::Value::dict({{"ids", call.param("ids")}}));
+    std::string taken;
+    base::Value skipped = base::Value::array();
+    for (long long id : *ids) {
+        if (!exists(call.service.catalogue(), kind, id)) {
+            skipped.append(id);
+            continue;
+        }
+        call.service.userStore().addFavourite(uidOf(call), kind, id);
+        taken += (taken.empty() ? "" : ",") + std::to_string(id);
+    }
+    return Reply::json(base::Value::dict({{"ids", taken}, {"skipped", skipped}}));
 }
 
 Reply favouriteDelete(ApiCall& call, FavKind kind) {
@@ -100,14 +110,19 @@ base::Value ownEntry(const Catalogue& catalogue, const UserStore::OwnPlaylist& l
                               {"videoCount", static_cast<long long>(list.videoIds.size())}});
 }
 
-// The MV ids of a "vids" value: a JSON array of numbers (or texts of numbers).
-std::optional<std::vector<long long>> videoIdsOf(const Catalogue& catalogue, const base::Value& vids) {
+// The MV ids of a "vids" value: a JSON array of numbers (or texts of numbers);
+// ids the catalogue does not know go to `skipped` instead.
+std::optional<std::vector<long long>> videoIdsOf(const Catalogue& catalogue, const base::Value& vids,
+                                                 base::Value& skipped) {
     if (!vids.isArray()) return std::nullopt;
     std::vector<long long> ids;
     for (const auto& v : vids.items()) {
         const long long id = v.longLongValue();
-        if (id <= 0 || catalogue.mv(id).isNull()) return std::nullopt;
-        ids.push_back(id);
+        if (id <= 0) return std::nullopt;
+        if (catalogue.mv(id).isNull())
+            skipped.append(id);
+        else
+            ids.push_back(id);
     }
     return ids;
 }
@@ -132,7 +147,8 @@ Reply playlistMe(ApiCall& call) {
 }
 
 // "playlistData": a JSON array of {"title", "category", "tags", "vids"}, created
-// in the array's order (so the last is listed first). {"playLists": the new ones}.
+// in the array's order (so the last is listed first). {"playLists": the new
+// ones, "skipped": the MV ids the catalogue does not know, left out}.
 Reply playlistCreateBatch(ApiCall& call) {
     const base::Value data = base::Value::parseJSON(call.param("playlistData"));
     if (!data.isArray() || data.size() == 0) return badParameter("playlistData is invalid");
@@ -141,8 +157,9 @@ Reply playlistCreateBatch(ApiCall& call) {
         std::vector<long long> ids;
     };
     std::vector<New> lists;
+    base::Value skipped = base::Value::array();
     for (const auto& item : data.items()) {
-        const auto ids = videoIdsOf(call.service.catalogue(), item["vids"]);
+        const auto ids = videoIdsOf(call.service.catalogue(), item["vids"], skipped);
         if (!item.isDict() || !item["title"].isString() || item.stringValue("title").empty() || !ids)
             return badParameter("playlistData is invalid");
         lists.push_back({item.stringValue("title"), item.stringValue("category"), item.stringValue("tags"), *ids});
@@ -153,7 +170,7 @@ Reply playlistCreateBatch(ApiCall& call) {
         const long long id = store.createPlaylist(uidOf(call), list.title, list.category, list.tags, list.ids);
         created.append(ownEntry(call.service.catalogue(), *store.ownPlaylist(id)));
     }
-    return Reply::json(base::Value::dict({{"playLists", created}}));
+    return Reply::json(base::Value::dict({{"playLists", created}, {"skipped", skipped}}));
 }
 
 // "title" arrives URL-escaped inside the form field (the form is decoded

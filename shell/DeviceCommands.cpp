@@ -114,7 +114,8 @@ bool printOpened(Shell& sh) {
 CommandTable deviceCommands() {
     using A = Command::Arg;
     return {
-        {"net", "net wifi|cellular|none", "changes the device's network", A::Required,
+        {"net", "net wifi|cellular|none",
+         "changes the device's network; with none every request fails at once as not connected", A::Required,
          [](Shell& sh, const std::string& a) { return sh.setNetwork(a); }},
         {"push", "push JSON | push tap",
          "a remote notification arrives (at once while active, else it sets the badge and waits); "

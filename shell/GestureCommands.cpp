@@ -152,14 +152,22 @@ bool tapRow(Shell& sh, const std::string& arg, bool thumbnail) {
 }
 
 // The screen's edit button: its right bar button when it shows the edit or finish image.
+std::shared_ptr<uikit::Button> editButtonOf(const std::shared_ptr<uikit::ViewController>& screen,
+                                            std::shared_ptr<uikit::BarButtonItem>* itemOut = nullptr) {
+    auto item = screen && screen->navigationItem() ? screen->navigationItem()->rightBarButtonItem() : nullptr;
+    auto button = std::dynamic_pointer_cast<uikit::Button>(item ? item->customView() : nullptr);
+    auto image = button ? button->imageForState(uikit::ControlState::Normal) : nullptr;
+    if (!image || (image->name() != "editButton" && image->name() != "finishButton")) return nullptr;
+    if (itemOut) *itemOut = item;
+    return button;
+}
+
 bool tapEditButton(Shell& sh) {
     auto top = topController();
     if (!top) return sh.fail("no screen is shown");
-    auto item = top->navigationItem() ? top->navigationItem()->rightBarButtonItem() : nullptr;
-    auto button = std::dynamic_pointer_cast<uikit::Button>(item ? item->customView() : nullptr);
-    auto image = button ? button->imageForState(uikit::ControlState::Normal) : nullptr;
-    if (!image || (image->name() != "editButton" && image->name() != "finishButton"))
-        return sh.fail("this screen has no edit button");
+    std::shared_ptr<uikit::BarButtonItem> item;
+    auto button = editButtonOf(top, &item);
+    if (!button) return sh.fail("this screen has no edit button");
     if (!button->isEnabled() || !item->enabled()) return sh.fail("the edit button is off (nothing to edit)");
     if (!uikit::Finger::tap(button)) return sh.fail("the edit button is covered; nothing took the tap");
     return true;
@@ -174,7 +182,12 @@ bool deleteRow(Shell& sh, const std::string& arg) {
     // A list offers the delete button only on rows its data source says may be edited.
     auto source = table->dataSource();
     const bool editable = !ip.isNone() && source && source->canEditRowAtIndexPath(*table, ip).value_or(false);
-    if (!editable || !table->userDeleteRow(ip)) return sh.fail("row " + arg + " of this list cannot be deleted");
+    if (!editable || !table->userDeleteRow(ip)) {
+        // A list that deletes in its edit mode only says how to get there.
+        if (!table->isEditing() && editButtonOf(topController()))
+            return sh.fail("row " + arg + " of this list can be deleted in edit mode only (edit first)");
+        return sh.fail("row " + arg + " of this list cannot be deleted");
+    }
     return true;
 }
 
@@ -263,7 +276,8 @@ bool pull(Shell& sh, bool down) {
     auto frame = sv->frame();
     uikit::Point c = uikit::Finger::screenCenterOf(sv);
     if (down) {
-        // Drag from the top of the list down, past the refresh header's trigger.
+        // Scroll to the top, then drag down past the refresh header's trigger.
+        sv->setContentOffset({sv->contentOffset().x, 0}, false);
         uikit::Point from{c.x, c.y - frame.size.height / 4};
         uikit::Finger::drag(from, {from.x, from.y + 120}, 0.3, 12);
         return true;
@@ -423,7 +437,7 @@ CommandTable gestureCommands() {
          [](Shell& sh, const std::string& a) { return selectTab(sh, a); }},
         {"back", "back", "the back button of the screen, else a pop", A::None,
          [](Shell& sh, const std::string&) { return back(sh); }},
-        {"pull", "pull", "pulls the list down (refresh)", A::None,
+        {"pull", "pull", "pulls down at the top of the list (refresh)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, true); }},
         {"more", "more", "pulls up at the end of the list (next page)", A::None,
          [](Shell& sh, const std::string&) { return pull(sh, false); }},

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::int64_t kFirstMv = 100060;
 constexpr int kFavouriteMvs = 25;
+// An MV the service has dropped since the earlier version kept it.
+constexpr std::int64_t kGoneMv = 100999;
 const std::int64_t kFavouritePlaylists[] = {9010, 9011, 9012};
 
 std::shared_ptr<VideoInfo> mvRecord(CoreDataObject& store, std::int64_t id) {
@@ -30,10 +32,14 @@ bool seedLegacyStore() {
     if (!store) return false;
     // Favoured one a day, oldest first.
     double day = 1.3e9;
-    for (int i = 0; i < kFavouriteMvs; ++i) {
+    auto favourite = [&](std::int64_t id) {
         auto row = store->initManagedObjectByEntityName("StoreVideo");
         row->setValue("favoritesDate", store::Field{day += 86400});
-        row->setObject("storeVideo", mvRecord(*store, kFirstMv + i));
+        row->setObject("storeVideo", mvRecord(*store, id));
+    };
+    for (int i = 0; i < kFavouriteMvs; ++i) {
+        favourite(kFirstMv + i);
+        if (i == kFavouriteMvs / 2) favourite(kGoneMv);
     }
     for (std::int64_t id : kFavouritePlaylists) {
         auto row = store->initManagedObjectByEntityName("FavoritesList");
@@ -46,7 +52,7 @@ bool seedLegacyStore() {
     struct Own {
         const char* title;
         std::vector<std::int64_t> mvs;
-    } own[] = {{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}};
+    } own[] = {{"旧时光", {100090, kGoneMv, 100091, 100092}}, {"空的澜单", {}}};
     for (const auto& o : own) {
         auto row = store->initManagedObjectByEntityName("UserPlayVideoList");
         row->setValue("listTitle", store::Field{std::string(o.title)});

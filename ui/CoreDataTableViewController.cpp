@@ -68,6 +68,15 @@ void CoreDataTableViewController::holdFetchedRecords(const store::FetchedResults
     reheldInBatch_ = true;
 }
 
+void CoreDataTableViewController::forgetRows() {
+    dataAry.clear();
+    records_.clear();
+    holdsRecords_ = false;
+    totalCount = 0;
+    refreshState = 0;
+    if (auto& table = theTableView()) table->reloadData();
+}
+
 void CoreDataTableViewController::tableViewSucessRequest(const base::Value& success) {
     if (!success.has("error")) {
         holdsRecords_ = false;
@@ -104,6 +113,7 @@ int CoreDataTableViewController::numberOfRowsInSection(TableView& table, int sec
                         ? static_cast<long>(sections[static_cast<size_t>(section)].numberOfObjects)
                         : 0;
     }
+    if (count == 0) leaveEditingWithoutRows(table);
     if (auto delegate = editTableViewDelegate()) {
         showEditState(count);
         delegate->tableViewDataCount(table, count);
@@ -111,20 +121,33 @@ int CoreDataTableViewController::numberOfRowsInSection(TableView& table, int sec
     return static_cast<int>(count + ((count > 0 && type == 1) ? 1 : 0));
 }
 
+bool CoreDataTableViewController::keepsItsEditMode() const {
+    return classOf(editTableViewDelegate()) == kOwnPlaylistScreenClass;
+}
+
+void CoreDataTableViewController::leaveEditingWithoutRows(TableView& table) {
+    // Edit mode without a row to edit would keep the user there: the edit
+    // button is off without rows, and a screen in edit mode refuses back. The
+    // own 澜单 page keeps its buttons, and its unsaved edits, as it set them.
+    if (!table.isEditing() || keepsItsEditMode()) return;
+    table.setEditing(false, true);
+    setPullViewsShown(true);
+}
+
 void CoreDataTableViewController::showEditState(long count) {
     auto delegate = editTableViewDelegate();
     auto screen = std::dynamic_pointer_cast<ViewController>(delegate);
     if (!screen) return;
-    const bool keepsItsButton = screen->className() == kOwnPlaylistScreenClass;
+    const bool keepsItsButton = keepsItsEditMode();
     auto item = screen->navigationItem();
     auto right = item->rightBarButtonItem();
     if (count == 0) {
-        // A list emptied while editing shows the edit image again.
-        if (!keepsItsButton && right) {
-            if (auto button = std::dynamic_pointer_cast<Button>(right->customView())) {
-                button->setImage(Image::named(kEditImage), ControlState::Normal);
-                button->setImage(Image::named(std::string(kEditImage) + "_Sel"), ControlState::Highlighted);
-            }
+        // A list emptied while editing shows the edit image again; a right
+        // button that is no edit button (the history's delete-all) keeps its own.
+        auto button = right ? std::dynamic_pointer_cast<Button>(right->customView()) : nullptr;
+        if (!keepsItsButton && isEditButton(button)) {
+            button->setImage(Image::named(kEditImage), ControlState::Normal);
+            button->setImage(Image::named(std::string(kEditImage) + "_Sel"), ControlState::Highlighted);
         }
         if (auto left = item->leftBarButtonItem()) {
             if (auto view = left->customView()) view->sizeToFit();
@@ -136,7 +159,9 @@ void CoreDataTableViewController::showEditState(long count) {
 
 // ---- Editing ----
 
-std::optional<bool> CoreDataTableViewController::canEditRowAtIndexPath(TableView&, const IndexPath&) { return isEdit; }
+std::optional<bool> CoreDataTableViewController::canEditRowAtIndexPath(TableView& table, const IndexPath&) {
+    return isEdit && (!deletesOnlyWhileEditing || table.isEditing());
+}
 
 std::optional<TableViewCellEditingStyle> CoreDataTableViewController::editingStyleForRowAtIndexPath(TableView&,
                                                                                                    const IndexPath&) {
@@ -172,6 +197,11 @@ void CoreDataTableViewController::tableViewDidEndEditingRowAtIndexPath(TableView
 }
 
 // ---- Reports ----
+
+bool CoreDataTableViewController::isEditButton(const std::shared_ptr<Button>& button) {
+    auto image = button ? button->imageForState(ControlState::Normal) : nullptr;
+    return image && (image->name() == kEditImage || image->name() == kFinishImage);
+}
 
 bool CoreDataTableViewController::ignoresReports() const {
     return !theTableView() || classOf(editTableViewDelegate()) == kDownloadsScreenClass;

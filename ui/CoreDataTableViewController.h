@@ -12,7 +12,11 @@
 //    screen through EditTableViewDelegate (the engine changes nothing itself);
 //  - the empty-list hook: every row count goes to the screen
 //    (tableViewDataCount), and the screen's edit button (its right bar
-//    button) is enabled only while there are rows.
+//    button) is enabled only while there are rows;
+//  - a way out of edit mode: a list that loses its last row while editing
+//    leaves editing (the table's editing mode ends, the pull views come back
+//    with the next rows, the edit button shows its edit image and the way
+//    back opens), since without rows the edit button is off.
 //
 // Rows held: a list whose rows come from server replies holds the replies'
 // dictionaries in dataAry, as the base engine does. After an insert or delete
@@ -22,8 +26,11 @@
 //
 // Two screens are recognised by their class name: for "DownLoadViewController"
 // the controller's reports are ignored (it reloads its table itself); for
-// "UserDetailMusicListViewController" the edit button is left as the screen
-// set it.
+// "UserDetailMusicListViewController" the edit button and edit mode are left
+// as the screen set them (its edit mode holds unsaved changes, and its
+// buttons stay usable without rows). A right button that is no edit button
+// (neither "editButton" nor "finishButton", as the history's delete-all) keeps
+// its images.
 
 #include <cstdint>
 #include <memory>
@@ -36,12 +43,14 @@
 #include "ui/ListRow.h"
 #include "ui/TableViewControl.h"
 #include "uikit/BarButtonItem.h"
+#include "uikit/Button.h"
 
 class CoreDataTableViewController : public TableViewControl, public store::FetchedResultsControllerDelegate {
 public:
     static constexpr const char* kDownloadsScreenClass = "DownLoadViewController";
     static constexpr const char* kOwnPlaylistScreenClass = "UserDetailMusicListViewController";
     static constexpr const char* kEditImage = "editButton";
+    static constexpr const char* kFinishImage = "finishButton";
 
     static std::shared_ptr<CoreDataTableViewController> initWithTableView(
         const std::shared_ptr<uikit::TableView>& table, int refreshViewType = kHead | kFloor);
@@ -54,6 +63,9 @@ public:
     void setFetchedResultsController(const std::shared_ptr<store::FetchedResultsController>& controller);
     bool isEdit = false;
     bool isCanMove = false;
+    // Rows may be deleted only while the table is in edit mode (the downloads
+    // screen: no delete by a swipe outside it).
+    bool deletesOnlyWhileEditing = false;
     std::shared_ptr<EditTableViewDelegate> editTableViewDelegate() const { return editDelegate_.lock(); }
     void setEditTableViewDelegate(const std::shared_ptr<EditTableViewDelegate>& d) { editDelegate_ = d; }
 
@@ -63,6 +75,10 @@ public:
     const std::vector<std::shared_ptr<store::ManagedObject>>& records() const { return records_; }
     // The rows held become these records (a screen does this after its first fetch).
     void setRecords(std::vector<std::shared_ptr<store::ManagedObject>> records);
+
+    // The rows held go (another login's, say): none held, no total, the table
+    // reloaded.
+    void forgetRows();
 
     // A server reply: the rows held are dictionaries again.
     using TableViewControl::tableViewSucessRequest;
@@ -103,6 +119,9 @@ protected:
 
 private:
     bool ignoresReports() const;
+    bool keepsItsEditMode() const;
+    void leaveEditingWithoutRows(uikit::TableView& table);
+    static bool isEditButton(const std::shared_ptr<uikit::Button>& button);
     void holdFetchedRecords(const store::FetchedResultsController& controller);
     void showEditState(long count);
     bool batchShowsTheRowsHeld() const;

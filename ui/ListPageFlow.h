@@ -51,6 +51,8 @@ public:
     // No page on the wire and the client's last transfer (of any kind) finished.
     bool idle() const;
     const std::optional<ListPageRequest>& inFlight() const { return inFlight_; }
+    // The failed page the list engine is deciding on (during its retry or refreshFail).
+    const std::optional<ListPageRequest>& failing() const { return failing_; }
 
     // A page's reply arrived (shown or not).
     void answered() { inFlight_.reset(); }

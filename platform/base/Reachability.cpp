@@ -12,6 +12,7 @@ struct ReachabilityRegistry {
     NetworkStatus wifi = NetworkStatus::ReachableViaWiFi;
     NetworkStatus internet = NetworkStatus::ReachableViaWiFi;
     std::vector<Reachability*> notifying;
+    std::function<void()> internetLost;
 
     static ReachabilityRegistry& get() {
         static ReachabilityRegistry r;
@@ -75,10 +76,16 @@ void Reachability::setNetwork(NetworkStatus status) {
 
 void Reachability::setStatuses(NetworkStatus localWiFi, NetworkStatus internet) {
     auto& reg = ReachabilityRegistry::get();
+    const bool lost = reg.internet != NetworkStatus::NotReachable && internet == NetworkStatus::NotReachable;
     // The Wi-Fi monitor only ever reports Wi-Fi or nothing.
     reg.wifi = localWiFi == NetworkStatus::NotReachable ? localWiFi : NetworkStatus::ReachableViaWiFi;
     reg.internet = internet;
     reg.changed();
+    if (lost && reg.internetLost) reg.internetLost();
+}
+
+void Reachability::setInternetLostHandler(std::function<void()> handler) {
+    ReachabilityRegistry::get().internetLost = std::move(handler);
 }
 
 NetworkStatus Reachability::localWiFiStatus() { return ReachabilityRegistry::get().wifi; }

@@ -5,6 +5,7 @@
 // status changes posts kReachabilityChangedNotification on the main run loop
 // with itself as the object.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,11 @@ public:
     static NetworkStatus internetStatus();
     // Tests: back to Wi-Fi with internet, no notifiers.
     static void reset();
+
+    // The platform's own follower of the network (the HTTP client), run each
+    // time the internet becomes unreachable, after the change notifications
+    // are posted. Not a notification observer: it outlives reset().
+    static void setInternetLostHandler(std::function<void()> handler);
 
     // Monitors are shared objects: the change notification finds them through weak references.
     explicit Reachability(Kind kind);

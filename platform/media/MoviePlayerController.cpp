@@ -125,7 +125,6 @@ MoviePlayerController::~MoviePlayerController() {
     std::erase(registry(), this);
     // Nothing is written into the buffer once the cancel has returned.
     if (fetch_) fetch_->clearDelegatesAndCancel();
-    reachabilityObserver_.reset();
     static_cast<MovieView*>(view_.get())->detach();
     if (!bufferPath_.empty()) base::files::remove(bufferPath_);
 }
@@ -446,10 +445,6 @@ void MoviePlayerController::startFetch(std::int64_t from, bool append, bool head
         rangeStart_ = from;
         received_ = 0;
     }
-    if (base::Reachability::internetStatus() == base::NetworkStatus::NotReachable) {
-        later(&MoviePlayerController::transportFailed);
-        return;
-    }
     // A ranged fetch that is not appended starts the file over (also when
     // the host answers with the whole resource).
     fetchFileStart_ = append ? from : 0;
@@ -477,27 +472,13 @@ void MoviePlayerController::startFetch(std::int64_t from, bool append, bool head
         if (auto self = weak.lock()) self->onFetchFailed(req);
     };
     fetch_ = r;
-    // Losing the network ends the fetch as a dropped connection would.
-    reachability_ = base::Reachability::reachabilityForInternetConnection();
-    reachability_->startNotifier();
-    reachabilityObserver_ = base::NotificationCenter::defaultCenter().addObserver(
-        base::kReachabilityChangedNotification,
-        [weak](const base::Notification&) {
-            auto self = weak.lock();
-            if (!self || !self->fetch_ || !self->reachability_) return;
-            if (self->reachability_->currentReachabilityStatus() != base::NetworkStatus::NotReachable) return;
-            self->cancelFetch();
-            self->transportFailed();
-        },
-        reachability_.get());
+    // Without a network, or losing it, the fetch fails as a lost connection (net follows the device).
     r->startStreaming();
 }
 
 void MoviePlayerController::cancelFetch() {
     if (fetch_) fetch_->cancel();
     fetch_.reset();
-    reachabilityObserver_.reset();
-    reachability_.reset();
 }
 
 void MoviePlayerController::onHeaders(const net::Request::Ptr& r) {

@@ -40,7 +40,6 @@
 #include <vector>
 
 #include "base/NotificationCenter.h"
-#include "base/Reachability.h"
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "media/MediaHeader.h"
@@ -226,8 +225,6 @@ private:
     std::int64_t fetchBound_ = 0;      // bytes the running fetch may write
     bool boundBySpace_ = false;     // the running fetch's bound is the device's room
     net::Request::Ptr fetch_;
-    std::shared_ptr<base::Reachability> reachability_;
-    base::NotificationCenter::ObserverToken reachabilityObserver_;
 
     double position_ = 0;  // at run loop time anchor_
     double anchor_ = 0;

@@ -1,7 +1,10 @@
 #include "net/NetSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+
+#include "base/Reachability.h"
 
 namespace net {
 
@@ -19,6 +22,7 @@ SettingsState& state() {
     static SettingsState s;
     return s;
 }
+std::atomic<bool> followDeviceNetwork{true};
 bool sameHost(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -110,6 +114,13 @@ bool loopbackOnly() {
     auto& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
     return s.loopbackOnly;
+}
+
+void setFollowDeviceNetwork(bool on) { followDeviceNetwork = on; }
+bool followsDeviceNetwork() { return followDeviceNetwork; }
+
+bool deviceOffline() {
+    return followDeviceNetwork && base::Reachability::internetStatus() == base::NetworkStatus::NotReachable;
 }
 
 void setDefaultLimits(const Limits& limits) {

@@ -47,6 +47,17 @@ void closeIdleConnections();
 void setLoopbackOnly(bool on);
 bool loopbackOnly();
 
+// Transfers follow the device's network (base::Reachability) as the phone's
+// HTTP layer does: while the internet is not reachable, a transfer of any
+// kind (request, download, stream) that starts fails at once with
+// ConnectionFailure, and losing the network fails those under way the same
+// way. Off, every host stays reachable whatever the device reports: for tests
+// that need the stand-in while the device reports no network. On by default.
+void setFollowDeviceNetwork(bool on);
+bool followsDeviceNetwork();
+// Whether a transfer starting now fails for want of a network. Main run loop only.
+bool deviceOffline();
+
 // What a broken or hostile peer may cost one transfer. A request takes these
 // unless it sets its own (see Request).
 struct Limits {

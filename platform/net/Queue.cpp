@@ -2,38 +2,28 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 
-#include "base/NotificationCenter.h"
 #include "base/Reachability.h"
+#include "net/NetSettings.h"
 
 namespace net {
-
-namespace {
-bool offline() { return base::Reachability::internetStatus() == base::NetworkStatus::NotReachable; }
-}  // namespace
 
 struct Queue::Core {
     int max = 4;
     std::deque<Request::Ptr> waiting;
     std::vector<Request::Ptr> running;
-    // Set for a queue that follows the device's network.
-    std::shared_ptr<base::Reachability> network;
-    base::NotificationCenter::ObserverToken networkObserver;
 
     void pump() {
         while (static_cast<int>(running.size()) < max && !waiting.empty()) {
             auto r = waiting.front();
             waiting.pop_front();
             running.push_back(r);
-            if (network && offline())
-                r->failSoon({ConnectionFailure, "The Internet connection appears to be offline"});
-            else
-                r->beginTransfer();
+            r->beginTransfer();  // fails at once while the device is offline
         }
     }
 
-    void networkChanged() {
-        if (!offline()) return;
+    void networkLost() {
         for (auto& r : std::vector<Request::Ptr>(running))
             r->failSoon({ConnectionFailure, "The network connection was lost"});
     }
@@ -52,8 +42,22 @@ struct Queue::Core {
 };
 
 namespace {
+std::vector<std::weak_ptr<Queue::Core>>& registry();
+
+// Losing the network ends every transfer under way, in every queue.
+void networkLost() {
+    if (!deviceOffline()) return;
+    for (auto& w : std::vector<std::weak_ptr<Queue::Core>>(registry()))
+        if (auto c = w.lock()) c->networkLost();
+}
+
 std::vector<std::weak_ptr<Queue::Core>>& registry() {
     static std::vector<std::weak_ptr<Queue::Core>> r;
+    static const bool following = [] {
+        base::Reachability::setInternetLostHandler(networkLost);
+        return true;
+    }();
+    (void)following;
     return r;
 }
 }  // namespace
@@ -65,27 +69,16 @@ Queue::Queue(int maxConcurrent) : core_(std::make_shared<Core>()) {
     reg.push_back(core_);
 }
 
-Queue::~Queue() {
-    core_->networkObserver.reset();
-    core_->cancelAll();
-}
-
-void Queue::followNetwork() {
-    if (core_->network) return;
-    core_->network = base::Reachability::reachabilityForInternetConnection();
-    core_->network->startNotifier();
-    std::weak_ptr<Core> weak = core_;
-    core_->networkObserver = base::NotificationCenter::defaultCenter().addObserver(
-        base::kReachabilityChangedNotification,
-        [weak](const base::Notification&) {
-            if (auto core = weak.lock()) core->networkChanged();
-        },
-        core_->network.get());
-}
+Queue::~Queue() { core_->cancelAll(); }
 
 Queue& Queue::shared() {
     // Never destroyed: transfers may still run while the process exits.
     static Queue* q = new Queue(4);
+    return *q;
+}
+
+Queue& Queue::streams() {
+    static Queue* q = new Queue(std::numeric_limits<int>::max());
     return *q;
 }
 

@@ -4,10 +4,11 @@
 // touch the others. Main run loop only.
 //
 // Queue::shared() is the process's request queue (4 at once);
-// DownloadQueue runs 2 at once and is meant for file downloads. It follows
-// the device's network as a phone's would: while the internet is not
-// reachable a transfer it starts fails at once with ConnectionFailure, and
-// losing the network fails the running ones the same way.
+// DownloadQueue runs 2 at once and is meant for file downloads. Every
+// transfer follows the device's network (net::setFollowDeviceNetwork): while
+// the internet is not reachable one that starts fails at once with
+// ConnectionFailure, and losing the network fails the running ones, media
+// streams included, the same way.
 
 #include <memory>
 #include <vector>
@@ -41,18 +42,17 @@ public:
 
     struct Core;
 
-protected:
-    // Fail transfers while the device has no network (see DownloadQueue).
-    void followNetwork();
-
 private:
     friend class Request;
+    // Media streams run at once, outside the shared queues; kept here so that
+    // they follow the network and the tests' reset like every transfer.
+    static Queue& streams();
     std::shared_ptr<Core> core_;
 };
 
 class DownloadQueue : public Queue {
 public:
-    DownloadQueue() : Queue(2) { followNetwork(); }
+    DownloadQueue() : Queue(2) {}
 };
 
 }  // namespace net

@@ -52,7 +52,7 @@ void Request::setStreamFile(std::string path, std::int64_t from, bool append) {
 
 void Request::startStreaming() {
     if (state_ != State::Ready || !isStream()) return;
-    beginTransfer();
+    Queue::streams().add(shared_from_this());
 }
 
 void Request::failWithoutSending(Error error) {
@@ -101,6 +101,11 @@ void Request::clearDelegatesAndCancel() {
 }
 
 void Request::beginTransfer() {
+    if (deviceOffline()) {
+        // As the phone's HTTP layer answers without a network: nothing is sent.
+        failSoon({ConnectionFailure, "The Internet connection appears to be offline"});
+        return;
+    }
     state_ = State::Running;
     auto t = std::make_shared<Transfer>();
     auto& c = t->cfg;

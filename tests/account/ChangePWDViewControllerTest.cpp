@@ -137,4 +137,21 @@ TEST_F(ChangePWDViewControllerTest, ThreeSilentResendsThenTheMessageAndACancelGi
     EXPECT_EQ(sent("account/change/password.json"), 1u) << "a cancelled transfer is not sent again";
 }
 
+// Each change has its own three resends: a screen left while its change was
+// being resent leaves nothing counted for the next one.
+TEST_F(ChangePWDViewControllerTest, EachChangeHasItsOwnResendsAlsoAfterAScreenLeftWhileResending) {
+    const std::function<std::shared_ptr<ChangePWDViewController>()> visit = [this] {
+        auto change = openChange();
+        if (!change) return change;
+        change->oldPWDField()->textField()->setText("secret123");
+        change->newPWDField()->textField()->setText("newpass1");
+        change->confirmButton()->setEnabled(true);
+        tap(change->confirmButton());
+        return change;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/change/password.json", visit), 4u)
+        << "once and three resends";
+    EXPECT_TRUE(showing(ChangePWDViewController::kNoNetworkText)) << shown();
+}
+
 }  // namespace

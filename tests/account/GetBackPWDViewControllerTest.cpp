@@ -199,4 +199,20 @@ TEST_F(GetBackPWDViewControllerTest, ThreeSilentResendsThenTheMessageAndACancelG
     EXPECT_TRUE(stored().isNull());
 }
 
+// Each reset mail asked has its own three resends: a screen left while its
+// request was being resent leaves nothing counted for the next one.
+TEST_F(GetBackPWDViewControllerTest, EachRequestHasItsOwnResendsAlsoAfterAScreenLeftWhileResending) {
+    const std::function<std::shared_ptr<GetBackPWDViewController>()> visit = [this] {
+        auto reset = openReset();
+        reset->mailInput()->textField()->setText("tester@krm.test");
+        reset->getBackPWDButton()->setEnabled(true);
+        tap(reset->getBackPWDButton());
+        return reset;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/forgot/password.json", visit), 4u)
+        << "once and three resends";
+    EXPECT_TRUE(showing(GetBackPWDViewController::kNoNetworkText)) << shown();
+    EXPECT_TRUE(stored().isNull());
+}
+
 }  // namespace

@@ -49,6 +49,8 @@ TEST_F(LoginViewControllerTest, ChecksComeInOrderAndARefusedFormSendsNothing) {
         {"Chinese in the password", false, "13012345678", "secret密码", "请输入澄讯手机号!"},
         {"full-width in the password", false, "13012345678", "ｓｅｃｒｅｔ", "请输入澄讯手机号!"},
     };
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         restart();
@@ -253,14 +255,17 @@ TEST_F(LoginViewControllerTest, DroppedConnectionsAreResentThreeTimesThenTheMess
 
 TEST_F(LoginViewControllerTest, ANetworkLostWhileSendingEndsTheSendingStateAndTheNextTapHasAllItsResends) {
     auto login = openLogin(2, true);
-    harness.service().setFault("account/login.json", Fault::drop().count(1));
+    harness.service().setFault("account/login.json", Fault::hold().once());
     type(login->mailInput(), "13012345678");
     type(login->pwdInput(), "secret123");
     tap(login->loginButton());
     ASSERT_TRUE(login->loadingView() && !login->loadingView()->isHidden());
-    // The connection drops after the network went: the resend finds no network.
+    // The network goes while the request is on its way: the connection is lost
+    // with it, and the resend finds no network.
+    ASSERT_TRUE(harness.waitForServiceRequests("account/login.json", 1));
     base::Reachability::setStatuses(base::NetworkStatus::NotReachable, base::NetworkStatus::NotReachable);
     settle();
+    harness.service().releaseHeld();
     EXPECT_EQ(sent("account/login.json"), 1u);
     EXPECT_TRUE(showing("哎呀,网络无连接,无法操作.")) << shown();
     EXPECT_FALSE(showing("加载中")) << "nothing is in flight: the loading view goes";

@@ -243,6 +243,74 @@ TEST_F(LogoutViewControllerTest, ALogoutEmptiesWhatTheLoginHeldAndLeavesForTheHo
     ShareConfig::setDownloadCancelHook(nullptr);
 }
 
+// The user asked to leave and the service no longer knows the login: a logout
+// answered "this login has already ended" completes on the device as a
+// confirmed one does. Its token was ended by a first logout whose reply was
+// lost, or it expired; a tap after another request lost the login needs no
+// request at all.
+TEST_F(LogoutViewControllerTest, ALogoutOfALoginTheServiceHasEndedCompletesOnTheDevice) {
+    struct Case {
+        const char* what;
+        std::optional<Fault> fault;
+        bool lostElsewhere;
+        size_t sends;
+    } cases[] = {
+        {"answered that the login has ended",
+         Fault::errorReply(20314, "access_token is invalid", "登录已失效,请重新登录").once(), false, 1},
+        {"the first reply lost, the resend carrying the ended token", Fault::drop().once(), false, 2},
+        {"the login lost to another request meanwhile", std::nullopt, true, 0},
+    };
+    CoreDataObject* store = CoreDataObject::getInstance();
+    ASSERT_TRUE(store);
+    long long id = 100001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        harness.service().clearFaults();
+        harness.service().clearRequests();
+        auto waiting = store->initManagedObjectByEntityNameAs<DownVideo>(DownVideo::kEntityName);
+        waiting->setDownState(DownVideo::Waiting);
+        auto video = store->initManagedObjectByEntityNameAs<VideoInfo>(VideoInfo::kEntityName);
+        video->setDataForDict(base::Value::dict({{"id", id++}, {"url", "http://media.krm.test/mv/1"}}));
+        waiting->setDownVideo(video);
+        store->saveData();
+        ASSERT_TRUE(logIn("13012345678", "secret123"));
+        ShareMemCache::getInstance().setFirstModuleCacheData(base::Value::dict({{"videos", base::Value::array()}}));
+        openMoreTab();
+        auto page = openPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->nickName(), "测试用户");
+        if (c.lostElsewhere) {
+            // The token ends at the service; the next request that carries it learns so.
+            harness.service().accounts().revoke(token());
+            base::Value answer;
+            DataRequest other;
+            other.sendWithError(page, ShareConfig::apiBase() + "account/message_notify.json#POST#TOKEN",
+                                base::Value::dict(), [&answer](base::Value reply) { answer = reply; });
+            ASSERT_TRUE(harness.runUntil([&] { return !answer.isNull(); }));
+            ASSERT_FALSE(DataRequest::isLogin());
+            harness.service().clearRequests();
+        }
+        if (c.fault) harness.service().setFault("account/logout.json", *c.fault);
+        logOut(page);
+
+        EXPECT_EQ(sent("account/logout.json"), c.sends);
+        EXPECT_TRUE(showing("退出成功!")) << shown();
+        EXPECT_FALSE(showing("错误")) << shown();
+        EXPECT_EQ(tabs->selectedIndex(), 0u) << "the home tab";
+        EXPECT_FALSE(DataRequest::isLogin());
+        EXPECT_TRUE(ShareMemCache::getInstance().firstModuleCacheData().isNull()) << "the reply cache emptied";
+        EXPECT_EQ(waiting->downState(), DownVideo::Paused) << "the downloads paused";
+        harness.advance(1);
+        EXPECT_TRUE(moreNav->topViewController() == menu) << "the More tab's stack back at the menu";
+        auto row = menu->theTableView()->cellForRowAtIndexPath(IndexPath::make(0, 0));
+        auto cell = std::dynamic_pointer_cast<MoreUITableViewCell>(row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->userNameLabel()->text(), "") << "the account row logged out";
+        harness.advance(3);
+    }
+}
+
 // With the logger on (nothing in the client turns it on), the account screens'
 // lines tell what happened without a password or a token.
 TEST_F(LogoutViewControllerTest, TheAccountScreensLogNeitherPasswordsNorTokens) {
@@ -358,6 +426,21 @@ TEST_F(LogoutViewControllerTest, AFailedLogoutLeavesTheUserLoggedIn) {
     EXPECT_TRUE(DataRequest::isLogin());
     EXPECT_EQ(UserAccountInfo::getInstance()->encode().toJSON(), before);
     EXPECT_EQ(tabs->selectedIndex(), 4u);
+}
+
+// Each logout has its own three resends: a page left while its logout was
+// being resent leaves nothing counted for the next page's logout.
+TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhileResending) {
+    ASSERT_TRUE(logIn("13012345678", "secret123"));
+    const std::function<std::shared_ptr<LogoutViewController>()> visit = [this] {
+        openMoreTab();
+        auto page = openPage();
+        if (page) tap(page->logoutButton);
+        return page;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/logout.json", visit), 4u) << "once and three resends";
+    EXPECT_TRUE(showing(LogoutViewController::kNoNetworkText)) << shown();
+    EXPECT_TRUE(DataRequest::isLogin());
 }
 
 }  // namespace

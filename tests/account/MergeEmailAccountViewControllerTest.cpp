@@ -158,8 +158,9 @@ TEST_F(MergeEmailAccountViewControllerTest, AnAddressMergedAlreadyKeepsTheScreen
     EXPECT_TRUE(binding->confirmButton->isEnabled()) << "four characters again";
 }
 
-// Any status but 1 and 2, and a status 1 that cannot be used as a login, fail
-// the binding and return; the login record stays as it was.
+// Any status but 1 and 2, and a status 1 that cannot be used as a login (no
+// usable token, or no user with its id), fail the binding and return; the
+// login record stays as it was.
 TEST_F(MergeEmailAccountViewControllerTest, AFailedOrUnusableBindingReturnsAndKeepsTheLogin) {
     struct Case {
         const char* what;
@@ -170,6 +171,14 @@ TEST_F(MergeEmailAccountViewControllerTest, AFailedOrUnusableBindingReturnsAndKe
         {"status 1 without a token", "site5678", R"({"bindResultStatus":1,"user":{"uid":1003,"bindStatus":3}})"},
         {"status 1 with an empty token", "site5678", R"({"bindResultStatus":1,"access_token":""})"},
         {"status 1 with a number for a token", "site5678", R"({"bindResultStatus":1,"access_token":12345})"},
+        {"status 1 with a token but no user", "site5678",
+         R"({"bindResultStatus":1,"access_token":"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef","token_type":"bearer"})"},
+        {"status 1 with a user that is no dictionary", "site5678",
+         R"({"bindResultStatus":1,"access_token":"abc","user":"site@krm.test"})"},
+        {"status 1 with a user without its id", "site5678",
+         R"({"bindResultStatus":1,"access_token":"abc","user":{"nickName":"站点用户","bindStatus":3}})"},
+        {"status 1 with a user whose id is no number", "site5678",
+         R"({"bindResultStatus":1,"access_token":"abc","user":{"uid":"x","nickName":"站点用户"}})"},
         {"status that is no number", "site5678", R"({"bindResultStatus":"bound","access_token":"abc"})"},
         {"no status", "site5678", R"({})"},
         {"status 3", "site5678", R"({"bindResultStatus":3})"},
@@ -251,6 +260,24 @@ TEST_F(MergeEmailAccountViewControllerTest, AServerErrorKeepsTheScreenAndResends
     settle();
     EXPECT_TRUE(showing("你的网络好像不给力!")) << shown();
     EXPECT_EQ(sent("account/bind_email.json"), 1u);
+}
+
+// Each binding has its own three resends: a screen left while its binding was
+// being resent leaves nothing counted for the next one.
+TEST_F(MergeEmailAccountViewControllerTest, EachBindingHasItsOwnResendsAlsoAfterAScreenLeftWhileResending) {
+    const std::function<std::shared_ptr<MergeEmailAccountViewController>()> visit = [this] {
+        auto binding = openBinding();
+        if (!binding) return binding;
+        binding->emailField()->textField()->setText("site@krm.test");
+        binding->loginPWDField()->textField()->setText("site5678");
+        binding->confirmButton->setEnabled(true);
+        tap(binding->confirmButton);
+        return binding;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/bind_email.json", visit), 4u)
+        << "once and three resends";
+    EXPECT_TRUE(showing(MergeEmailAccountViewController::kNoNetworkText)) << shown();
+    EXPECT_EQ(UserAccountInfo::getInstance()->getUserType(), 1);
 }
 
 }  // namespace

@@ -231,7 +231,9 @@ TEST_F(MobileGetBackPWDViewControllerTest, AResetSendsTheTrimmedFieldsEndsTheCou
     EXPECT_EQ(UserAccountInfo::getInstance()->userInfo.longLongValue("uid"), 1001);
 }
 
-TEST_F(MobileGetBackPWDViewControllerTest, RetriesAreCountedAcrossBothRequestsAndOutliveTheScreen) {
+// Both requests share one count of resends, but each tap starts it again:
+// what a screen left while resending had counted does not shorten the next.
+TEST_F(MobileGetBackPWDViewControllerTest, RetriesAreCountedAcrossBothRequestsAndEachTapStartsAgain) {
     auto reset = openReset();
     type(reset->mobileField(), kPhone);
     askForCode(reset);
@@ -251,23 +253,40 @@ TEST_F(MobileGetBackPWDViewControllerTest, RetriesAreCountedAcrossBothRequestsAn
     reset.reset();
     EXPECT_FALSE(showing("网络无连接,请稍后重试!"));
 
-    // A new reset screen's code request goes on from two: one resend, then the message.
+    // A new reset screen's code request has all its three resends, then the message.
     harness.service().setFault("product/send_code.json", Fault::drop().count(4));
     auto again = openReset();
     harness.service().clearRequests();
     type(again->mobileField(), kPhone);
     askForCode(again);
-    EXPECT_EQ(sent("product/send_code.json"), 2u);
+    EXPECT_EQ(sent("product/send_code.json"), 4u);
     EXPECT_TRUE(showing("网络无连接,请稍后重试!")) << shown();
     EXPECT_TRUE(again->orderMessageButton->isEnabled());
 
-    // The message set the counter back: the next ask has all three resends,
-    // and the fourth send's reply arrives.
+    // The next ask has all three resends too, and the fourth send's reply arrives.
     harness.advance(3);
     harness.service().setFault("product/send_code.json", Fault::drop().count(3));
     askForCode(again);
-    EXPECT_EQ(sent("product/send_code.json"), 6u);
+    EXPECT_EQ(sent("product/send_code.json"), 8u);
     EXPECT_FALSE(showing("网络无连接,请稍后重试!")) << shown();
+}
+
+// A reset screen left while its reset was being resent leaves nothing counted
+// for the next screen's reset.
+TEST_F(MobileGetBackPWDViewControllerTest, EachResetHasItsOwnResendsAlsoAfterAScreenLeftWhileResending) {
+    const std::function<std::shared_ptr<MobileGetBackPWDViewController>()> visit = [this] {
+        auto reset = openReset();
+        if (!reset) return reset;
+        reset->mobileField()->textField()->setText(kPhone);
+        reset->valiNumField()->textField()->setText("123456");
+        reset->newPWDField()->textField()->setText("newpass1");
+        reset->finishLoginButton()->setEnabled(true);
+        tap(reset->finishLoginButton());
+        return reset;
+    };
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/reset/password.json", visit), 4u)
+        << "once and three resends";
+    EXPECT_TRUE(showing(MobileGetBackPWDViewController::kNoNetworkText)) << shown();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "base/Device.h"
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
+#include "net/NetError.h"
+#include "net/Request.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/KRMUISwitch.h"
 #include "uikit/ActionSheet.h"
@@ -299,6 +301,79 @@ TEST_F(PushSetViewControllerTest, FailuresStoreNothingAndKeepThePendingChoices) 
     EXPECT_EQ(switches(screen), "1100") << "the pending choices stay";
 }
 
+// Cancel tapped while a save is on its way (the loading view leaves the bar
+// tappable) does not part the phone from the service: the save's success
+// stores what it sent and shows it, also when the save was resent meanwhile.
+TEST_F(PushSetViewControllerTest, ASaveCancelledOnItsWayStoresAndShowsWhatItSent) {
+    for (const bool resent : {false, true}) {
+        SCOPED_TRACE(resent ? "failed once and resent" : "answered");
+        restart();
+        harness.service().clearRequests();
+        storeRecord(record(true, true, true, true, "8", "22"));
+        auto screen = open();
+        flip(screen, 3);
+        choose(screen, Night);
+        ASSERT_EQ(leftButton(screen), "CancelBtn");
+        harness.service().setFault(kPath, Fault::hold());
+        ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
+        ASSERT_TRUE(harness.waitForServiceRequests(kPath, 1));
+        ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));  // the cancel button
+        harness.advance(0.1);
+        EXPECT_EQ(switches(screen), "1111") << "cancel shows the stored settings";
+        if (resent) {
+            auto failed = net::Request::create(krmtest::Harness::url(krmtest::kApiHost, kPath));
+            failed->failWithoutSending({net::ConnectionFailure, "connection dropped"});
+            ASSERT_TRUE(harness.waitFor(failed));
+            screen->requestError(failed);
+            ASSERT_TRUE(harness.waitForServiceRequests(kPath, 2));
+        }
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        settle();
+        harness.advance(0.1);
+
+        EXPECT_EQ(sentForm(last(kPath)), "22-8 true true false true") << "a resend sends what the save sent";
+        ASSERT_TRUE(showing(PushSetViewController::kSavedText)) << shown();
+        EXPECT_TRUE(PushControl::storedPushInfo().isEqual(record(true, true, false, true, "22", "8")))
+            << PushControl::storedPushInfo().toJSON();
+        const auto onService = harness.service().userStore().pushSettings(kDeviceToken);
+        ASSERT_TRUE(onService);
+        EXPECT_EQ(onService->stringValue("allow_video"), "false");
+        EXPECT_EQ(onService->stringValue("start_hour"), "22");
+        EXPECT_EQ(switches(screen), "1101") << "the screen shows what is stored";
+        EXPECT_EQ(periodLabel(screen), "夜间");
+        EXPECT_EQ(leftButton(screen), "return");
+        EXPECT_FALSE(screen->finishButton()->isEnabled());
+        harness.advance(3);
+    }
+}
+
+// Each save has its own three resends: a visit left while a save was being
+// resent leaves nothing counted for the next visit's save.
+TEST_F(PushSetViewControllerTest, EachSaveHasItsOwnResendsAlsoAfterAVisitLeftWhileResending) {
+    harness.service().setFault(kPath, Fault::drop());
+    auto screen = open();
+    flip(screen, 3);
+    flip(screen, 3);  // back as it was: no record, so the back button and a save of the defaults
+    ASSERT_EQ(leftButton(screen), "return");
+    ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
+    ASSERT_TRUE(harness.waitForServiceRequests(kPath, 2)) << "the save and its first resend";
+    ASSERT_LT(sent(kPath), 4u);
+    ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));
+    harness.advance(1);
+    ASSERT_EQ(nav->topViewController(), root) << "left while resending";
+    screen.reset();
+    settle();
+    harness.service().clearRequests();
+
+    auto again = open();
+    flip(again, 3);
+    save(again);
+    EXPECT_EQ(sent(kPath), 4u) << "once and three resends";
+    EXPECT_TRUE(showing(PushSetViewController::kNoNetworkText)) << shown();
+    EXPECT_TRUE(PushControl::storedPushInfo().isNull());
+}
+
 TEST_F(PushSetViewControllerTest, AStoredRecordThatCannotBeReadOrHoldsOddHoursIsHandledLeniently) {
     struct Case {
         const char* name;
@@ -311,8 +386,8 @@ TEST_F(PushSetViewControllerTest, AStoredRecordThatCannotBeReadOrHoldsOddHoursIs
         {"not a dictionary", Value::data(base::KeyedArchive::archive(Value::array())), true, "8:00 : 22:00"},
         {"hour as text", Value::data(base::KeyedArchive::archive(record(true, true, true, true, "eight", "22"))), true,
          "全天"},
-        {"no hours", Value::data(base::KeyedArchive::archive(Value::dict({{PushControl::kMvAllowKey, true}}))), false,
-         ""},
+        {"no hours", Value::data(base::KeyedArchive::archive(Value::dict({{PushControl::kMvAllowKey, true}}))), true,
+         "8:00 : 22:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,6 +403,50 @@ TEST_F(PushSetViewControllerTest, AStoredRecordThatCannotBeReadOrHoldsOddHoursIs
         if (!c.sends) continue;
         EXPECT_TRUE(showing(PushSetViewController::kSavedText)) << shown();
         EXPECT_FALSE(PushControl::storedPushInfo().boolValue(PushControl::kMvAllowKey)) << "saved over";
+    }
+}
+
+// The screen shows the stored settings as the push handler applies them: a
+// switch whose entry is missing or unreadable is on for both, and a period
+// without its hours is 8 to 22 for both.
+TEST_F(PushSetViewControllerTest, TheScreenShowsWhatThePushHandlerApplies) {
+    auto withChart = [](const Value& chart) {
+        Value r = record(true, true, true, true, "22", "8");
+        if (chart.isNull()) r.remove(PushControl::kQChartAllowKey);
+        else r.set(PushControl::kQChartAllowKey, chart);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        Value stored;
+        const char* switches;
+        const char* label;
+        bool handledAtNoon;
+        bool handledAtEleven;  // 23:00
+    } cases[] = {
+        {"chart entry missing", withChart(Value()), "1111", "夜间", false, true},
+        {"chart entry a list", withChart(Value::array()), "1111", "夜间", false, true},
+        {"chart entry a dictionary", withChart(Value::dict()), "1111", "夜间", false, true},
+        {"chart off as text", withChart(Value("0")), "1011", "夜间", false, false},
+        {"chart off", withChart(Value(false)), "1011", "夜间", false, false},
+        {"no hours, no chart entry", Value::dict({{PushControl::kMvAllowKey, false}}), "1101", "8:00 : 22:00", true,
+         false},
+    };
+    auto handler = PushControl::initWithDelegate(std::weak_ptr<PushDelegate>());
+    const Value notification = Value::dict({{"dataType", "qchart"}, {"data", Value::dict({{"area", "ML"}})}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        storeRecord(c.stored);
+        auto screen = open();
+        EXPECT_EQ(switches(screen), c.switches);
+        EXPECT_EQ(periodLabel(screen), c.label);
+        for (const auto& [hour, handled] : {std::pair{12, c.handledAtNoon}, std::pair{23, c.handledAtEleven}}) {
+            defaults().removeObjectForKey("PUSH_DATA_QCHART");
+            ASSERT_TRUE(base::Device::current().setLocalTime(hour, 0));
+            handler->pushWithDictionary(notification);
+            EXPECT_EQ(defaults().exists("PUSH_DATA_QCHART"), handled) << hour << ":00";
+        }
     }
 }
 

@@ -284,6 +284,8 @@ TEST_F(ArtistManageViewControllerTest, DeletingOfflineOnlySaysSo) {
     open(kTwenty);
     ASSERT_TRUE(waitRows(20));
     ASSERT_TRUE(Finger::tap(page->editBtn1));
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     EXPECT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
     ASSERT_TRUE(waitText("网络无连接,请刷新重试!"));

@@ -184,6 +184,8 @@ TEST_F(DetailArtistViewControllerTest, PullUpsLoadTheFollowingPagesByTheRowsHeld
     harness.advance(1.5);
 
     // Off line a pull-up sends nothing and says so; the rows stay.
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     pullUp();
     ASSERT_TRUE(waitText("网络无连接,请刷新重试!"));
@@ -337,6 +339,8 @@ TEST_F(DetailArtistViewControllerTest, OfflineTheErrorViewShowsEvenWithAStoredRe
     ASSERT_TRUE(Finger::tap(page->backButton()));
     harness.advance(1);
 
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     open(row(501));
     harness.advance(0.5);

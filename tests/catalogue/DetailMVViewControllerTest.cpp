@@ -391,6 +391,8 @@ TEST_F(DetailMVTest, ADroppedConnectionIsSentFiveTimesThenToldByTheErrorViewOrAn
     // No network: the error view at once, nothing sent.
     nav->popViewControllerAnimated(false);
     harness.service().clearRequests();
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     auto offline = open(base::Value::dict({{"id", kTwoLines}}), false);
     harness.advance(0.5);

@@ -332,6 +332,8 @@ TEST_F(FirstViewControllerTest, FailedListsShowTheErrorView) {
 }
 
 TEST_F(FirstViewControllerTest, OfflineTheTabShowsTheNoNetworkViewAndATapRetriesOnline) {
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     open();
     harness.drain();

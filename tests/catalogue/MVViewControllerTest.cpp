@@ -300,6 +300,8 @@ TEST_F(MVViewControllerTest, OfflinePullsSendNothing) {
         }));
         ASSERT_EQ(screen->tableViewControl->dataAry.size(), c.rows ? 20u : 0u);
         harness.advance(1.5);
+        // A request sent offline would still reach the stand-in, to be counted.
+        harness.keepServiceReachableOffline();
         base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
         const size_t sent = listRequests();
         if (c.rows) {

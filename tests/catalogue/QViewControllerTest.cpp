@@ -464,6 +464,8 @@ TEST_F(QViewControllerTest, OfflineActionsSendNothingAndKeepTheChart) {
     open();
     ASSERT_TRUE(waitLine(kNewestML));
     harness.advance(1);
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     struct Case {
         const char* name;

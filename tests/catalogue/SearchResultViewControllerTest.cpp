@@ -447,6 +447,8 @@ TEST_F(SearchResultTest, RowsOpenTheirPagesAndBackLeavesTheSearchToo) {
 
 TEST_F(SearchResultTest, APageOpenedOfflineAsksNothingAndIgnoresRefreshCell) {
     openSearch();
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     results = std::make_shared<SearchResultViewController>();
     results->setSearchText("雨天");

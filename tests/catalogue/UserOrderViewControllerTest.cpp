@@ -214,6 +214,8 @@ TEST_F(UserOrderViewControllerTest, AnEmptyFeedShowsThePlaceholderUntilItsFirstR
 }
 
 TEST_F(UserOrderViewControllerTest, AnAppearanceLoadsEvenWhenTheViewFoundNoNetwork) {
+    // The screen's own choice to send is what is tried: the stand-in sees what it sends.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     open(kTwenty);
     EXPECT_TRUE(feed->dealErrorView() && feed->dealErrorView()->superview());

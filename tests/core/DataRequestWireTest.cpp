@@ -518,6 +518,29 @@ TEST_F(DataRequestWireTest, SlowRepliesEndAtTheNetworkLayersDeadline) {
     EXPECT_EQ(screen->errors[0], net::TimedOut);
 }
 
+TEST_F(DataRequestWireTest, ASendWaitsForItsNextByteAsLongAsItsClientsTimeOut) {
+    // Real time passes: a reply held back 1.5 s.
+    struct Case {
+        double timeout;
+        bool answered;
+    };
+    for (const Case c : {Case{0.5, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.timeout);
+        screen->replies.clear();
+        screen->errors.clear();
+        stub().setFault("video/list.json", service::Fault::delay(1.5).once());
+        client->setTimeout(c.timeout);
+        send(ShareConfig::contentBase() + "video/list.json#GET#");
+        ASSERT_TRUE(waitForAnswers(1));
+        EXPECT_EQ(screen->replies.size(), c.answered ? 1u : 0u);
+        if (!c.answered) {
+            ASSERT_EQ(screen->errors.size(), 1u);
+            EXPECT_EQ(screen->errors[0], net::TimedOut);
+        }
+        settle();
+    }
+}
+
 TEST_F(DataRequestWireTest, ALogoutCodeCountsOnlyOnARequestThatCarriedTheToken) {
     logIn();
     int refreshes = 0;

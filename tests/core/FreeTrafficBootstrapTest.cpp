@@ -437,6 +437,8 @@ TEST_F(FreeTrafficBootstrapTest, ReachabilityRecordsTheTypeAndAsksAgainOnWiFi) {
     EXPECT_EQ(sent(Boot::kNetworkPath), 1u);
 
     // Without any network nothing is asked, and the foreground flag is cleared.
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     delegate->isEnterForeground = true;
     Boot::JudgeStatus(links());

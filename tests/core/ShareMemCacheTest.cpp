@@ -196,8 +196,16 @@ TEST_F(ShareMemCacheTest, FavouritePatchesFollowTheServersPaging) {
 
     Value favs = page("videos", {1, 2, 1}, 30);
     cache.setFavMvModuleCacheData(favs);
-    cache.favMvMoudleCacheDataInsertVieoInfo(mv(2));  // no duplicate check
-    EXPECT_EQ(favs.arrayValue("videos").size(), 4u);
+    // Favoured again, by the dictionary of a detail page and with its id as text:
+    // the server keeps it where it was, so rows and total stay.
+    for (const Value& again : {mv(2), Value::dict({{"id", "2"}, {"title", "detail"}})}) {
+        cache.favMvMoudleCacheDataInsertVieoInfo(again);
+        EXPECT_EQ(favs.arrayValue("videos").size(), 3u);
+        EXPECT_EQ(favs.arrayValue("videos")[1].stringValue("title"), "MV 2");
+        EXPECT_EQ(favs.intValue("totalCount"), 30);
+    }
+    cache.favMvMoudleCacheDataInsertVieoInfo(mv(3));  // a new favourite leads
+    EXPECT_EQ(favs.arrayValue("videos")[0].longLongValue("id"), 3);
     EXPECT_EQ(favs.intValue("totalCount"), 31);
 
     cache.favMvMoudleCacheDataDelVieoInfo(mv(1));  // every equal entry goes
@@ -210,7 +218,9 @@ TEST_F(ShareMemCacheTest, FavouritePatchesFollowTheServersPaging) {
     Value lists = page("playLists", {4}, 1);
     cache.setFavMusicListModuleCacheData(lists);
     cache.favMusicListMoudleCacheDataInsertVieoListInfo(mv(5));
+    cache.favMusicListMoudleCacheDataInsertVieoListInfo(mv(4));
     EXPECT_EQ(lists.arrayValue("playLists")[0].longLongValue("id"), 5);
+    EXPECT_EQ(lists.arrayValue("playLists").size(), 2u);
     EXPECT_EQ(lists.intValue("totalCount"), 2);
     cache.favMusicListMoudleCacheDataDelVieoInfo(mv(4));
     EXPECT_EQ(lists.arrayValue("playLists").size(), 1u);

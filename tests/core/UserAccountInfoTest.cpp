@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "base/CredentialStore.h"
@@ -127,6 +128,37 @@ TEST_F(UserAccountInfoTest, LogoutDropsTheFavouriteListsAndStaleObjects) {
     before->storeData();
     restart();
     EXPECT_FALSE(UserAccountInfo::getInstance()->isLogin());
+}
+
+TEST_F(UserAccountInfoTest, EveryChangeOfWhoIsLoggedInIsCountedOnce) {
+    const auto changes = [] { return UserAccountInfo::loginChanges(); };
+    const unsigned long start = changes();
+    const auto another = [](long long uid, const char* token) {
+        Value reply = loginReply(token);
+        reply.set("user", Value::dict({{"uid", uid}}));
+        return reply;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        unsigned long counted;
+    };
+    const Step steps[] = {
+        {"logged in", [] { UserAccountInfo::getInstance()->storeDataWithLoginDict(loginReply("t1")); }, 1},
+        {"the same login stored again", [] { UserAccountInfo::getInstance()->storeDataWithLoginDict(loginReply("t1")); }, 1},
+        {"a field beside the login", [] { UserAccountInfo::getInstance()->storeUserType(3); }, 1},
+        {"a restart", [] { restart(); UserAccountInfo::getInstance(); }, 1},
+        {"another user", [&] { UserAccountInfo::getInstance()->storeDataWithLoginDict(another(7, "t1")); }, 2},
+        {"a new token", [] { UserAccountInfo::getInstance()->storeAccessToken("t2"); }, 3},
+        {"logged out", [] { UserAccountInfo::getInstance()->delStoreData(); }, 4},
+        {"logged out again", [] { UserAccountInfo::getInstance()->delStoreData(); }, 4},
+        {"a login without a token", [] { UserAccountInfo::getInstance()->storeDataWithLoginDict(loginReply(Value())); }, 4},
+        {"logged in again", [] { UserAccountInfo::getInstance()->storeDataWithLoginDict(loginReply("t1")); }, 5},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(changes() - start, step.counted) << step.what;
+    }
 }
 
 TEST_F(UserAccountInfoTest, ALoginLeftInTheUserDefaultsMovesOnce) {

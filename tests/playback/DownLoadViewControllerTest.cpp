@@ -232,6 +232,8 @@ TEST_F(DownloadsScreenTest, ARunningRowPausesAtOnceWhenTappedAndResumesFromItsPa
     const auto onDisk = fs::file_size(partial(501));
 
     // Without a network the row stays paused and nothing is asked.
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     tap(0);
     EXPECT_TRUE(shows("无网络连接,无法下载"));
@@ -358,6 +360,51 @@ TEST_F(DownloadsScreenTest, DeletingARunningRowStopsItRemovesBothFilesAndTheList
     EXPECT_EQ(screen->editButton->imageForState(ControlState::Normal)->name(), "editButton");
 }
 
+TEST_F(DownloadsScreenTest, DeletingTheLastRowInEditModeEndsEditModeAndTheWayBackOpens) {
+    makeFile(100001, 1000);
+    download(100001, DownVideo::Finished, at(8, 0), at(9, 0));
+    open();
+    ASSERT_TRUE(Finger::tap(screen->editButton));
+    ASSERT_TRUE(screen->theTableView->isEditing());
+    EXPECT_FALSE(screen->backButton()->isEnabled());
+
+    ASSERT_TRUE(screen->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+    harness.advance(0.3);
+    EXPECT_TRUE(titles().empty());
+    EXPECT_FALSE(fs::exists(finished(100001)));
+    EXPECT_FALSE(screen->theTableView->isEditing()) << "no row left to edit";
+    EXPECT_EQ(screen->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+    EXPECT_FALSE(screen->editButton->isEnabled());
+    ASSERT_TRUE(Finger::tap(screen->backButton()));
+    harness.advance(1);
+    EXPECT_NE(nav->topViewController(), screen) << "back leads out";
+}
+
+TEST_F(DownloadsScreenTest, ARouteChangeWhileTheListIsShownShowsTheRowsPausedAndATapActsOnThat) {
+    const std::string path = "/mv/dl-screen-route.mp4";
+    auto row = runningDownload(701, path);
+    open();
+    ASSERT_TRUE(unfinishedCell(0));
+    ASSERT_EQ(unfinishedCell(0)->stateView->image()->name(), "downStop");
+
+    ShareConfig::clearNotFreeFlowData();  // the route changed: paused in the store, addresses emptied
+    ASSERT_EQ(row->downState(), DownVideo::Paused);
+    auto cell = unfinishedCell(0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->stateView->image()->name(), "downRun");
+    EXPECT_EQ(cell->stateLabel->text(), "下载暂停");
+    EXPECT_EQ(cell->stopTipsLabel->text(), "点击可继续下载");
+    EXPECT_TRUE(shows("点击可继续下载"));
+
+    // The paused row shown, tapped: its MV is fetched again first, nothing resumes before.
+    harness.service().setFault(kShow, Fault::hold());
+    tap(0);
+    ASSERT_TRUE(harness.waitForServiceRequests(kShow, 1));
+    EXPECT_EQ(harness.service().lastRequest(kShow).field("id"), "701");
+    EXPECT_EQ(row->downState(), DownVideo::Paused);
+    EXPECT_EQ(engine().downQueue().operationCount(), 0u);
+}
+
 TEST_F(DownloadsScreenTest, AFinishedRowPlaysItsFileOfflineOrOffersToDownloadItAgainFromNothing) {
     const long long big = 4'294'967'296;  // above 2,147,483,647
     auto video = store().initManagedObjectByEntityNameAs<VideoInfo>(VideoInfo::kEntityName);
@@ -381,6 +428,8 @@ TEST_F(DownloadsScreenTest, AFinishedRowPlaysItsFileOfflineOrOffersToDownloadItA
     EXPECT_EQ(screen->downVolumeLabel->text().rfind("2 首MV共 0.00 M", 0), 0u) << screen->downVolumeLabel->text();
 
     // Off the network the file plays.
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     tap(0);
     auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(presented());

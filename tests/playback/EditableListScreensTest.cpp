@@ -1,6 +1,6 @@
 // The two library screens the editable list base knows by class: the
 // downloads screen, for which it applies no report of the store, and one of
-// the user's own playlists, whose edit button it leaves alone.
+// the user's own playlists, whose edit button and edit mode it leaves alone.
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,9 @@ TEST_F(EditableListScreensTest, TheDownloadsScreenSeesNoStoreChangeUntilItReload
     EXPECT_EQ(list.table->numberOfRowsInSection(0), 1);
 }
 
-TEST_F(EditableListScreensTest, AnOwnPlaylistKeepsItsEditButtonAsTheScreenSetIt) {
+TEST_F(EditableListScreensTest, AnOwnPlaylistKeepsItsEditButtonAndEditModeAsTheScreenSetThem) {
     krmtest::EditableList<UserDetailMusicListViewController> list;
+    list.table->setEditing(true);
     list.editButton->setImage(Image::named("finishButton"), ControlState::Normal);
     list.editButton->setEnabled(false);
     list.screen->navigationItem()->rightBarButtonItem()->setEnabled(false);
@@ -49,6 +50,7 @@ TEST_F(EditableListScreensTest, AnOwnPlaylistKeepsItsEditButtonAsTheScreenSetIt)
     EXPECT_EQ(list.editImage(), "finishButton");
     EXPECT_FALSE(list.editEnabled());
     EXPECT_TRUE(list.screen->navigationItem()->leftBarButtonItem()->enabled());
+    EXPECT_TRUE(list.table->isEditing()) << "its unsaved edits stay until it finishes or cancels";
 }
 
 }  // namespace

@@ -162,9 +162,14 @@ TEST_F(FavouriteScreensTest, LocalFavouritesGoUpOnceOldestFirstAndTheListFollows
         SCOPED_TRACE(c.kind);
         setFlags(true);
         c.seed();
+        // Held, so that the reply cannot come before the label is read.
+        harness.service().setFault(c.upload, Fault::hold());
         if (std::string(c.kind) == "MVs") open<FavMVViewController>(kTester);
         else open<FavMVListViewController>(kTester);
+        ASSERT_TRUE(harness.waitForServiceRequests(c.upload, 1));
         EXPECT_EQ(page->loadingView()->labelText(), "同步数据中");
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
         const size_t total = std::string(c.kind) == "MVs" ? 3 : 2;
         ASSERT_TRUE(waitRows(total));
         ASSERT_EQ(sent(c.upload), 1u);
@@ -325,6 +330,45 @@ TEST_F(FavouriteScreensTest, AFavouriteMadeOnADetailPageLeadsTheListWithoutARequ
     EXPECT_EQ(sent(kMvList), pages) << "back from its own detail page: no reload";
 }
 
+TEST_F(FavouriteScreensTest, AFavouriteMadeAgainLeavesTheRowsTheTotalAndTheNextPageAsTheServerHasThem) {
+    // An MV among the pages shown, favoured again on its detail page: the
+    // server keeps it where it was, once.
+    auto screen = open<FavMVViewController>(kCollector);
+    ASSERT_TRUE(waitRows(20));
+    const auto shown = rowIds();
+    ASSERT_TRUE(screen->didSelectRowAtIndexPath(IndexPath::make(1, 0)));
+    harness.advance(1);
+    auto detail = std::dynamic_pointer_cast<DetailMVViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    auto fav = FavObj::initWithTheViewController(detail, 0);
+    fav->favVideo(detail->detailViewDict());
+    ASSERT_TRUE(waitText("您已经收藏成功"));
+    nav->popViewControllerAnimated(false);
+    harness.advance(1);
+    EXPECT_EQ(rowIds(), shown) << "nothing moves, nothing is listed twice";
+    EXPECT_EQ(page->tableViewControl->totalCount, 45u);
+    EXPECT_EQ(ShareMemCache::getInstance().favMvModuleCacheData().longLongValue("totalCount"), 45);
+
+    harness.advance(2);
+    pullUp();
+    ASSERT_TRUE(waitRows(40));
+    EXPECT_EQ(harness.service().lastRequest(kMvList).field("offset"), "20");
+    const auto server = favourites(kCollector, Kind::Mv);
+    EXPECT_EQ(rowIds(), std::vector<long long>(server.begin(), server.begin() + 40)) << "none missing, none twice";
+
+    // A 澜单 favoured again from the list's own screen: the same.
+    ShareMemCache::resetForTests();
+    auto lists = open<FavMVListViewController>(kCollector);
+    ASSERT_TRUE(waitRows(4));
+    const auto four = rowIds();
+    auto again = FavObj::initWithTheViewController(lists, 1);
+    again->favVideo(lists->tableViewControl->dataAry[2]);
+    ASSERT_TRUE(harness.waitForServiceRequests(FavObj::kPlaylistPath, 1));
+    harness.advance(2);
+    EXPECT_EQ(rowIds(), four);
+    EXPECT_EQ(page->tableViewControl->totalCount, 4u);
+}
+
 // ---- Deleting ----
 
 TEST_F(FavouriteScreensTest, DeletingTheLastFavouriteShowsTheEmptyList) {
@@ -353,6 +397,10 @@ TEST_F(FavouriteScreensTest, DeletingTheLastFavouriteShowsTheEmptyList) {
         EXPECT_EQ(page->nodataView->iconView()->image()->name(), "FavoritesButton");
         EXPECT_FALSE(page->editButton->isEnabled());
         EXPECT_EQ(page->tableViewControl->totalCount, 0u);
+        EXPECT_FALSE(page->theTableView->isEditing()) << "no row left to edit";
+        EXPECT_EQ(page->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+        EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->enabled());
+        EXPECT_TRUE(page->tableViewControl->pullViewsShown()) << "back with the next rows";
         nav->popViewControllerAnimated(false);
     }
 }

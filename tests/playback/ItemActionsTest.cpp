@@ -371,6 +371,8 @@ TEST_F(ItemActionsTest, DownloadChecksInOrderAndSaysWhy) {
         {"never seen, one byte above the limit", true, limit + 1, mv(100004), "添加到下载队列成功", true},
         {"waiting in the queue", true, limit + 1, mv(100004), "您已经下载过此MV", false},
     };
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     size_t asked = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,7 +469,9 @@ TEST_F(ItemActionsTest, TheDownloadIsWrittenForTheMvAskedAndOnlyOnce) {
     ASSERT_TRUE(harness.waitForServiceRequests(kDownPath, asked + 3));
     store->deleteEntityByObject(watched);
     store->saveData();
-    // And the network goes before the answer: the download waits paused.
+    // And the network goes before the answer: the download waits paused. (The
+    // answer on its way still arrives: the stand-in stays reachable offline.)
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     svc.clearFaults();
     svc.releaseHeld();

@@ -149,6 +149,27 @@ TEST_F(PlayHistoryTest, AnEntryPlaysAtOnceUnlessARouteChangeEmptiedItsAddressesT
     EXPECT_EQ(PlayHistoryListViewController::retryCount(), 0);
 }
 
+TEST_F(PlayHistoryTest, AnEntryRefilledByItsFetchShowsAndHandsOnTheMvAsFetched) {
+    base::Value old = mv(100002);
+    old.set("title", "旧的标题");
+    played(old, 200);
+    ShareConfig::clearNotFreeFlowData();
+    open();
+    ASSERT_EQ(cell(0)->videoTitleLabel->text(), "旧的标题");
+
+    thumb(0);  // emptied addresses: fetched first, then played
+    ASSERT_TRUE(waitFor([&] { return player() != nullptr; }));
+    screen->dismissModalViewControllerAnimated(false);
+    harness.advance(1);
+    const std::string title = mv(100002).stringValue("title");
+    EXPECT_EQ(titles(), std::vector<std::string>{title});
+    EXPECT_EQ(cell(0)->videoTitleLabel->text(), title);
+    // What the row's add-to-澜单 button hands on.
+    const base::Value handed = screen->cellControl->dataAry[0];
+    EXPECT_EQ(handed.stringValue("title"), title);
+    EXPECT_EQ(handed.stringValue("url"), mv(100002).stringValue("url"));
+}
+
 TEST_F(PlayHistoryTest, AFetchIsSentFourTimesAtMostAndAnAnswerForADeletedEntryPlaysNothing) {
     auto entry = played(mv(100003), 100);
     ShareConfig::clearNotFreeFlowData();
@@ -239,6 +260,37 @@ TEST_F(PlayHistoryTest, DeleteAllAsksFirstAndThenDeletesEveryEntryButNotTheDownl
     EXPECT_EQ(mvRecords(), 1) << "the download's MV stays";
     EXPECT_FALSE(download->isDeleted());
     EXPECT_EQ(download->downVideo()->videoRef(), 1);
+}
+
+TEST_F(PlayHistoryTest, DeleteAllEmptiesTheWholeStoreAndTheButtonStaysTheDeleteAllButton) {
+    // A store of an earlier version holds more than the hundred shown: all
+    // the play records go, as the question says.
+    for (int i = 1; i <= 120; ++i)
+        played(base::Value::dict({{"id", 200000 + i}, {"title", "MV " + std::to_string(i)}}), 1000.0 + i, false);
+    store().saveData();
+    open();
+    ASSERT_EQ(titles().size(), 100u);
+    Finger::tap(screen->deleteAllButton);
+    Finger::tap(ScreenReader::viewWithImage("Alert_Sure_Red"));
+    harness.advance(1);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(mvRecords(), 0);
+    EXPECT_TRUE(titles().empty());
+    EXPECT_EQ(screen->deleteAllButton->imageForState(ControlState::Normal)->name(), "delAll");
+    EXPECT_EQ(screen->deleteAllButton->imageForState(ControlState::Highlighted)->name(), "delAll_Sel");
+    EXPECT_FALSE(screen->deleteAllButton->isEnabled());
+
+    // Played again: the same button, and it asks to delete all.
+    played(mv(100001), 3000);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    harness.advance(0.5);
+    nav->popViewControllerAnimated(false);
+    harness.advance(0.5);
+    ASSERT_EQ(titles().size(), 1u);
+    EXPECT_TRUE(screen->deleteAllButton->isEnabled());
+    EXPECT_EQ(screen->deleteAllButton->imageForState(ControlState::Normal)->name(), "delAll");
+    Finger::tap(screen->deleteAllButton);
+    EXPECT_NE(ScreenReader::screenTextJoined().find("您确定要删除所有的播放记录?"), std::string::npos);
 }
 
 TEST_F(PlayHistoryTest, InWeChatModeNothingCanBeDeleted) {

@@ -118,6 +118,8 @@ TEST_F(PlayerEntryTest, WithoutANetworkOrAReplyThePanelSaysWhyAndNothingPlays) {
         {"server error", 0, true, Fault::errorReply(20201, "video not found", "该MV不存在"), "该MV不存在"},
         {"the reply is not an object", 0, true, Fault::withBody("[1,2]"), "你所播放的视频地址无效!"},
     };
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         harness.service().clearRequests();

@@ -8,6 +8,7 @@
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
 #include "playback/SynchroFlags.h"
+#include "playback/SynchroUpload.h"
 #include "playback/UserVideoListTableViewCell.h"
 #include "support/LegacyRows.h"
 #include "service/Fault.h"
@@ -27,7 +28,10 @@ protected:
         settle();
     }
     void settle() {
-        waitFor([&] { return !busy(screen->dataRequest.get()) && !screen->isDeleting(); });
+        waitFor([&] {
+            return !busy(screen->dataRequest.get()) && !screen->isDeleting() &&
+                   !SynchroUpload::running(SynchroFlags::kUserPlaylist);
+        });
         harness.advance(1.5);
     }
     size_t lists() { return requests(UserMusicListViewController::kListPath); }
@@ -118,6 +122,19 @@ TEST_F(OwnPlaylistsTest, DeletingTakesTheRowAwayAndTheLastLeavesTheEmptyView) {
     EXPECT_EQ(rows(), 0u);
     EXPECT_EQ(emptyViews(), 1u);
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->enabled());
+    // No row left to edit: edit mode ends, and the way back with it.
+    EXPECT_FALSE(screen->theTableView->isEditing());
+    EXPECT_EQ(screen->editButton->imageForState(ControlState::Normal)->name(), "editButton");
+    ASSERT_TRUE(screen->backButton()->isEnabled());
+    // A 澜单 made elsewhere: the pull-down is back with the row.
+    makeOwn("三", {});
+    screen->reloadHeadRefresh();
+    settle();
+    EXPECT_EQ(titles(), std::vector<std::string>{"三"});
+    EXPECT_TRUE(screen->tableViewControl->headRefreshHeaderView()->superview());
+    Finger::tap(screen->backButton());
+    harness.advance(1);
+    EXPECT_EQ(nav->topViewController(), library);
 }
 
 TEST_F(OwnPlaylistsTest, ADeleteRefusedShowsTheServersMessageAndSwitchesEditing) {
@@ -283,7 +300,7 @@ TEST_F(OwnPlaylistsTest, TheDevicesOwnPlaylistsGoUpOnceBeforeTheList) {
             base::Value::data(base::KeyedArchive::archive(base::Value::dict({{SynchroFlags::kUserPlaylist, yes}}))));
     };
     auto flag = [] { return SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist); };
-    const char* upload = UserMusicListViewController::kUploadPath;
+    const char* upload = SynchroUpload::kUserPlaylistPath;
 
     // Nothing kept on the device: the flag is cleared without a request.
     setFlag(true);

@@ -69,27 +69,33 @@ TEST_F(LibraryRoutesTest, FavouriteListsPageByOffsetAndSize) {
     EXPECT_GT(list.longLongValue("videoCount"), 0);
 }
 
-TEST_F(LibraryRoutesTest, BatchUploadsAddInTheGivenOrderOrNothing) {
+TEST_F(LibraryRoutesTest, BatchUploadsAddInTheGivenOrderSkipUnknownIdsAndRefuseMalformedOnesWhole) {
     struct Case {
         const char* path;
         Kind kind;
-        const char* good;
+        const char* sent;  // 77 is no MV nor 澜单 of the catalogue
+        const char* taken;
         std::vector<long long> newestFirst;
-        const char* withUnknown;
-        long long unknownCode;
     } cases[] = {
-        {"video/favorites/create_batch.json", Kind::Mv, "100011,100007,100030", {100030, 100007, 100011},
-         "100012,77", 20404},
-        {"playlist/favorites/create_batch.json", Kind::Playlist, "9030,9012", {9012, 9030}, "9013,77", 20202},
+        {"video/favorites/create_batch.json", Kind::Mv, "100011,77,100007,100030", "100011,100007,100030",
+         {100030, 100007, 100011}},
+        {"playlist/favorites/create_batch.json", Kind::Playlist, "9030,77,9012", "9030,9012", {9012, 9030}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ask(c.path, tester, {{"ids", c.withUnknown}}).longLongValue("error_code"), c.unknownCode);
-        for (const char* bad : {"", "1,,2", "a", "5,"})
+        for (const char* bad : {"", "1,,2", "a", "5,", "77,0"})
             EXPECT_EQ(ask(c.path, tester, {{"ids", bad}}).longLongValue("error_code"), 20001) << bad;
         EXPECT_TRUE(store().favourites(1004, c.kind).empty()) << "a refused batch adds nothing";
-        EXPECT_FALSE(ask(c.path, tester, {{"ids", c.good}}).has("error"));
+        const base::Value reply = ask(c.path, tester, {{"ids", c.sent}});
+        ASSERT_FALSE(reply.has("error")) << reply.toJSON();
+        EXPECT_EQ(reply.stringValue("ids"), c.taken);
+        ASSERT_EQ(reply.arrayValue("skipped").size(), 1u);
+        EXPECT_EQ(reply.arrayValue("skipped")[0].longLongValue(), 77);
         EXPECT_EQ(store().favourites(1004, c.kind), c.newestFirst);
+        // Nothing the catalogue knows: taken as an empty batch.
+        const base::Value none = ask(c.path, collector, {{"ids", "77,78"}});
+        EXPECT_FALSE(none.has("error")) << none.toJSON();
+        EXPECT_EQ(none.arrayValue("skipped").size(), 2u);
     }
 }
 
@@ -130,7 +136,8 @@ TEST_F(LibraryRoutesTest, OwnPlaylistsAreListedNewestFirstAndSizeZeroAnswersAll)
 TEST_F(LibraryRoutesTest, CreateBatchReadsPlaylistDataAsJson) {
     struct Bad {
         const char* data;
-    } bad[] = {{""}, {"not json"}, {"{}"}, {"[]"}, {R"([{"title":"ok","vids":[100001,77]}])"},
+    } bad[] = {{""}, {"not json"}, {"{}"}, {"[]"}, {R"([{"title":"ok","vids":[100001,-1]}])"},
+               {R"([{"title":"ok","vids":[100001,77]},{"title":"","vids":[]}])"},
                {R"([{"title":"","vids":[]}])"}, {R"([{"title":"ok","vids":"100001"}])"}, {R"([1])"}};
     for (const auto& b : bad) {
         EXPECT_EQ(ask("playlist/create_batch.json", tester, {{"playlistData", b.data}}).longLongValue("error_code"),
@@ -139,11 +146,14 @@ TEST_F(LibraryRoutesTest, CreateBatchReadsPlaylistDataAsJson) {
     }
     EXPECT_TRUE(store().ownPlaylists(1004).empty()) << "a refused batch creates nothing";
 
+    // An MV the catalogue no longer knows (77) is left out of its 澜单 and named.
     const std::string data =
-        R"([{"title":"早","category":"","tags":"","vids":[100002,100001]},)"
+        R"([{"title":"早","category":"","tags":"","vids":[100002,77,100001]},)"
         R"({"title":"a \"q\" \\ b","category":"","tags":"","vids":[]}])";
     const base::Value reply = ask("playlist/create_batch.json", tester, {{"playlistData", data}});
     ASSERT_EQ(reply.arrayValue("playLists").size(), 2u) << reply.toJSON();
+    ASSERT_EQ(reply.arrayValue("skipped").size(), 1u) << reply.toJSON();
+    EXPECT_EQ(reply.arrayValue("skipped")[0].longLongValue(), 77);
     const auto own = store().ownPlaylists(1004);
     ASSERT_EQ(own.size(), 2u);
     EXPECT_EQ(own[0].title, "a \"q\" \\ b");

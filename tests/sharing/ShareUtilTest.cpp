@@ -207,6 +207,8 @@ TEST_F(ShareUtilTest, NoNetworkAWrongTypeOrNoLinkStopBeforeTheComposer) {
     sina->publishWeiBoTextWithImage("好", "t", "d", "i", kLink);  // Qzone's operation on a Sina share
     sina->publishWeiBoTextWithImage("好", "i", kLink);
     EXPECT_EQ(composerLeft(), "");
+    // A request sent offline would still reach the stand-in, to be counted.
+    harness.keepServiceReachableOffline();
     base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
     sina->publishWeiBoTextWithImage("好", ImagePtr{}, kLink);
     shown();

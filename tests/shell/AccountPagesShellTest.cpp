@@ -115,4 +115,32 @@ TEST_F(ShellProgramTest, TheAccountPageBindsChangesThePasswordAndLogsOut) {
         << r.out;
 }
 
+// A logout answered that the login has already ended completes as a
+// confirmed one does: the tip, the home tab, and the More menu logged out.
+TEST_F(ShellProgramTest, ALogoutOfALoginTheServiceHasEndedCompletes) {
+    KrmRun r = krm(
+        KRM_PASS_GUIDE
+        "wait 1.5\n"
+        "login 13012345678 secret123\n"
+        "tab 更多\n"
+        "tap 账号管理\n"
+        "wait 1\n"
+        "fault account/logout.json error 20314\n"
+        "tap Login_Logout\n"
+        "wait 1\n"
+        "tab 更多\n"
+        "tap 账号管理\n"
+        "quit\n",
+        "--fresh");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string out = after(r.out, "tap Login_Logout");
+    EXPECT_NE(out.find("退出成功!"), std::string::npos) << r.out;
+    EXPECT_EQ(out.find("登录已失效"), std::string::npos) << r.out;
+    EXPECT_NE(out.find("tabs: [首页] MV Q榜 澜单 更多"), std::string::npos) << r.out;
+    const std::string menu = after(r.out, "tab 更多", 2);
+    EXPECT_NE(menu.find("MoreViewController"), std::string::npos) << r.out;
+    EXPECT_EQ(menu.find("测试用户"), std::string::npos) << "the account row logged out\n" << r.out;
+    EXPECT_NE(after(r.out, "tap 账号管理", 2).find("LoginViewController"), std::string::npos) << r.out;
+}
+
 }  // namespace

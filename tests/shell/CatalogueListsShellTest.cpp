@@ -46,7 +46,7 @@ TEST_F(CatalogueListsShellTest, ListsPageSearchesContinuePeriodsLoadAndPushesSho
     script({"tap AddArtist_Button", "wait 1", "tap Artist_SortSearch_Button", "pick 0 2", "pick 1 12", "pick 2 1"});
     std::string finder = script({"tap 确定", "wait 1"});
     ASSERT_TRUE(shows(finder, "李晓东")) << finder;
-    EXPECT_TRUE(shows(script({"tap #10000", "wait 0.3"}), "订阅成功"));
+    EXPECT_TRUE(shows(script({"tap #10000", "idle", "wait 0.3"}), "订阅成功"));  // the tip, 0.2 s after the reply
     const std::string artists = script({"back", "wait 1", "more", "wait 2"});
     EXPECT_EQ(service().lastRequest("artist/subscribe/me.json").field("offset"), "21");
     EXPECT_EQ(times(artists, "李晓东"), 1u) << artists;

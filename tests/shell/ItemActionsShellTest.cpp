@@ -36,7 +36,8 @@ TEST_F(ItemActionsShellTest, FavouriteAfterTheLoginThenDownloadUntilTheSpaceRuns
     EXPECT_EQ(sh->service()->requestCount("video/favorites/create.json"), 0u);
 
     script({"login 13012345678 secret123"});
-    std::string favourite = script({"tap DetailBottomBar_Fav", "wait 1"});
+    // The tip lives about a second from its reply: the reply is let in before time moves.
+    std::string favourite = script({"tap DetailBottomBar_Fav", "idle", "wait 0.5"});
     EXPECT_NE(favourite.find("您已经收藏成功"), std::string::npos) << favourite;
     EXPECT_NE(script({"requests"}).find("video/favorites/create.json  id=100001"), std::string::npos) << out.str();
     const auto sent = sh->service()->requests("video/favorites/create.json");

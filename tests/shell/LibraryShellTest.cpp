@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "playback/FavMVViewController.h"
 #include "playback/ShareDownFileObj.h"
 #include "service/Service.h"
+#include "shell/ShellSupport.h"
 
 #include "InProcessShell.h"
 
@@ -77,6 +79,42 @@ TEST_F(LibraryShellTest, DownloadsArePausedResumedAndDeletedAndThePlayedMvIsPlay
     const std::string detail = script({"row 1", "wait 1"});
     EXPECT_TRUE(has(detail, "DetailMVViewController")) << detail;
     EXPECT_TRUE(has(detail, "遥远的誓言 (Live)")) << detail;
+}
+
+TEST_F(LibraryShellTest, AFavouriteMadeAgainPagesOnAsTheServerListsAndDeletingTheLastDownloadLeadsBack) {
+    startShell();
+    passGuide();
+    script({"wait 1.5", "login 18600000045 favs1234", "tab 更多", "back", "wait 1"});
+    auto* service = sh->service();
+    EXPECT_TRUE(has(script({"row 4", "wait 2"}), "FavMVViewController")) << out.str();
+    EXPECT_TRUE(has(script({"row 1", "wait 1"}), "DetailMVViewController")) << out.str();
+    script({"tap DetailBottomBar_Fav"});
+    ASSERT_TRUE(harness.runUntil([&] { return service->requestCount("video/favorites/create.json") == 1; }));
+    script({"wait 1", "back", "wait 1", "more", "wait 2"});
+    std::vector<std::string> offsets;
+    for (const auto& r : service->requests("video/favorites.json")) offsets.push_back(r.field("offset"));
+    EXPECT_EQ(offsets, (std::vector<std::string>{"0", "20"}));
+    auto favourites = std::dynamic_pointer_cast<FavMVViewController>(shell::topController());
+    ASSERT_TRUE(favourites);
+    std::vector<long long> shown;
+    for (const auto& row : favourites->tableViewControl->dataAry.items()) shown.push_back(row.longLongValue("id"));
+    const auto listed = service->userStore().favourites(1009, service::UserStore::FavKind::Mv);
+    EXPECT_EQ(shown, std::vector<long long>(listed.begin(), listed.begin() + 40)) << "none twice, none missing";
+
+    // One MV downloaded; its row deleted in edit mode, back leads to the library page.
+    script({"media /mv/100001.mp4 rate 20000", "media /mv/100001_hd.mp4 rate 20000", "back", "wait 1", "tab MV",
+            "wait 1", "row 1", "wait 1", "tap DownButton", "wait 1", "tab 更多", "wait 1"});
+    EXPECT_TRUE(has(script({"row 2", "wait 1"}), "DownLoadViewController")) << out.str();
+    const std::string refused = [&] {
+        out.str("");
+        EXPECT_FALSE(sh->execute("delete 1"));
+        return out.str();
+    }();
+    EXPECT_TRUE(has(refused, "edit first")) << refused;
+    EXPECT_TRUE(has(script({"downloads"}), "100001  ")) << out.str();
+    script({"edit", "delete 1", "wait 0.5"});
+    EXPECT_FALSE(has(script({"downloads"}), "100001  ")) << out.str();
+    EXPECT_TRUE(has(script({"back", "wait 1"}), "MyMusicViewController")) << out.str();
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(SubscriptionShellTest, TheRecommendedArtistsAndTheFinder) {
     EXPECT_TRUE(shows(offered, "星光乐队")) << offered;
 
     // 2. The whole batch, then the next six.
-    EXPECT_TRUE(shows(script({"tap Touch_AddAll"}), "批量订阅成功!"));
+    EXPECT_TRUE(shows(script({"tap Touch_AddAll", "idle"}), "批量订阅成功!"));
     EXPECT_EQ(service().userStore().subscriptions(1004).size(), 6u);
     std::string next = script({"wait 1", "tap ChangePage_Button"});
     EXPECT_TRUE(shows(next, "黄雅婷")) << next;
@@ -102,7 +102,7 @@ TEST_F(SubscriptionShellTest, TheRecommendedArtistsAndTheFinder) {
     EXPECT_FALSE(shows(found, "星光乐队")) << found;
 
     // 4. The first row's button subscribes; the search button opens the search page.
-    EXPECT_TRUE(shows(script({"tap #10000", "wait 0.3"}), "订阅成功"));
+    EXPECT_TRUE(shows(script({"tap #10000", "idle", "wait 0.3"}), "订阅成功"));  // the tip, 0.2 s after the reply
     EXPECT_TRUE(service().userStore().isSubscribed(1004, 510));
     EXPECT_TRUE(shows(script({"tap Search", "wait 1"}), "---- SearchViewController"));
 }
@@ -128,7 +128,7 @@ TEST_F(SubscriptionShellTest, SearchFindsMvsAndArtistsAndSubscribesFromARow) {
 
     // 3. Logged in, the row's button subscribes.
     script({"login nobody@krm.test subs1234"});
-    page = script({"tap #10000", "wait 0.3"});
+    page = script({"tap #10000", "idle", "wait 0.3"});
     EXPECT_TRUE(shows(page, "订阅成功")) << page;
     EXPECT_EQ(service().userStore().subscriptions(1004), std::vector<long long>{501});
 

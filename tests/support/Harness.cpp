@@ -43,6 +43,7 @@ void resetProcessState() {
     sdk::resetForTests();
     media::MoviePlayerController::resetForTests();
     net::setDefaultLimits({});
+    net::setFollowDeviceNetwork(true);
 }
 
 std::string makeTempDir(const char* prefix) {
@@ -162,6 +163,8 @@ Harness::~Harness() {
     std::error_code ec;
     fs::remove_all(home_, ec);
 }
+
+void Harness::keepServiceReachableOffline() { net::setFollowDeviceNetwork(false); }
 
 std::string Harness::homePath(const std::string& relative) const {
     fs::path p = fs::path(home_) / relative;

@@ -12,8 +12,10 @@
 //    host the product addresses on port 80 and 443 routed to it through the
 //    connect-to table (so URLs keep the real hosts and the Host header names
 //    them), the stand-in's test CA trusted, and any connection that would
-//    leave loopback refused; the stand-in's wall clock starts at the run
-//    loop's, so the times it hands out compare with the client's;
+//    leave loopback refused; as on the phone, every transfer fails at once
+//    while the device reports no network (keepServiceReachableOffline());
+//    the stand-in's wall clock starts at the run loop's, so the times it
+//    hands out compare with the client's;
 //  - helpers that wait for network work by running the loop, never by sleeping.
 //
 //   TEST_F(HarnessTest, Something) {
@@ -89,6 +91,12 @@ public:
 
     // ---- The stand-in ----
     service::Service& service() { return *service_; }
+    // For the rest of the test the stand-in answers whatever network the
+    // device reports (base::Reachability), for a test of what the client does
+    // itself offline that still needs the stand-in's replies. Without it,
+    // every transfer fails at once as not connected while the device reports
+    // none, as on the phone.
+    void keepServiceReachableOffline();
     int httpPort() const;
     int httpsPort() const;
     // http(s)://host/path with the product's real host; routed to the stand-in.

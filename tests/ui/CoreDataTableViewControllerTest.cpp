@@ -156,12 +156,14 @@ TEST_F(CoreDataTableViewControllerTest, AnEngineThatGoesAwayLeavesAControllerItH
     EXPECT_EQ(list.controller->delegate(), nullptr);
 }
 
-TEST_F(CoreDataTableViewControllerTest, DeletingTheLastRowWhileEditingShowsTheEditImageDisabledAndTellsTheScreen) {
+TEST_F(CoreDataTableViewControllerTest, DeletingTheLastRowWhileEditingLeavesEditModeWithTheEditImageDisabled) {
     List list;
     auto only = list.play(1, 100);
     list.table->reloadData();
     EXPECT_TRUE(list.editEnabled());
+    // Edit mode as a screen enters it: pull views off, finish image, no way back.
     list.engine->setEditing(true, true);
+    list.engine->setPullViewsShown(false);
     list.editButton->setImage(Image::named("finishButton"), ControlState::Normal);
     list.backButton->setEnabled(false);
     list.screen->navigationItem()->leftBarButtonItem()->setEnabled(false);
@@ -169,13 +171,33 @@ TEST_F(CoreDataTableViewControllerTest, DeletingTheLastRowWhileEditingShowsTheEd
     list.remove(only);
     EXPECT_EQ(list.table->numberOfRowsInSection(0), 0);
     EXPECT_EQ(list.screen->counts.back(), 0);
+    EXPECT_FALSE(list.table->isEditing()) << "no row to edit: edit mode ends";
     EXPECT_EQ(list.editImage(), "editButton");
     EXPECT_FALSE(list.editEnabled());
     EXPECT_TRUE(list.screen->navigationItem()->leftBarButtonItem()->enabled()) << "the way back is open again";
     EXPECT_TRUE(list.backButton->isEnabled());
+    EXPECT_TRUE(list.engine->pullViewsShown()) << "the pull views come back with the next rows";
 
     list.play(2, 200);
     EXPECT_TRUE(list.editEnabled());
+    EXPECT_FALSE(list.table->isEditing());
+}
+
+TEST_F(CoreDataTableViewControllerTest, ARightButtonThatIsNoEditButtonKeepsItsImageWithoutRows) {
+    List list;
+    auto only = list.play(1, 100);
+    list.editButton->setImage(Image::named("delAll"), ControlState::Normal);
+    list.editButton->setImage(Image::named("delAll_Sel"), ControlState::Highlighted);
+    list.table->reloadData();
+
+    list.remove(only);
+    EXPECT_EQ(list.screen->counts.back(), 0);
+    EXPECT_EQ(list.editImage(), "delAll");
+    EXPECT_EQ(list.editButton->imageForState(ControlState::Highlighted)->name(), "delAll_Sel");
+    EXPECT_FALSE(list.editEnabled()) << "off without rows all the same";
+    list.play(2, 200);
+    EXPECT_TRUE(list.editEnabled());
+    EXPECT_EQ(list.editImage(), "delAll");
 }
 
 TEST_F(CoreDataTableViewControllerTest, WithoutAControllerTheRowsHeldCountAndTypeOneAddsARow) {
