@@ -108,7 +108,7 @@ void DetailMVViewController::viewDidLoad() {
         cellControl->setPlayVideoDelegate(self);
     }
 
-    bottomBar = DetailBottomBar::initWithFrame(Rect{0, height - 44 - 66, 320, 66},
+    bottomBar = DetailBottomBar::initWithFrame(DetailBottomBar::frameAtBottom(app),
                                                isFromWeixin ? DetailBottomBar::kWeixinMode : DetailBottomBar::kMvPage);
     bottomBar->setIsWeixinOpen(isWeixinOpen);
     bottomBar->setDelegate(self);

@@ -106,7 +106,7 @@ void DetailMusicListViewController::viewDidLoad() {
     cellControl->setPlayVideoDelegate(self);
 
     isClear = true;
-    bottomBar = DetailBottomBar::initWithFrame(Rect{0, height - 44 - 64, 320, 66},
+    bottomBar = DetailBottomBar::initWithFrame(DetailBottomBar::frameAtBottom(app),
                                                isFromWeixin ? DetailBottomBar::kWeixinMode : DetailBottomBar::kPlaylistPage);
     bottomBar->setIsWeixinOpen(isWeixinOpen);
     bottomBar->setDelegate(self);
@@ -378,14 +378,9 @@ void DetailMusicListViewController::sendToWeixin(bool answeringWeixin) {
     const std::string title = detailViewDict_["title"].isNull() ? std::string() : detailViewDict_.stringValue("title");
     const std::string text = description.isNull() ? std::string(kDefaultDescription) : description.stringValue();
     const std::string link = ShareConfig::apiBasePlain() + "weixin/playlist?pid=" + detailViewDict_.stringValue("id");
-    // The message waits for the thumbnail without holding up the run loop; it
-    // goes without one when there is none or it cannot be loaded.
-    std::weak_ptr<ShareUtil> share = shareUtil;
-    thumbnailLoad_ = DetailShare::loadImage(detailVideoListObjManager, textOf(detailViewDict_, "thumbnailPic"),
-                                            [share, answeringWeixin, title, text, link](const ImagePtr& image) {
-                                                if (auto s = share.lock())
-                                                    DetailShare::sendToWeixin(*s, answeringWeixin, title, text, image, link);
-                                            });
+    thumbnailLoad_ = DetailShare::sendToWeixinWithThumbnail(shareUtil, answeringWeixin, title, text,
+                                                            detailVideoListObjManager,
+                                                            textOf(detailViewDict_, "thumbnailPic"), link);
 }
 
 // ---- Leaving ----

@@ -35,6 +35,10 @@ const std::vector<ButtonSpec>& buttonsOf(int type) {
 }
 }  // namespace
 
+Rect DetailBottomBar::frameAtBottom(const Rect& applicationFrame) {
+    return Rect{0, applicationFrame.size.height - kNavigationBarHeight - kHeight, applicationFrame.size.width, kHeight};
+}
+
 std::shared_ptr<DetailBottomBar> DetailBottomBar::initWithFrame(const Rect& frame, int type) {
     auto bar = std::make_shared<DetailBottomBar>(Token{}, frame, type);
     bar->build();

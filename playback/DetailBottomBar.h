@@ -24,7 +24,14 @@ class DetailBottomBar : public uikit::View {
 public:
     enum Type { kMvPage = 0, kPlaylistPage = 1, kWeixinMode = 2 };
 
+    static constexpr double kHeight = 66;
+    static constexpr double kNavigationBarHeight = 44;
+
     static std::shared_ptr<DetailBottomBar> initWithFrame(const uikit::Rect& frame, int type);
+    // Its place at the foot of a detail page: the page's view is the
+    // application frame below the navigation bar, and the bar ends where the
+    // screen does.
+    static uikit::Rect frameAtBottom(const uikit::Rect& applicationFrame);
     DetailBottomBar(Token, const uikit::Rect& frame, int type) : uikit::View(frame), type_(type) {}
     std::string className() const override { return "DetailBottomBar"; }
 

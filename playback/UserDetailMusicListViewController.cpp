@@ -57,6 +57,33 @@ std::string trimBlanks(const std::string& text) {
     const size_t end = text.find_last_not_of(" \t");
     return text.substr(begin, end - begin + 1);
 }
+
+// What a save changes, apart from the page: the save outlives it.
+struct SaveTarget {
+    long long id = 0;
+    std::string title;
+    long long videoCount = 0;
+    base::Value rows;      // the rows saved, in order
+    base::Value playlist;  // the list's own row (the dictionary the page was opened with)
+    base::Value detail;    // the detail the page showed, as the reply cache keeps it
+};
+
+// The server holds the save: the list's row and the cached detail take it, and the list reloads.
+void applySaved(SaveTarget& saved) {
+    saved.playlist.set("title", saved.title);
+    saved.playlist.set("videoCount", saved.videoCount);
+    saved.detail.set("title", saved.title);
+    saved.detail.set("videoCount", saved.videoCount);
+    saved.detail.set("videos", copyRows(saved.rows));
+    if (saved.id > 0) ShareMemCache::getInstance().setDetailVideoListCache(saved.detail, saved.id);
+    base::NotificationCenter::defaultCenter().post(UserDetailMusicListViewController::kListRefreshNotification);
+}
+
+// A save that may or may not have reached the server: what shows the 澜单 asks the server again.
+void forgetUnknownSave(long long id) {
+    ShareMemCache::getInstance().removeDetailVideoListCache(id);
+    base::NotificationCenter::defaultCenter().post(UserDetailMusicListViewController::kListRefreshNotification);
+}
 }  // namespace
 
 UserDetailMusicListViewController::UserDetailMusicListViewController(std::string nibName)
@@ -85,6 +112,7 @@ void UserDetailMusicListViewController::viewDidLoad() {
         editButton = addEditBarButton([weak] {
             if (auto s = weak.lock()) s->editTableView();
         });
+        updateEditButton();  // nothing to edit before the detail is shown
     }
     navigationItem()->setTitleView(std::make_shared<ImageView>(Image::named("Title_MVListDetail")));
 
@@ -150,7 +178,7 @@ void UserDetailMusicListViewController::viewDidLoad() {
     tableViewControl->cellHeight = kRowHeight;
     cellControl->dataAry = tableViewControl->dataAry;
 
-    bottomBar = DetailBottomBar::initWithFrame(Rect{0, height - 108, 320, 66},
+    bottomBar = DetailBottomBar::initWithFrame(DetailBottomBar::frameAtBottom(app),
                                                isFromWeixin_ ? DetailBottomBar::kWeixinMode : DetailBottomBar::kPlaylistPage);
     bottomBar->setDelegate(self);
     bottomBar->setAlpha(0);
@@ -186,7 +214,8 @@ void UserDetailMusicListViewController::loginChanged() {
     showCount(0);
     playButton->setHidden(true);
     bottomBar->setAlpha(0);
-    setRightButtonEnabled(false);
+    detailShown_ = false;  // nothing shown that could be edited
+    updateEditButton();
 }
 
 // ---- Loading ----
@@ -196,6 +225,11 @@ void UserDetailMusicListViewController::refreshDataTable() {
     if (!isViewLoaded() || !userPlayListDict_.isDict()) return;
     // The working rows of an edit or a save under way are not replaced.
     if (isBatchEdit || saving_) return;
+    if (WriteRequest::inFlight(saveKey(playlistId()))) {
+        // A save of this 澜单 from a page since left: its answer reloads this one.
+        showLoadingView(std::string(kSavingText));
+        return;
+    }
     showLoadingView();
     tableViewControl->refreshState = 0;
     const base::Value cached = ShareMemCache::getInstance().detailInfoVideoListId(playlistId());
@@ -229,11 +263,19 @@ void UserDetailMusicListViewController::sendLoad(const ListPageRequest& request)
         });
 }
 
+bool UserDetailMusicListViewController::dropsLoadReply() {
+    if (!isBatchEdit && !saving_) return false;
+    pages_->answered();
+    if (!saving_) hideLoadingView();
+    return true;
+}
+
 void UserDetailMusicListViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
-    setRightButtonEnabled(true);
+    if (dropsLoadReply()) return;
     const base::Value detail = reply.dictValue("success");
     if (reply.has("error") || !detail.isDict()) {
         pages_->serverError(reply, request);
+        updateEditButton();
         return;
     }
     pages_->answered();
@@ -244,17 +286,19 @@ void UserDetailMusicListViewController::requestSucess(const base::Value& reply, 
 
 void UserDetailMusicListViewController::requestError(const std::shared_ptr<net::Request>& failed,
                                                      const ListPageRequest& request) {
+    if (dropsLoadReply()) return;
     pages_->failed(failed, request);
 }
 
 void UserDetailMusicListViewController::reloadHeadRefresh() {
+    if (isBatchEdit || saving_) return;
     auto self = selfAs<UserDetailMusicListViewController>();
     pages_->pull(ListPageRequest::Kind::FirstPage, true, [self](const ListPageRequest& r) { self->sendLoad(r); },
                  [self] { self->sendLoad({std::to_string(self->playlistId()), 0, ListPageRequest::Kind::FirstPage}); });
 }
 
 void UserDetailMusicListViewController::refreshFail(const std::shared_ptr<net::Request>& failed) {
-    setRightButtonEnabled(true);
+    updateEditButton();
     pages_->refreshFail(failed);
 }
 
@@ -276,9 +320,15 @@ void UserDetailMusicListViewController::dealWithSuccessData(const base::Value& d
     backupDataAry = copyRows(tableViewControl->dataAry);
     cellControl->dataAry = tableViewControl->dataAry;
     setContentHeight();
-    const bool withRows = rows() > 0;
-    bottomBar->setAlpha(withRows ? 1 : 0);
-    playButton->setHidden(!withRows || isFromWeixin_);
+    detailShown_ = true;
+    updateEditButton();
+    showRowControls();
+}
+
+void UserDetailMusicListViewController::showRowControls() {
+    const bool shown = rows() > 0 && !isBatchEdit && !(theTableView && theTableView->isEditing());
+    if (bottomBar) bottomBar->setAlpha(shown ? 1 : 0);
+    if (playButton) playButton->setHidden(!shown || isFromWeixin_);
 }
 
 void UserDetailMusicListViewController::showCount(int count) {
@@ -303,13 +353,10 @@ void UserDetailMusicListViewController::tableViewDataCount(TableView& table, lon
             noDataView->setSecondText(kEmptyHintText);
         }
         table.setBackgroundView(noDataView);
-        if (playButton) playButton->setHidden(true);
-        if (bottomBar) bottomBar->setAlpha(0);
-        return;
-    }
-    if (table.backgroundView() == noDataView || !table.backgroundView())
+    } else if (table.backgroundView() == noDataView || !table.backgroundView()) {
         table.setBackgroundView(std::make_shared<ImageView>(Image::named("backgroundView")));
-    if (bottomBar) bottomBar->setAlpha(table.isEditing() ? 0 : 1);
+    }
+    showRowControls();
 }
 
 std::shared_ptr<TableViewCell> UserDetailMusicListViewController::customTableView(TableView& table, const IndexPath&) {
@@ -422,13 +469,8 @@ void UserDetailMusicListViewController::sendToWeixin(bool answeringWeixin) {
     const std::string title = textOf(userPlayListDict_, "title");
     const std::string description = textOf(userPlayListDict_, "description");
     const std::string link = ShareConfig::apiBasePlain() + "weixin/playlist?pid=" + textOf(userPlayListDict_, "id");
-    std::weak_ptr<ShareUtil> weakShare = shareUtil;
-    thumbnailLoad_ = DetailShare::loadImage(imageManager_, textOf(userPlayListDict_, "thumbnailPic"),
-                                            [weakShare, answeringWeixin, title, description, link](const ImagePtr& image) {
-                                                if (auto s = weakShare.lock())
-                                                    DetailShare::sendToWeixin(*s, answeringWeixin, title, description,
-                                                                              image, link);
-                                            });
+    thumbnailLoad_ = DetailShare::sendToWeixinWithThumbnail(shareUtil, answeringWeixin, title, description, imageManager_,
+                                                            textOf(userPlayListDict_, "thumbnailPic"), link);
 }
 
 // ---- Editing ----
@@ -444,22 +486,24 @@ void UserDetailMusicListViewController::setRightButtonEnabled(bool enabled) {
     if (auto item = navigationItem()->rightBarButtonItem()) CoreDataTableViewController::setBarButtonEnabled(item, enabled);
 }
 
+void UserDetailMusicListViewController::updateEditButton() { setRightButtonEnabled(detailShown_ && !saving_); }
+
 void UserDetailMusicListViewController::editTableView() {
     if (theTableView->isEditing()) {
         updateData();
         return;
     }
+    if (!detailShown_ || saving_) return;
     isBatchEdit = true;
     setEdit();
 }
 
 void UserDetailMusicListViewController::setEdit() {
-    playButton->setHidden(true);
     inputView->setHidden(false);
     inputView->fieldText()->setText(textOf(userPlayListDict_, "title"));
     titleLabel->setHidden(true);
     tableViewControl->setEditing(true, true);
-    bottomBar->setAlpha(0);
+    showRowControls();
     showBarButton(editButton, "finishButton", "finishButton_Sel");
     showBarButton(backButton(), "CancelBtn", "CancelHightBtn");
     leftCancels_ = true;
@@ -469,10 +513,7 @@ void UserDetailMusicListViewController::setNoEdit() {
     isBatchEdit = false;
     tableViewControl->setEditing(false, true);
     inputView->setHidden(true);
-    if (!isFromWeixin_ && rows() > 0) {
-        playButton->setHidden(false);
-        bottomBar->setAlpha(1);
-    }
+    showRowControls();
     titleLabel->setHidden(false);
     titleLabel->setText(inputView->fieldText()->text());
     showBarButton(editButton, "editButton", "editButton_Sel");
@@ -551,6 +592,11 @@ bool UserDetailMusicListViewController::rowsEqualBackup() const {
 void UserDetailMusicListViewController::updateData() {
     auto field = inputView->fieldText();
     field->resignFirstResponder();
+    if (!detailShown_) {
+        // Rows the page never received are never saved.
+        setNoEdit();
+        return;
+    }
     const std::string name = field->text();
     if (name == textOf(userPlayListDict_, "title") && videoCount_ == userPlayListDict_.intValue("videoCount") &&
         rowsEqualBackup()) {
@@ -566,7 +612,6 @@ void UserDetailMusicListViewController::updateData() {
         AlertErrorObj::alertErrorInfo(std::string(kTooLongText));
         return;
     }
-    setRightButtonEnabled(false);
     refreshUpdateData();
 }
 
@@ -578,32 +623,73 @@ std::string UserDetailMusicListViewController::videoData(const base::Value& rows
     return list.toJSON();
 }
 
+std::string UserDetailMusicListViewController::saveKey(long long playlistId) {
+    return std::string(kUpdatePath) + "#" + std::to_string(playlistId);
+}
+
 void UserDetailMusicListViewController::refreshUpdateData() {
     showLoadingView(std::string(kSavingText));
-    // The one client: a load under way is dropped, and the save is not replaced by one.
+    // A load under way would answer with the rows from before the save: dropped.
     scheduled_.cancel("cachedDetail");
     pages_->drop();
     saving_ = true;
+    updateEditButton();
+    if (!backupUserDetailDict.isDict()) backupUserDetailDict = base::Value::dict();
+    auto target = std::make_shared<SaveTarget>();
+    target->id = playlistId();
+    target->title = inputView->fieldText()->text();
+    target->videoCount = videoCount_;
+    target->rows = copyRows(tableViewControl->dataAry);
+    target->playlist = userPlayListDict_;
+    target->detail = backupUserDetailDict;
     std::weak_ptr<UserDetailMusicListViewController> weak = selfAs<UserDetailMusicListViewController>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kUpdatePath + "#POST#TOKEN",
+    save_ = WriteRequest::send(
+        saveKey(target->id), ShareConfig::apiBase() + kUpdatePath + "#POST#TOKEN",
         base::Value::dict({{"id", userPlayListDict_["id"]},
-                           {"title", net::percentEncode(inputView->fieldText()->text())},
-                           {"videoData", videoData(tableViewControl->dataAry)}}),
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSucessUpdateData(reply);
+                           {"title", net::percentEncode(target->title)},
+                           {"videoData", videoData(target->rows)}}),
+        [weak, target](WriteRequest&, const base::Value& reply) {
+            updateRetryCount() = 0;
+            const bool saved = !reply.has("error") && !reply["success"].isNull();
+            if (saved) applySaved(*target);
+            auto self = weak.lock();
+            if (self && self->saving_) {
+                self->requestSucessUpdateData(reply);
+                return;
+            }
+            // The page has gone: a page of the 澜单 opened since shows the outcome; a refusal is still told.
+            base::NotificationCenter::defaultCenter().post(kRefreshNotification);
+            if (!saved) {
+                const std::string message = reply.stringValue("display_message");
+                AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+            }
         },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorUpdateData(failed);
+        [weak, target](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            auto self = weak.lock();
+            int& retries = updateRetryCount();
+            if (retries < kSaveResends) {
+                ++retries;
+                if (self && self->saving_) self->showLoadingView(std::string(kSavingText));
+                write.resend();
+                return;
+            }
+            retries = 0;
+            // A send that failed may still have reached the server.
+            forgetUnknownSave(target->id);
+            if (self && self->saving_) {
+                self->requestErrorUpdateData(failed);
+                return;
+            }
+            base::NotificationCenter::defaultCenter().post(kRefreshNotification);
+            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
 }
 
 void UserDetailMusicListViewController::requestSucessUpdateData(const base::Value& reply) {
     if (!saving_) return;
     saving_ = false;
-    updateRetryCount() = 0;
     hideLoadingView();
-    setRightButtonEnabled(true);
+    updateEditButton();
     setNoEdit();
     if (reply.has("error") || reply["success"].isNull()) {
         recoverDetailViewData();
@@ -611,38 +697,19 @@ void UserDetailMusicListViewController::requestSucessUpdateData(const base::Valu
         AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
         return;
     }
-    const std::string title = inputView->fieldText()->text();
+    // The list's row and the cached detail have the save already.
     backupDataAry = copyRows(tableViewControl->dataAry);
-    // The list's own row takes the new name and count.
-    userPlayListDict_.set("title", title);
-    userPlayListDict_.set("videoCount", static_cast<long long>(videoCount_));
-    if (!backupUserDetailDict.isDict()) backupUserDetailDict = base::Value::dict();
-    backupUserDetailDict.set("title", title);
-    backupUserDetailDict.set("videoCount", static_cast<long long>(videoCount_));
-    backupUserDetailDict.set("videos", copyRows(backupDataAry));
-    if (playlistId() > 0) ShareMemCache::getInstance().setDetailVideoListCache(backupUserDetailDict, playlistId());
     theTableView->reloadData();
     setContentHeight();
-    base::NotificationCenter::defaultCenter().post(kListRefreshNotification);
 }
 
 void UserDetailMusicListViewController::requestErrorUpdateData(const std::shared_ptr<net::Request>&) {
     if (!saving_) return;
-    int& retries = updateRetryCount();
-    if (retries < kSaveResends) {
-        ++retries;
-        refreshUpdateData();
-        return;
-    }
-    retries = 0;
     saving_ = false;
     hideLoadingView();
-    setRightButtonEnabled(true);
+    updateEditButton();
     setNoEdit();
     recoverDetailViewData();
-    // A send that failed may still have reached the server: the next
-    // appearance asks it rather than show (and later save back) a stale copy.
-    ShareMemCache::getInstance().removeDetailVideoListCache(playlistId());
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
 }
 
@@ -660,18 +727,15 @@ void UserDetailMusicListViewController::recoverDetailViewData() {
 
 void UserDetailMusicListViewController::clickCancelBtn() {
     inputView->fieldText()->resignFirstResponder();
-    const auto& transfer = dataRequest->req();
-    if (transfer && !transfer->isFinished()) {
+    // Only a save is called off; the page's own load goes on.
+    if (saving_) {
+        saving_ = false;
         hideLoadingView();
-        pages_->drop();
-        dataRequest->cacelRequest();
-        if (saving_) {
-            // The save may have reached the server all the same.
-            saving_ = false;
-            ShareMemCache::getInstance().removeDetailVideoListCache(playlistId());
-        }
+        if (save_) save_->cancel();
+        // The save may have reached the server all the same.
+        forgetUnknownSave(playlistId());
     }
-    setRightButtonEnabled(true);
+    updateEditButton();
     setNoEdit();
     recoverDetailViewData();
 }

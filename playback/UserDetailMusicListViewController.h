@@ -10,6 +10,15 @@
 // last saved state. A swipe-delete outside edit mode saves at once. A save
 // updates the dictionary the screen was opened with (the list's own row), the
 // cached detail, and tells the own playlists screen ("refreshUserPlayList").
+// Edit mode is offered only once the page has shown the detail, and a load
+// that answers during edit mode or a save is dropped: a save sends only rows
+// the page received, and the user's edit stays as it is.
+//
+// A save outlives the page: leaving the page does not drop it, and its answer
+// updates the list's row and the cached detail all the same. Where the outcome
+// is unknown (the user cancelled, or the resends gave up) the cached detail
+// is dropped and the list reloads. A page opened while a save of its 澜单 is
+// on the way waits for it.
 //
 // In WeChat mode the screen only answers WeChat: no edit button, no play-all
 // button, rows open and play nothing.
@@ -24,6 +33,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "playback/AddToPlayList.h"
 #include "core/ImageObjectManager.h"
 #include "playback/DetailBottomBar.h"
@@ -151,6 +161,8 @@ public:
     void requestSucessUpdateData(const base::Value& reply);
     void requestErrorUpdateData(const std::shared_ptr<net::Request>& failed);
     void recoverDetailViewData();
+    // The key of a save of the 澜单 (WriteRequest::inFlight).
+    static std::string saveKey(long long playlistId);
     // "videoData" of a save: one object per row, in order.
     static std::string videoData(const base::Value& rows);
 
@@ -190,6 +202,12 @@ private:
     void showCount(int count);
     void setContentHeight();
     void setRightButtonEnabled(bool enabled);
+    // The edit button: on once a detail is shown, off while a save is on the way.
+    void updateEditButton();
+    // Play-all and the bottom bar go with the rows, outside edit mode.
+    void showRowControls();
+    // A reply to a load that is not shown: the user edits, or a save is on the way.
+    bool dropsLoadReply();
     void showBarButton(const std::shared_ptr<uikit::Button>& button, const std::string& normal,
                        const std::string& highlighted);
     bool rowsEqualBackup() const;
@@ -199,6 +217,9 @@ private:
     bool isFromWeixin_ = false;
     int videoCount_ = 0;
     bool saving_ = false;
+    // A detail (cached or loaded) has been shown: its rows may be edited.
+    bool detailShown_ = false;
+    std::shared_ptr<WriteRequest> save_;
     // The left button cancels edit mode instead of going back.
     bool leftCancels_ = false;
     std::shared_ptr<ImageObjectManager> imageManager_;

@@ -4,6 +4,7 @@
 
 #include "base/Analytics.h"
 #include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
 #include "playback/SynchroUpload.h"
@@ -122,6 +123,7 @@ void UserMusicListViewController::requestData() {
         hideLoadingView();
         return;
     }
+    if (waitsForDelete([this] { requestData(); })) return;
     if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
         synchroData();
         return;
@@ -173,6 +175,7 @@ void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net:
 
 void UserMusicListViewController::refreshDataTable() {
     if (!isViewLoaded()) return;
+    if (waitsForDelete([this] { refreshDataTable(); })) return;
     showLoadingView();
     refreshNewestData();
 }
@@ -182,14 +185,20 @@ void UserMusicListViewController::refreshNewestData(ListPageRequest::Kind kind) 
     sendList({kListPath, 0, kind});
 }
 
+bool UserMusicListViewController::waitsForDelete(std::function<void()> load) {
+    if (!deleting_) return false;
+    afterDelete_ = std::move(load);
+    return true;
+}
+
+void UserMusicListViewController::loadAfterDelete() {
+    auto load = std::move(afterDelete_);
+    afterDelete_ = nullptr;
+    if (load) load();
+}
+
 void UserMusicListViewController::sendList(const ListPageRequest& request) {
-    // The one client: a delete under way is dropped with its loading view.
-    if (deleting_) {
-        deleting_.reset();
-        dataRequest->cacelRequest();
-        hideLoadingView();
-        showLoadingView();
-    }
+    if (waitsForDelete([this, request] { sendList(request); })) return;
     pages_->begin(request);
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
     dataRequest->sendWithError(
@@ -317,7 +326,8 @@ void UserMusicListViewController::editTableView() {
 
 void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                        const IndexPath& ip) {
-    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_) return;
+    // One delete at a time: the rows wait under its loading view.
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_ || deleting_) return;
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
@@ -329,17 +339,43 @@ void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView
 }
 
 void UserMusicListViewController::sendDelete(const base::Value& playlist) {
-    pages_->drop();  // the one client: a list under way is dropped
+    // A list on the wire could answer from before the delete: it goes again after it.
+    if (const auto listing = pages_->inFlight()) {
+        const ListPageRequest again = *listing;
+        pages_->drop();
+        afterDelete_ = [this, again] { sendList(again); };
+    }
     deleting_ = playlist;
+    const long long id = playlist.longLongValue("id");
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN",
+    delete_ = WriteRequest::send(
+        std::string(kDeletePath) + "#" + std::to_string(id), ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN",
         base::Value::dict({{"id", playlist["id"]}}),
-        [weak, playlist](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessDelUserPlayList(reply, playlist);
+        [weak, playlist, id](WriteRequest&, const base::Value& reply) {
+            retryCount() = 0;
+            const bool deleted = !reply.has("error") && !reply["success"].isNull();
+            // Nothing plays a deleted 澜单 from the reply cache (its page, its link).
+            if (deleted) ShareMemCache::getInstance().removeDetailVideoListCache(id);
+            if (auto self = weak.lock()) {
+                self->requestSuccessDelUserPlayList(reply, playlist);
+            } else if (!deleted) {
+                const std::string message = reply.stringValue("display_message");
+                AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+            }
         },
-        [weak, playlist](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorDelUserPlayList(failed, playlist);
+        [weak, playlist, id](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            int& retries = retryCount();
+            if (retries < kResends) {
+                ++retries;
+                write.resend();
+                return;
+            }
+            // The delete may have reached the server all the same.
+            ShareMemCache::getInstance().removeDetailVideoListCache(id);
+            if (auto self = weak.lock())
+                self->requestErrorDelUserPlayList(failed, playlist);
+            else
+                AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
 }
 
@@ -347,16 +383,15 @@ void UserMusicListViewController::requestSuccessDelUserPlayList(const base::Valu
     deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
-    retryCount() = 0;
     if (reply.has("error") || reply["success"].isNull()) {
         auto alert = CueAlertView::alertWithTitle(std::string(kErrorTitle), reply.stringValue("display_message"));
         alert->setSureButtonWithColor("green", {});
         alert->show();
         editTableView();
+        loadAfterDelete();
         return;
     }
     if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
-    // The row of the playlist deleted, wherever a reload in between put it.
     base::Value& list = tableViewControl->dataAry;
     for (size_t i = 0; i < list.size(); ++i) {
         if (!sameId(list[i], playlist)) continue;
@@ -365,18 +400,14 @@ void UserMusicListViewController::requestSuccessDelUserPlayList(const base::Valu
         break;
     }
     resizeTable();
+    loadAfterDelete();
 }
 
 void UserMusicListViewController::requestErrorDelUserPlayList(const std::shared_ptr<net::Request>&,
-                                                              const base::Value& playlist) {
-    int& retries = retryCount();
-    if (retries < kResends) {
-        ++retries;
-        sendDelete(playlist);
-        return;
-    }
+                                                              const base::Value&) {
     deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    loadAfterDelete();
 }

@@ -16,7 +16,13 @@
 // One resend counter serves the screen class's list, upload and delete
 // requests together and lives as long as the process; the list's failures
 // are resent by it, not by the list engine.
+//
+// A delete outlives the screen (leaving it does not drop the delete), and a
+// load waits for it: a list read before the server applied the delete would
+// bring the row back. A deleted 澜单, or one whose delete may have reached
+// the server, leaves the reply cache.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +30,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "playback/AddToPlayList.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/KRMUIButton.h"
@@ -77,6 +84,8 @@ public:
     // The row whose deletion is under way.
     uikit::IndexPath delIndex = uikit::IndexPath::none();
     std::shared_ptr<KRMUIButton> editButton;
+    // A delete is on the wire.
+    bool isDeleting() const { return deleting_.has_value(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -126,6 +135,9 @@ private:
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     void sendList(const ListPageRequest& request);
     void sendDelete(const base::Value& playlist);
+    // Keeps a load for after the delete on the wire; false when none is.
+    bool waitsForDelete(std::function<void()> load);
+    void loadAfterDelete();
     void resizeTable();
     void showEditButton(const std::string& image);
 
@@ -133,6 +145,9 @@ private:
     std::unique_ptr<ListPageFlow> pages_;
     // The playlist whose deletion is on the wire.
     std::optional<base::Value> deleting_;
+    std::shared_ptr<WriteRequest> delete_;
+    // The load asked for while the delete was on the wire.
+    std::function<void()> afterDelete_;
     // Waiting for the process's upload of the device's 澜单.
     bool waitingForUpload_ = false;
     base::NotificationCenter::ObserverToken refreshObserver_;

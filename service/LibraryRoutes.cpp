@@ -191,7 +191,7 @@ Reply playlistCreate(ApiCall& call) {
     return Reply::json(ownEntry(call.service.catalogue(), *store.ownPlaylist(id)));
 }
 
-// "id": one of the user's own 澜单, "vid": the MV to add at its end.
+// "id": one of the user's own 澜单, "vid": the MV to add at its head.
 Reply playlistAddVideo(ApiCall& call) {
     const long long id = call.intParam("id"), vid = call.intParam("vid");
     if (id <= 0 || vid <= 0) return badParameter("id or vid is missing");

@@ -102,7 +102,8 @@ UserStore::AddResult UserStore::addToPlaylist(long long uid, long long playlistI
         if (list.owner != uid) return AddResult::NotOwner;
         if (std::find(list.videoIds.begin(), list.videoIds.end(), videoId) != list.videoIds.end())
             return AddResult::AlreadyThere;
-        list.videoIds.push_back(videoId);
+        // The newest first, where the client's patch of its cached detail puts it too.
+        list.videoIds.insert(list.videoIds.begin(), videoId);
         return AddResult::Done;
     }
     return AddResult::UnknownPlaylist;

@@ -49,7 +49,7 @@ public:
         long long id = 0;
         long long owner = 0;
         std::string title, category, tags;
-        std::vector<long long> videoIds;  // in the order they were added
+        std::vector<long long> videoIds;  // in the 澜单's order; an MV added goes to the head
     };
     // Ids of own 澜单 start here, clear of the catalogue's 澜单.
     static constexpr long long kFirstOwnPlaylistId = 20001;
@@ -61,6 +61,7 @@ public:
     // Any user's own 澜单 by its id.
     std::optional<OwnPlaylist> ownPlaylist(long long id) const;
     enum class AddResult { Done, UnknownPlaylist, NotOwner, AlreadyThere };
+    // Puts the MV at the head of the 澜单.
     AddResult addToPlaylist(long long uid, long long playlistId, long long videoId);
     // The owner renames a 澜单 and gives it these MVs in this order, or deletes it.
     enum class EditResult { Done, UnknownPlaylist, NotOwner };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Analytics.h"
+#include "base/RunLoop.h"
 #include "core/CachedImageView.h"
 #include "core/ImageObjectManager.h"
 #include "sharing/ShareLoginViewController.h"
@@ -34,6 +35,7 @@ public:
         if (done) done(image);
     }
     std::shared_ptr<CachedImageView> view;
+    base::Scheduled timeLimit;
 
 private:
     std::function<void(const ImagePtr&)> done_;
@@ -119,15 +121,36 @@ void DetailShare::sendToWeixin(ShareUtil& share, bool answeringWeixin, const std
 }
 
 DetailShare::ImageLoad DetailShare::loadImage(const std::shared_ptr<ImageObjectManager>& manager, const std::string& url,
-                                              std::function<void(const ImagePtr&)> done) {
+                                              std::function<void(const ImagePtr&)> done, double wait) {
     auto waiter = std::make_shared<ImageWaiter>(std::move(done));
     if (url.empty() || !manager) {
         waiter->finish(nullptr);
         return waiter;
+    }
+    if (wait > 0) {
+        // The image's own transfer may take far longer to give up.
+        std::weak_ptr<ImageWaiter> weak = waiter;
+        waiter->timeLimit.after(wait, [weak] {
+            if (auto w = weak.lock()) w->finish(nullptr);
+        });
     }
     waiter->view = std::make_shared<CachedImageView>(Rect{0, 0, 1, 1});
     waiter->view->setCallbackOnSetImage(waiter);
     waiter->view->setUrl(url);
     manager->manage(waiter->view);
     return waiter;
+}
+
+DetailShare::ImageLoad DetailShare::sendToWeixinWithThumbnail(const std::shared_ptr<ShareUtil>& share,
+                                                              bool answeringWeixin, const std::string& title,
+                                                              const std::string& description,
+                                                              const std::shared_ptr<ImageObjectManager>& manager,
+                                                              const std::string& thumbnailUrl, const std::string& link) {
+    std::weak_ptr<ShareUtil> weakShare = share;
+    return loadImage(
+        manager, thumbnailUrl,
+        [weakShare, answeringWeixin, title, description, link](const ImagePtr& image) {
+            if (auto s = weakShare.lock()) sendToWeixin(*s, answeringWeixin, title, description, image, link);
+        },
+        kThumbnailWait);
 }

@@ -21,6 +21,8 @@ public:
     static constexpr const char* kWarningTitle = "警告";
     static constexpr const char* kNotLinkedText = "您还未设置该分享账号，要现在设置吗?";
     static constexpr const char* kNoWeixinText = "您还没有安装微信，要下载安装吗？";
+    // How long a message to WeChat waits for its thumbnail before it goes without one.
+    static constexpr double kThumbnailWait = 3.0;
 
     // What one share to a network carries.
     struct Values {
@@ -57,9 +59,18 @@ public:
                              const std::string& description, const uikit::ImagePtr& thumbnail, const std::string& link);
 
     // Loads the image at the address through the image cache, without
-    // blocking, and hands it over (null when there is no address or the load
-    // fails). The load, and the call, end when the answer is dropped.
+    // blocking, and hands it over once: null when there is no address, the
+    // load fails, or (with a wait above 0) it has not come within that many
+    // seconds. The load, and the call, end when the answer is dropped.
     using ImageLoad = std::shared_ptr<void>;
     [[nodiscard]] static ImageLoad loadImage(const std::shared_ptr<ImageObjectManager>& manager, const std::string& url,
-                                             std::function<void(const uikit::ImagePtr&)> done);
+                                             std::function<void(const uikit::ImagePtr&)> done, double wait = 0);
+    // The message (or the answer) with the thumbnail at the address, sent as
+    // soon as it has loaded; without one when there is none, it fails or it is
+    // slower than kThumbnailWait: the message never hangs on the picture.
+    [[nodiscard]] static ImageLoad sendToWeixinWithThumbnail(const std::shared_ptr<ShareUtil>& share,
+                                                             bool answeringWeixin, const std::string& title,
+                                                             const std::string& description,
+                                                             const std::shared_ptr<ImageObjectManager>& manager,
+                                                             const std::string& thumbnailUrl, const std::string& link);
 };

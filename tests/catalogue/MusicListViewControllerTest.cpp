@@ -10,10 +10,12 @@
 #include "catalogue/DetailMusicListViewController.h"
 #include "catalogue/MusicListViewController.h"
 #include "core/ImageManager.h"
+#include "core/ImageObjectManager.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "playback/KRMMoviePlayerViewController.h"
 #include "sdk/WeChatClient.h"
+#include "service/Fault.h"
 #include "sharing/ShareUtil.h"
 #include "support/SocialLinks.h"
 #include "TabScreenTest.h"
@@ -328,6 +330,12 @@ TEST_F(PlaylistsTest, AnEmptyPlaylistShowsNoTrailingRowNoPlayButtonAndNoBar) {
         }
         EXPECT_EQ(page()->playListButton->isHidden(), !c.withBar);
         EXPECT_EQ(page()->bottomBar->alpha(), c.withBar ? 1.0 : 0.0);
+        // The bar and its buttons lie inside the window.
+        const Rect screen{0, 0, 320, 480};
+        EXPECT_TRUE(screen.contains(page()->bottomBar->frameInWindow())) << page()->bottomBar->frameInWindow().maxY();
+        for (const auto& button : page()->bottomBar->subviews()) {
+            EXPECT_TRUE(screen.contains(button->frameInWindow()));
+        }
         back();
     }
 }
@@ -366,8 +374,12 @@ TEST_F(PlaylistsTest, SharingAndWeChatCarryThePlaylistsValues) {
     weixin.registerApp(ShareConfig::weixinAppId());
     const size_t sent = weixin.sent().size();
     shared.set("description", base::Value());
+    // A thumbnail slow to come (one no row has loaded) is not waited for ...
+    const std::string picturePath = "/img/mv/100300.png";
+    const std::string thumbnail = krmtest::Harness::url(krmtest::kImageHost, picturePath);
+    shared.set("thumbnailPic", thumbnail);
+    harness.service().setFault(picturePath, service::Fault::hold());
     page()->bottomButtonTouched(4);
-    // The send waits for the thumbnail without holding up the run loop.
     ASSERT_TRUE(harness.runUntil([&] {
         harness.advance(0.1);
         return weixin.sent().size() == sent + 1;
@@ -376,6 +388,20 @@ TEST_F(PlaylistsTest, SharingAndWeChatCarryThePlaylistsValues) {
     EXPECT_EQ(message.videoUrl, ShareConfig::apiBasePlain() + "weixin/playlist?pid=9003&isXue=1");
     EXPECT_EQ(message.description, "由澜声坊iPhone客户端分享");
     EXPECT_EQ(message.title, playlist(9003).stringValue("title"));
+    EXPECT_FALSE(message.thumbnail.has_value());
+    // ... and one that comes in time goes with the message.
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return ImageManager::getInstance().managerObj()->memoryCache().get(thumbnail) != nullptr;
+    }));
+    page()->bottomButtonTouched(4);
+    ASSERT_TRUE(harness.runUntil([&] {
+        harness.advance(0.1);
+        return weixin.sent().size() == sent + 2;
+    }));
+    EXPECT_TRUE(weixin.sent().back().message.thumbnail.has_value());
 }
 
 TEST_F(PlaylistsTest, BackTypes) {

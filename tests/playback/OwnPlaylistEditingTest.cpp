@@ -4,7 +4,9 @@
 #include "OwnPlaylistFixture.h"
 
 #include "net/FormEncoding.h"
+#include "playback/UserVideoListTableViewCell.h"
 #include "service/Fault.h"
+#include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/NoDataView.h"
 #include "uikit/Keyboard.h"
@@ -19,16 +21,48 @@ const std::vector<long long> kFourMvs = {100001, 100002, 100003, 100004};
 class OwnPlaylistEditingTest : public krmtest::OwnPlaylistTest {
 protected:
     void open(long long id) {
+        push(id);
+        settle();
+    }
+    // The page pushed over [library, list], its load left to run.
+    void push(long long id) {
         ownId = id;
-        nav->pushViewController(std::make_shared<ViewController>(), false);
+        if (nav->viewControllers().size() < 2) nav->pushViewController(std::make_shared<ViewController>(), false);
         page = std::make_shared<UserDetailMusicListViewController>();
         page->setUserPlayListDict(rowOf(id));
         page->setHidesBottomBarWhenPushed(true);
         nav->pushViewController(page, false);
+    }
+    // The real list under the page, as the library opens it; a row opens the page.
+    std::shared_ptr<UserMusicListViewController> openList() {
+        auto list = std::make_shared<UserMusicListViewController>();
+        nav->pushViewController(list, false);
+        waitFor([&] { return !busy(list->dataRequest.get()); });
+        harness.advance(1.5);
+        return list;
+    }
+    void openFromList(UserMusicListViewController& list, int row) {
+        list.tableViewControl->didSelectRowAtIndexPath(*list.theTableView, IndexPath::make(row, 0));
+        harness.advance(1);
+        page = std::dynamic_pointer_cast<UserDetailMusicListViewController>(nav->topViewController());
+        ASSERT_TRUE(page);
+        ownId = page->userPlayListDict().longLongValue("id");
         settle();
     }
+    static std::string listCount(UserMusicListViewController& list, int row) {
+        auto cell = std::dynamic_pointer_cast<UserVideoListTableViewCell>(
+            list.theTableView->cellForRowAtIndexPath(IndexPath::make(row, 0)));
+        return cell ? cell->playListCountLabel->text() : std::string("(no row)");
+    }
+    bool editing() { return page->theTableView->isEditing() && !page->inputView->isHidden(); }
+    bool playAllShown() { return !page->playButton->isHidden(); }
+    bool errorViewShown() { return page->dealErrorView() && page->dealErrorView()->superview(); }
+    void release() {
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+    }
     void settle() {
-        waitFor([&] { return !busy(page->dataRequest.get()); });
+        waitFor([&] { return !busy(page->dataRequest.get()) && !page->isSaving(); });
         harness.advance(0.2);
     }
     TextField& field() { return *page->inputView->fieldText(); }
@@ -273,9 +307,14 @@ TEST_F(OwnPlaylistEditingTest, ASaveThatKeepsFailingRestoresTheLastSavedState) {
 
 TEST_F(OwnPlaylistEditingTest, ASwipeDeleteSavesAtOnce) {
     open(makeOwn("滑动", kFourMvs));
+    harness.service().setFault(UserDetailMusicListViewController::kUpdatePath, service::Fault::hold());
     deleteRow(1);
-    EXPECT_EQ(page->loadingView() && page->loadingView()->superview() ? 1 : 0, 1);
+    ASSERT_TRUE(harness.waitForServiceRequests(UserDetailMusicListViewController::kUpdatePath, 1));
+    harness.advance(0.5);
+    EXPECT_TRUE(loadingShown(*page, "更新数据中")) << "while the save is on the wire";
+    release();
     settle();
+    EXPECT_FALSE(loadingShown(*page, "更新数据中"));
     ASSERT_EQ(saves(), 1u);
     EXPECT_EQ(lastSave().field("title"), net::percentEncode("滑动"));
     EXPECT_EQ(ownMvs(ownId), (std::vector<long long>{100001, 100003, 100004}));
@@ -288,6 +327,186 @@ TEST_F(OwnPlaylistEditingTest, ASwipeDeleteSavesAtOnce) {
     EXPECT_EQ(saves(), 5u);
     EXPECT_EQ(rowIds(), (std::vector<long long>{100001, 100003, 100004}));
     EXPECT_EQ(page->videoCountLabel->text(), "3");
+}
+
+// Edit mode is there only once the page has shown the detail: finishing it
+// before could save only the rows the page never received.
+TEST_F(OwnPlaylistEditingTest, EditModeWaitsForTheDetail) {
+    const char* show = UserDetailMusicListViewController::kShowPath;
+    const long long id = makeOwn("上班路上", kFourMvs);
+    struct Road {
+        const char* what;
+        service::Fault fault;
+    };
+    const Road roads[] = {{"a failed load", service::Fault::drop()}, {"a load on the wire", service::Fault::hold()}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::getInstance().removeDetailVideoListCache(id);
+        const size_t before = requests(show);
+        harness.service().setFault(show, road.fault);
+        const bool fails = road.fault.kind == service::Fault::Kind::Drop;
+        push(id);
+        ASSERT_TRUE(harness.waitForServiceRequests(show, before + (fails ? 4 : 1))) << "three resends of a failure";
+        if (fails) {
+            settle();
+            ASSERT_TRUE(errorViewShown());
+            harness.service().clearFaults();
+        }
+        EXPECT_FALSE(page->editButton->isEnabled());
+        edit();
+        edit();
+        EXPECT_FALSE(editing());
+        EXPECT_EQ(saves(), 0u);
+        EXPECT_EQ(ownMvs(id), kFourMvs);
+        // The detail arrives (after a tap on the error view): now it can be edited.
+        if (fails) Finger::tap(page->dealErrorView());
+        release();
+        settle();
+        EXPECT_EQ(rowIds(), kFourMvs);
+        EXPECT_TRUE(page->editButton->isEnabled());
+        edit();
+        EXPECT_TRUE(editing());
+        Finger::tap(page->backButton());  // cancel
+        harness.advance(0.5);
+        nav->popToRootViewControllerAnimated(false);
+    }
+    EXPECT_EQ(saves(), 0u);
+}
+
+// Cancelling edit mode is no reason to drop the page's own load.
+TEST_F(OwnPlaylistEditingTest, CancelLeavesTheFirstLoadToFinish) {
+    harness.service().setFault(UserDetailMusicListViewController::kShowPath, service::Fault::hold());
+    push(makeOwn("取消", kFourMvs));
+    ASSERT_TRUE(harness.waitForServiceRequests(UserDetailMusicListViewController::kShowPath, 1));
+    edit();
+    page->clickCancelBtn();
+    release();
+    settle();
+    EXPECT_EQ(rowIds(), kFourMvs);
+    EXPECT_EQ(page->titleLabel->text(), "取消");
+    EXPECT_FALSE(loadingShown(*page, "加载中"));
+    EXPECT_TRUE(playAllShown());
+    EXPECT_EQ(page->bottomBar->alpha(), 1.0);
+}
+
+// Play-all shows whenever rows are shown outside edit mode, also when the rows
+// come back after the user emptied the 澜单 in edit mode.
+TEST_F(OwnPlaylistEditingTest, PlayAllComesBackWithTheRows) {
+    const char* update = UserDetailMusicListViewController::kUpdatePath;
+    struct Road {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Road roads[] = {
+        {"cancel", [this] { Finger::tap(page->backButton()); }},
+        {"a refused save",
+         [this, update] {
+             harness.service().setFault(update, service::Fault::errorReply(20001, "bad", "不能保存"));
+             finish();
+         }},
+        {"a save that keeps failing",
+         [this, update] {
+             harness.service().setFault(update, service::Fault::drop());
+             finish();
+         }},
+    };
+    open(makeOwn("播放全部", {100001, 100002}));
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        edit();
+        deleteRow(0);
+        deleteRow(0);
+        EXPECT_FALSE(playAllShown());
+        road.end();
+        settle();
+        harness.service().clearFaults();
+        harness.advance(3);
+        EXPECT_FALSE(editing());
+        EXPECT_EQ(rowIds(), (std::vector<long long>{100001, 100002}));
+        EXPECT_TRUE(playAllShown());
+        EXPECT_EQ(page->bottomBar->alpha(), 1.0);
+    }
+}
+
+// A load that answers while the user edits leaves the name typed, the rows
+// edited and the edit controls as they are.
+TEST_F(OwnPlaylistEditingTest, ALoadAnsweredDuringEditModeLeavesTheEditAlone) {
+    const char* show = UserDetailMusicListViewController::kShowPath;
+    open(makeOwn("原名", kFourMvs));
+    ShareMemCache::getInstance().removeDetailVideoListCache(ownId);
+    harness.service().setFault(show, service::Fault::hold());
+    base::NotificationCenter::defaultCenter().post(UserDetailMusicListViewController::kRefreshNotification);
+    ASSERT_TRUE(harness.waitForServiceRequests(show, 2));
+    edit();
+    ASSERT_TRUE(editing());
+    rename("新名字");
+    deleteRow(0);
+    release();
+    waitFor([&] { return !busy(page->dataRequest.get()); });
+    harness.advance(1);
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(field().text(), "新名字");
+    EXPECT_TRUE(page->titleLabel->isHidden());
+    EXPECT_FALSE(playAllShown());
+    EXPECT_EQ(page->bottomBar->alpha(), 0.0);
+    EXPECT_FALSE(loadingShown(*page, "加载中"));
+    EXPECT_EQ(rowIds(), (std::vector<long long>{100002, 100003, 100004}));
+    finish();
+    ASSERT_EQ(saves(), 1u);
+    EXPECT_EQ(ownTitle(ownId), "新名字");
+    EXPECT_EQ(ownMvs(ownId), (std::vector<long long>{100002, 100003, 100004}));
+}
+
+// Leaving the page while its save is on the wire does not drop the save: its
+// answer reaches the cached detail and the list's row, so the page reopens
+// with what the server holds and a later save keeps it.
+TEST_F(OwnPlaylistEditingTest, ASaveOutlivesThePage) {
+    const char* update = UserDetailMusicListViewController::kUpdatePath;
+    const long long id = makeOwn("上班路上", kFourMvs);
+    auto list = openList();
+    openFromList(*list, 0);
+    harness.service().setFault(update, service::Fault::hold());
+    deleteRow(3);
+    ASSERT_TRUE(harness.waitForServiceRequests(update, 1));
+    Finger::tap(page->backButton());
+    harness.advance(1);
+    ASSERT_EQ(nav->topViewController(), list);
+    std::weak_ptr<UserDetailMusicListViewController> gone = page;
+    page.reset();
+    ASSERT_TRUE(gone.expired()) << "the page is gone";
+    // Opened again while the save is on the way: the page waits for it.
+    openFromList(*list, 0);
+    EXPECT_TRUE(loadingShown(*page, "更新数据中"));
+    EXPECT_FALSE(page->editButton->isEnabled());
+    release();
+    EXPECT_TRUE(waitFor([&] { return listCount(*list, 0) == "3个MV"; })) << listCount(*list, 0);
+    EXPECT_EQ(ownMvs(id), (std::vector<long long>{100001, 100002, 100003}));
+    EXPECT_TRUE(waitFor([&] { return rowIds().size() == 3; }));
+    EXPECT_EQ(rowIds(), (std::vector<long long>{100001, 100002, 100003}));
+    EXPECT_FALSE(loadingShown(*page, "更新数据中"));
+    edit();
+    rename("上班路上啊");
+    finish();
+    EXPECT_EQ(base::Value::parseJSON(lastSave().field("videoData")).size(), 3u);
+    EXPECT_EQ(ownMvs(id), (std::vector<long long>{100001, 100002, 100003}));
+
+    // A save that keeps failing after the page went: it is sent again all the
+    // same, then the cached detail goes, so the page asks the server next time.
+    harness.service().setFault(update, service::Fault::drop());
+    deleteRow(0);
+    ASSERT_TRUE(harness.waitForServiceRequests(update, 3));
+    Finger::tap(page->backButton());
+    harness.advance(1);
+    page.reset();
+    EXPECT_TRUE(waitFor([&] { return saves() == 6u; })) << "three resends";
+    EXPECT_TRUE(screenShows("网络无连接,请刷新重试!"));
+    harness.service().clearFaults();
+    harness.advance(3);
+    EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isNull());
+    const size_t shows = requests(UserDetailMusicListViewController::kShowPath);
+    openFromList(*list, 0);
+    EXPECT_EQ(requests(UserDetailMusicListViewController::kShowPath), shows + 1);
+    EXPECT_EQ(rowIds(), ownMvs(id));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "sharing/ShareUtil.h"
 #include "support/Harness.h"
 #include "ui/CueBackground.h"
+#include "ui/KRMLoadingHUD.h"
 #include "uikit/Finger.h"
 #include "uikit/NavigationController.h"
 #include "uikit/ScreenReader.h"
@@ -111,6 +112,11 @@ public:
         for (const auto& r : base::Analytics::shared().recordsOfKind("event"))
             if (r.name == name) out.push_back(r.label);
         return out;
+    }
+    // The screen's loading view is up (not merely in the view tree), with its text.
+    static bool loadingShown(const BaseViewController& screen, const std::string& text) {
+        auto hud = screen.loadingView();
+        return hud && !hud->isHidden() && hud->alpha() > 0 && hud->labelText() == text;
     }
     static void tapTag(int tag) {
         auto views = uikit::ScreenReader::viewsWithTag(tag);

@@ -291,4 +291,99 @@ TEST_F(OwnPlaylistPageTest, BackFlipsToTheOwnPlaylists) {
     EXPECT_EQ(nav->topViewController(), list);
 }
 
+// Every control a user must reach lies inside the window, in edit mode too.
+TEST_F(OwnPlaylistPageTest, EveryControlLiesOnScreen) {
+    open(rowOf(makeOwn("布局", kFiveMvs)));
+    const Rect screen = window->bounds();
+    auto onScreen = [&](const ViewPtr& control) {
+        EXPECT_TRUE(screen.contains(control->frameInWindow()))
+            << control->className() << " " << control->frameInWindow().y() << "+" << control->frameInWindow().height();
+    };
+    std::vector<ViewPtr> controls = {page->bottomBar, page->playButton, page->titleLabel, page->videoCountLabel,
+                                     page->theTableView, page->editButton, page->backButton()};
+    for (const auto& button : page->bottomBar->subviews()) controls.push_back(button);
+    for (const auto& control : controls) onScreen(control);
+    Finger::tap(page->editButton);
+    harness.advance(0.5);
+    ASSERT_FALSE(page->inputView->isHidden());
+    onScreen(page->inputView);
+    onScreen(page->inputView->fieldText());
+}
+
+// An MV added to an own 澜单 goes where the server puts it: a page shown from
+// the patched reply cache and one loaded afresh show the same rows.
+TEST_F(OwnPlaylistPageTest, AnAddedMvShowsWhereTheServerPutsIt) {
+    const long long id = makeOwn("加MV", {100001, 100002});
+    open(rowOf(id));
+    ASSERT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
+    auto add = AddToPlayList::initWithTheViewController(page, page->view());
+    auto sheet = [] {
+        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
+            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) return s;
+        return std::shared_ptr<ActionSheet>();
+    };
+    size_t added = 0;
+    for (long long mv : {100003, 100004}) {
+        add->setDataDict(base::Value::dict({{"id", mv}, {"title", "新加的MV"}}));
+        add->showActionSheet();
+        ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+        ASSERT_EQ(sheet()->buttonTitleAtIndex(1), "加MV");
+        sheet()->buttonTapped(1);
+        ++added;
+        ASSERT_TRUE(waitFor([&] { return requests("playlist/add_video.json") == added && add->loadingView()->labelText().empty(); }));
+    }
+    settle();  // the page shows the patched cache on the action's notification
+    std::vector<long long> cached;
+    for (const auto& row : page->tableViewControl->dataAry.items()) cached.push_back(row.longLongValue("id"));
+
+    ShareMemCache::getInstance().removeDetailVideoListCache(id);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    settle();
+    std::vector<long long> loaded;
+    for (const auto& row : page->tableViewControl->dataAry.items()) loaded.push_back(row.longLongValue("id"));
+    EXPECT_EQ(cached, loaded);
+    EXPECT_EQ(loaded, ownMvs(id));
+    EXPECT_EQ(loaded, (std::vector<long long>{100004, 100003, 100001, 100002})) << "the newest at the head";
+}
+
+// A message to WeChat, and the answer to its request, never wait on the
+// thumbnail: while its picture is slow to come the message goes without it.
+TEST_F(OwnPlaylistPageTest, WeChatDoesNotWaitForASlowThumbnail) {
+    auto& weixin = sdk::WeChatClient::shared();
+    weixin.registerApp(ShareConfig::weixinAppId());
+    weixin.setInstalled(true);
+    weixin.setApiSupported(true);
+    struct Road {
+        bool weixinMode;
+        int tag;
+        sdk::WeChatClient::Sent::Kind kind;
+        std::string picture;
+    };
+    const Road roads[] = {{true, 1006, sdk::WeChatClient::Sent::Kind::MessageResponse, "/img/mv/100005.png"},
+                          {false, 1003, sdk::WeChatClient::Sent::Kind::MessageRequest, "/img/mv/100006.png"}};
+    const long long id = makeOwn("慢图", {100001});
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.tag);
+        harness.service().setFault(road.picture, service::Fault::hold());
+        base::Value row = rowOf(id);
+        row.set("thumbnailPic", krmtest::Harness::url(krmtest::kImageHost, road.picture));
+        open(row, road.weixinMode);
+        const size_t before = weixin.sent().size();
+        tapTag(road.tag);
+        ASSERT_TRUE(waitFor([&] { return weixin.sent().size() == before + 1; }));
+        EXPECT_EQ(weixin.sent().back().kind, road.kind);
+        EXPECT_EQ(weixin.sent().back().message.title, "慢图");
+        EXPECT_FALSE(weixin.sent().back().message.thumbnail.has_value());
+        // The picture arriving later sends nothing more.
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        const std::string address = krmtest::Harness::url(krmtest::kImageHost, road.picture);
+        EXPECT_TRUE(waitFor([&] { return ImageManager::getInstance().managerObj()->memoryCache().get(address) != nullptr; }));
+        harness.advance(1);
+        EXPECT_EQ(weixin.sent().size(), before + 1);
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
 }  // namespace

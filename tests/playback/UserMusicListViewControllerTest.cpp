@@ -3,6 +3,8 @@
 
 #include "OwnPlaylistFixture.h"
 
+#include <algorithm>
+
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
 #include "playback/SynchroFlags.h"
@@ -26,7 +28,10 @@ protected:
         settle();
     }
     void settle() {
-        waitFor([&] { return !busy(screen->dataRequest.get()) && !SynchroUpload::running(SynchroFlags::kUserPlaylist); });
+        waitFor([&] {
+            return !busy(screen->dataRequest.get()) && !screen->isDeleting() &&
+                   !SynchroUpload::running(SynchroFlags::kUserPlaylist);
+        });
         harness.advance(1.5);
     }
     size_t lists() { return requests(UserMusicListViewController::kListPath); }
@@ -148,26 +153,90 @@ TEST_F(OwnPlaylistsTest, ADeleteRefusedShowsTheServersMessageAndSwitchesEditing)
     EXPECT_TRUE(screen->tableViewControl->headRefreshHeaderView()->superview());
 }
 
-TEST_F(OwnPlaylistsTest, ADeleteRemovesItsOwnPlaylistWhereverTheRowMoved) {
-    const long long a = makeOwn("甲", {});
-    makeOwn("乙", {});
-    makeOwn("丙", {});
+// A reload of the list while a delete is on the wire (another tab and back,
+// the list's notification) waits for the delete: the delete is neither
+// cancelled nor undone by a list read before the server applied it.
+TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
+    struct Road {
+        const char* what;
+        std::function<void()> reload;
+    };
+    const Road roads[] = {
+        {"another tab and back",
+         [this] {
+             tabs->setSelectedIndex(1);
+             harness.advance(0.5);
+             tabs->setSelectedIndex(0);
+         }},
+        {"the list's notification",
+         [] { base::NotificationCenter::defaultCenter().post(UserMusicListViewController::kRefreshNotification); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        const long long doomed = makeOwn("甲", {});
+        makeOwn("乙", {});
+        open();
+        ASSERT_EQ(titles()[1], "甲");
+        harness.service().setFault(UserMusicListViewController::kDeletePath, service::Fault::hold());
+        const size_t before = deletes();
+        deleteRow(1);
+        ASSERT_TRUE(harness.waitForServiceRequests(UserMusicListViewController::kDeletePath, before + 1));
+        const size_t listed = lists();
+        road.reload();
+        harness.advance(1);
+        EXPECT_FALSE(harness.waitForServiceRequests(UserMusicListViewController::kListPath, listed + 1, 0.5))
+            << "no list before the delete is answered";
+        EXPECT_TRUE(loadingShown(*screen, "删除澜单中"));
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        settle();
+        EXPECT_FALSE(harness.service().userStore().ownPlaylist(doomed));
+        EXPECT_EQ(lists(), listed + 1) << "the list read after the delete";
+        const auto shown = titles();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "甲"), 0);
+        EXPECT_EQ(rows(), harness.service().userStore().ownPlaylists(kUser).size());
+        EXPECT_FALSE(loadingShown(*screen, "删除澜单中"));
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+// A playlist deleted on the server leaves the reply cache, so that nothing
+// (its page, its link) plays it from there; also when the list was left while
+// the delete was on the wire.
+TEST_F(OwnPlaylistsTest, ADeletedPlaylistLeavesTheReplyCache) {
+    auto openAndLeaveItsPage = [&](long long id) {
+        screen->tableViewControl->didSelectRowAtIndexPath(*screen->theTableView, IndexPath::make(0, 0));
+        harness.advance(1);
+        auto page = std::dynamic_pointer_cast<UserDetailMusicListViewController>(nav->topViewController());
+        ASSERT_TRUE(page);
+        waitFor([&] { return !busy(page->dataRequest.get()); });
+        harness.advance(0.5);
+        ASSERT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
+        Finger::tap(page->backButton());
+        harness.advance(1);
+    };
+    const long long stays = makeOwn("留在列表", {100001});
     open();
-    ASSERT_EQ(titles(), (std::vector<std::string>{"丙", "乙", "甲"}));
+    openAndLeaveItsPage(stays);
+    deleteRow(0);
+    settle();
+    EXPECT_FALSE(harness.service().userStore().ownPlaylist(stays));
+    EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(stays).isNull());
+
+    const long long left = makeOwn("离开列表", {100002});
+    screen->refreshDataTable();
+    settle();
+    openAndLeaveItsPage(left);
     harness.service().setFault(UserMusicListViewController::kDeletePath, service::Fault::hold());
-    deleteRow(2);  // 甲
-    ASSERT_TRUE(harness.waitForServiceRequests(UserMusicListViewController::kDeletePath, 1));
-    // The rows come back in another order meanwhile.
-    base::Value& held = screen->tableViewControl->dataAry;
-    const base::Value reversed = base::Value::array({held[2], held[1], held[0]});
-    held.clear();
-    for (const auto& row : reversed.items()) held.append(row);
-    screen->theTableView->reloadData();
+    deleteRow(0);
+    ASSERT_TRUE(harness.waitForServiceRequests(UserMusicListViewController::kDeletePath, 2));
+    Finger::tap(screen->backButton());
+    harness.advance(1);
+    screen.reset();
     harness.service().clearFaults();
     harness.service().releaseHeld();
-    settle();
-    EXPECT_FALSE(harness.service().userStore().ownPlaylist(a));
-    EXPECT_EQ(titles(), (std::vector<std::string>{"乙", "丙"}));
+    EXPECT_TRUE(waitFor([&] { return ShareMemCache::getInstance().detailInfoVideoListId(left).isNull(); }));
+    EXPECT_FALSE(harness.service().userStore().ownPlaylist(left));
 }
 
 TEST_F(OwnPlaylistsTest, TheResendCounterIsSharedAndKeepsItsValue) {

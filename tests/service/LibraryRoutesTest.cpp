@@ -191,13 +191,13 @@ TEST_F(LibraryRoutesTest, CreateUndoesTheNamesOwnEscapingAndAddRefusesRepeatsAnd
         EXPECT_EQ(reply.longLongValue("error_code"), c.code) << c.id << " " << c.vid;
         if (c.code == 20206) { EXPECT_FALSE(reply.stringValue("display_message").empty()); }
     }
-    EXPECT_EQ(store().ownPlaylist(id)->videoIds, (std::vector<long long>{100003, 100004}));
+    EXPECT_EQ(store().ownPlaylist(id)->videoIds, (std::vector<long long>{100004, 100003})) << "an MV added goes first";
     EXPECT_EQ(store().ownPlaylist(20001)->videoIds.size(), 5u);
     // The 澜单 opens like any other.
     const base::Value shown = json(post(harness, {"playlist/show.json", {{"id", std::to_string(id)}}, false,
                                                   krmtest::kContentHost}));
     EXPECT_EQ(shown.stringValue("title"), name);
-    EXPECT_EQ(ids(shown.arrayValue("videos")), (std::vector<long long>{100003, 100004}));
+    EXPECT_EQ(ids(shown.arrayValue("videos")), (std::vector<long long>{100004, 100003}));
 }
 
 }  // namespace

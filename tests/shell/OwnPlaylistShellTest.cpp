@@ -63,4 +63,31 @@ TEST_F(OwnPlaylistShellTest, ListedOpenedEditedSharedAndDeleted) {
     EXPECT_TRUE(shows(script({"requests"}), "playlist/delete.json  id=20005")) << out.str();
 }
 
+// A page whose load failed offers no edit mode; a delete saved while the user
+// goes back still reaches the list's row and the page opened again.
+TEST_F(OwnPlaylistShellTest, NothingEditedUnseenAndASaveLeftBehindStillLands) {
+    startShell();
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123", "row 3", "wait 1",
+            "fault playlist/show.json drop"});
+    std::string screen = script({"row 2", "wait 3"});
+    EXPECT_TRUE(shows(screen, "你的网络好像不给力")) << screen;
+    EXPECT_TRUE(shows(screen, "editButton disabled")) << screen;
+    script({"fault clear"});
+    EXPECT_TRUE(shows(refused("edit"), "the edit button is off")) << out.str();
+    screen = script({"tap 你的网络好像不给力", "wait 1"});
+    EXPECT_TRUE(shows(screen, "最后的约定 (舞蹈版)")) << screen;
+    EXPECT_FALSE(shows(script({"requests"}), "playlist/update.json")) << out.str();
+
+    // The save outlasts the command's wait for the network, so back leaves while it is on the wire.
+    script({"fault playlist/update.json delay 6", "delete 1"});
+    screen = script({"back", "wait 1"});
+    EXPECT_TRUE(shows(screen, "UserMusicListViewController")) << screen;
+    EXPECT_TRUE(shows(screen, "3个MV")) << screen;
+    screen = script({"fault clear", "row 2", "wait 1"});
+    EXPECT_TRUE(shows(screen, "UserDetailMusicListViewController")) << screen;
+    EXPECT_FALSE(shows(screen, "闪亮的微笑 (舞蹈版)")) << screen;
+    EXPECT_TRUE(shows(screen, "最后的约定 (舞蹈版)")) << screen;
+}
+
 }  // namespace

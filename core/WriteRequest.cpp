@@ -1,0 +1,90 @@
+#include "core/WriteRequest.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/SharedState.h"
+
+namespace {
+
+// Never destroyed: a write still on the way at exit is not cancelled from a
+// static destructor, after the network layer has gone.
+std::vector<std::shared_ptr<WriteRequest>>& writesOnTheWay() {
+    static auto* writes = new std::vector<std::shared_ptr<WriteRequest>>();
+    return *writes;
+}
+
+}  // namespace
+
+std::shared_ptr<WriteRequest> WriteRequest::send(std::string key, std::string spec, base::Value params,
+                                                 Answered answered, Failed failed) {
+    std::shared_ptr<WriteRequest> write(
+        new WriteRequest(std::move(key), std::move(spec), std::move(params), std::move(answered), std::move(failed)));
+    writesOnTheWay().push_back(write);
+    write->start();
+    return write;
+}
+
+WriteRequest::WriteRequest(std::string key, std::string spec, base::Value params, Answered answered, Failed failed)
+    : key_(std::move(key)),
+      spec_(std::move(spec)),
+      params_(std::move(params)),
+      answered_(std::move(answered)),
+      failed_(std::move(failed)) {}
+
+WriteRequest::~WriteRequest() = default;
+
+void WriteRequest::start() {
+    inFlight_ = true;
+    std::weak_ptr<WriteRequest> weak = weak_from_this();
+    // The client adds its own parameters to what it is given: each send starts from the caller's.
+    client_.sendWithError(
+        shared_from_this(), spec_, params_.deepCopy(),
+        [weak](const base::Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->inFlight_ = false;
+            if (self->answered_) self->answered_(*self, reply);
+            self->ended();
+        },
+        [weak](const std::shared_ptr<net::Request>& failed) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->inFlight_ = false;
+            if (self->failed_) self->failed_(*self, failed);
+            self->ended();
+        });
+}
+
+void WriteRequest::resend() { start(); }
+
+void WriteRequest::cancel() {
+    client_.cacelRequest();
+    inFlight_ = false;
+    ended();
+}
+
+void WriteRequest::ended() {
+    if (inFlight_) return;  // sent again
+    auto& writes = writesOnTheWay();
+    std::erase_if(writes, [this](const std::shared_ptr<WriteRequest>& w) { return w.get() == this; });
+}
+
+bool WriteRequest::inFlight(const std::string& key) {
+    const auto& writes = writesOnTheWay();
+    return std::any_of(writes.begin(), writes.end(),
+                       [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight_ && w->key_ == key; });
+}
+
+void WriteRequest::resetForTests() {
+    auto writes = std::move(writesOnTheWay());
+    writesOnTheWay().clear();
+    for (const auto& w : writes) {
+        w->client_.cacelRequest();
+        w->inFlight_ = false;
+    }
+}
+
+namespace {
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&WriteRequest::resetForTests);
+}  // namespace

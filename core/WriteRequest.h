@@ -1,0 +1,63 @@
+#pragma once
+// A write of the user's own data on the server (a save, a delete) that
+// outlives the screen that sent it. Once it has gone out the server may apply
+// it whatever the client does, so leaving the screen, or a reload of it, must
+// not drop it on the client: the write runs on its own server client, kept in
+// a process-wide table until its answer has been handled.
+//
+// Its callbacks therefore hold the screen only weakly: they apply what the
+// answer means for the caches and rows that depend on the write whether or
+// not the screen is still there, then let the screen show it if it is. A
+// failure callback may send the same request again (resend()).
+//
+// The key names what the write changes, so that a screen opened meanwhile can
+// see that a write of its item is still on the way (inFlight(key)).
+//
+// Main run loop only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/Value.h"
+#include "core/DataRequest.h"
+
+class WriteRequest : public std::enable_shared_from_this<WriteRequest> {
+public:
+    using Answered = std::function<void(WriteRequest& write, const base::Value& reply)>;
+    using Failed = std::function<void(WriteRequest& write, const std::shared_ptr<net::Request>& failed)>;
+
+    // Sends the request (a RequestSpec string with the caller's parameters).
+    static std::shared_ptr<WriteRequest> send(std::string key, std::string spec, base::Value params,
+                                              Answered answered, Failed failed);
+    ~WriteRequest();
+    WriteRequest(const WriteRequest&) = delete;
+    WriteRequest& operator=(const WriteRequest&) = delete;
+
+    // From the failure callback: the same request once more.
+    void resend();
+    // The user called it off: the transfer is detached, no callback follows.
+    // The server may have applied it all the same; the caller says what that means.
+    void cancel();
+    // Sent and not answered yet (nor cancelled).
+    bool inFlight() const { return inFlight_; }
+    const std::string& key() const { return key_; }
+
+    // Whether a write with this key is on the way.
+    static bool inFlight(const std::string& key);
+    // Tests: every write is cancelled and forgotten.
+    static void resetForTests();
+
+private:
+    WriteRequest(std::string key, std::string spec, base::Value params, Answered answered, Failed failed);
+    void start();
+    void ended();
+
+    std::string key_;
+    std::string spec_;
+    base::Value params_;
+    Answered answered_;
+    Failed failed_;
+    DataRequest client_;
+    bool inFlight_ = false;
+};
