@@ -1,6 +1,7 @@
 #include "sdk/QQLogin.h"
 
 #include <cctype>
+#include <climits>
 
 #include "base/RunLoop.h"
 #include "sdk/LoginDialog.h"
@@ -237,10 +238,12 @@ void QQLogin::addShare(const net::FormFields& params) {
     socialCall("POST", app_.url(kAddSharePath), fields, [self, delegate](const SocialReply& reply) {
         QQApiResponse r;
         const base::Value o = reply.object();
+        // Only a number is a return code: text, null or false must not read as 0, a share done.
+        const auto ret = o["ret"].wholeNumber();
         if (!reply.ok()) r.retCode = kRetNetworkError;
-        else if (!o.has("ret")) r.retCode = kRetBadReply;
+        else if (!ret || *ret < INT_MIN || *ret > INT_MAX) r.retCode = kRetBadReply;
         else {
-            r.retCode = static_cast<int>(o.intValue("ret"));
+            r.retCode = static_cast<int>(*ret);
             r.message = o.stringValue("msg");
             r.json = o;
         }

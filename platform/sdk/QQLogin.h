@@ -25,7 +25,8 @@
 //
 // addShare() posts the caller's fields (with the token, the open id and the
 // application identifier) and reports qqAddShareResponse once: the reply's
-// "ret" (0 is success), or kRetNetworkError / kRetBadReply.
+// "ret" (0 is success), or kRetNetworkError / kRetBadReply (also for a "ret"
+// that is not a whole number: null, text, a boolean...).
 //
 // Every report runs on the main run loop; logout reports before it returns.
 // A request in flight keeps the object and its delegate alive until its

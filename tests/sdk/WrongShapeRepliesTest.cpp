@@ -17,6 +17,19 @@ protected:
         faultPath = path;
         harness.service().setFault(path, std::move(f));
     }
+    // Logins the stand-in issued, stored as a completed login leaves them.
+    std::shared_ptr<sdk::AuthStore> storeQQLogin() {
+        auto t = social().issueToken(Network::QQ, account(Network::QQ).stringValue("user"));
+        auto store = std::make_shared<sdk::CredentialAuthStore>("QQ_");
+        store->set(sdk::QQLogin::kTokenName, t->token);
+        store->set(sdk::QQLogin::kDateName, std::to_string(static_cast<long long>(now()) + 1000));
+        store->set(sdk::QQLogin::kOpenIdName, t->userId);
+        return store;
+    }
+    void storeRenrenLogin() {
+        auto t = social().issueToken(Network::Renren, account(Network::Renren).stringValue("user"));
+        sdk::RenrenClient::storeAuthorization(config(Network::Renren), t->token, now() + 1000);
+    }
     std::string faultPath;
 };
 
@@ -92,13 +105,8 @@ TEST_F(WrongShapeRepliesTest, QQAndRenrenLoginRedirectsWithoutAToken) {
 }
 
 TEST_F(WrongShapeRepliesTest, QQAndRenrenShareReplies) {
-    auto qqToken = social().issueToken(Network::QQ, account(Network::QQ).stringValue("user"));
-    auto store = std::make_shared<sdk::CredentialAuthStore>("QQ_");
-    store->set(sdk::QQLogin::kTokenName, qqToken->token);
-    store->set(sdk::QQLogin::kDateName, std::to_string(static_cast<long long>(now()) + 1000));
-    store->set(sdk::QQLogin::kOpenIdName, qqToken->userId);
-    auto rrToken = social().issueToken(Network::Renren, account(Network::Renren).stringValue("user"));
-    sdk::RenrenClient::storeAuthorization(config(Network::Renren), rrToken->token, now() + 1000);
+    auto store = storeQQLogin();
+    storeRenrenLogin();
 
     for (const std::string body : {"[0]", "", "ret=0", R"({"msg":"ok"})"}) {
         SCOPED_TRACE(body);
@@ -115,6 +123,43 @@ TEST_F(WrongShapeRepliesTest, QQAndRenrenShareReplies) {
         ASSERT_TRUE(waitForReports(1));
         EXPECT_EQ(reports->joined(), "failure");
         EXPECT_FALSE(reports->error.hasUserInfo());
+    }
+}
+
+// A share is done only when QQ says 0 as a number, and Renren's answer is a
+// refusal whenever it carries "error_code", whatever the code's type.
+TEST_F(WrongShapeRepliesTest, OnlyANumericReturnCodeOfZeroIsAShareAndAnyErrorCodeIsARefusal) {
+    auto store = storeQQLogin();
+    storeRenrenLogin();
+    constexpr int kBad = sdk::QQLogin::kRetBadReply;
+    const std::pair<const char*, int> qq[] = {
+        {R"({"ret":0,"msg":"ok"})", 0},   {R"({"ret":0.0})", 0},       {R"({"ret":100030})", 100030},
+        {R"({"ret":null})", kBad},        {R"({"ret":"error"})", kBad}, {R"({"ret":false})", kBad},
+        {R"({"ret":true})", kBad},        {R"({"ret":[]})", kBad},      {R"({"ret":{}})", kBad},
+        {R"({"ret":"0"})", kBad},         {R"({"ret":0.5})", kBad},     {R"({"ret":1e300})", kBad},
+        {R"({"ret":9999999999})", kBad},
+    };
+    for (const auto& [body, ret] : qq) {
+        SCOPED_TRACE(body);
+        reports->events.clear();
+        fault("/share/add_share", service::Fault::withBody(body));
+        sdk::QQLogin::create(config(Network::QQ), reports, store)->addShare({{"title", "t"}});
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_EQ(reports->retCode, ret);
+    }
+    const std::pair<const char*, const char*> renren[] = {
+        {R"({"result":1})", "success"},          {R"({"error_code":null})", "failure"},
+        {R"({"error_code":"x"})", "failure"},    {R"({"error_code":false})", "failure"},
+        {R"({"error_code":0,"result":1})", "failure"},
+    };
+    for (const auto& [body, outcome] : renren) {
+        SCOPED_TRACE(body);
+        reports->events.clear();
+        fault("/restserver.do", service::Fault::withBody(body));
+        sdk::RenrenClient::sharedClient(config(Network::Renren))
+            ->requestWithParam(std::make_shared<ShareParam>("10", "http://www.krm.test/video/1"), reports);
+        ASSERT_TRUE(waitForReports(1));
+        EXPECT_EQ(reports->joined(), outcome);
     }
 }
 
