@@ -33,13 +33,6 @@ std::string openIdOf(const std::string& body) {
     return v.isDict() && id.isString() ? id.stringValue() : std::string();
 }
 
-bool positiveWhole(const std::string& s) {
-    if (s.empty() || s.size() > 12) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return std::stoll(s) > 0;
-}
-
 }  // namespace
 
 std::shared_ptr<QQLogin> QQLogin::create(const SocialAppConfig& app, const std::shared_ptr<QQLoginDelegate>& delegate,
@@ -141,8 +134,8 @@ void QQLogin::onRedirect(const std::string& url) {
         return;
     }
     const std::string token = fieldValue(f, "access_token");
-    const std::string lifetime = fieldValue(f, "expires_in");
-    if (token.empty() || !positiveWhole(lifetime)) {
+    const auto lifetime = lifetimeSeconds(fieldValue(f, "expires_in"));
+    if (token.empty() || !lifetime) {
         log("the login came back without a token");
         endDialog(true);
         notLoggedIn(false);
@@ -150,7 +143,7 @@ void QQLogin::onRedirect(const std::string& url) {
     }
     if (dialog_) dialog_->close(false, false);  // the page is done; the open id follows
     dialog_.reset();
-    askOpenId(token, wallNow() + static_cast<double>(std::stoll(lifetime)));
+    askOpenId(token, wallNow() + static_cast<double>(*lifetime));
 }
 
 void QQLogin::askOpenId(const std::string& token, double expiry) {

@@ -150,9 +150,11 @@ void SinaWeiboEngine::exchange(const std::string& code) {
                [self, delegate](const SocialReply& reply) {
                    const base::Value o = reply.object();
                    const std::string token = o.stringValue("access_token");
-                   const double lifetime = o.doubleValue("expires_in");
-                   if (reply.ok() && reply.status == 200 && !token.empty() && lifetime > 0) {
-                       storeAuthorization(self->app_, token, o.stringValue("uid"), wallNow() + lifetime);
+                   // An unreadable or absurd lifetime makes a login that has already expired.
+                   const auto lifetime = lifetimeSeconds(o["expires_in"]);
+                   if (reply.ok() && reply.status == 200 && !token.empty() && lifetime) {
+                       storeAuthorization(self->app_, token, o.stringValue("uid"),
+                                          wallNow() + static_cast<double>(*lifetime));
                        log("logged in");
                        if (delegate) delegate->engineDidLogIn(*self);
                        return;

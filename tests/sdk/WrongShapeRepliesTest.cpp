@@ -30,6 +30,18 @@ protected:
         auto t = social().issueToken(Network::Renren, account(Network::Renren).stringValue("user"));
         sdk::RenrenClient::storeAuthorization(config(Network::Renren), t->token, now() + 1000);
     }
+    // Logs in to Sina Weibo at its page, the answers of `path` replaced by `f`.
+    void logInToSinaWeibo(const std::string& path, service::Fault f) {
+        auto e = sdk::SinaWeiboEngine::create(config(Network::Sina));
+        e->setRootViewController(page);
+        e->setDelegate(reports);
+        e->logIn();
+        ASSERT_TRUE(waitForPage(e->loginWebView()));
+        fault(path, std::move(f));
+        const base::Value a = account(Network::Sina);
+        ASSERT_TRUE(type("用户名", a.stringValue("user")) && type("密码", a.stringValue("password")) && tap("授权"));
+        ASSERT_TRUE(waitForReports(1));
+    }
     std::string faultPath;
 };
 
@@ -160,6 +172,33 @@ TEST_F(WrongShapeRepliesTest, OnlyANumericReturnCodeOfZeroIsAShareAndAnyErrorCod
             ->requestWithParam(std::make_shared<ShareParam>("10", "http://www.krm.test/video/1"), reports);
         ASSERT_TRUE(waitForReports(1));
         EXPECT_EQ(reports->joined(), outcome);
+    }
+}
+
+// A lifetime is whole seconds, as a number or as digits, and short of
+// absurd; any other makes a failed login that keeps the earlier one.
+TEST_F(WrongShapeRepliesTest, ASinaWeiboLifetimeIsABoundedWholeNumberOrTheLoginFails) {
+    const std::pair<const char*, long long> cases[] = {
+        {"86400", 86400},  {"\"86400\"", 86400}, {"86400.0", 86400},
+        {"1e19", 0},       {"1e300", 0},         {"-1e300", 0},   {"\"inf\"", 0},  {"\"1e19\"", 0},
+        {"\"99999999999999999999\"", 0},         {"1e12", 0},     {"0", 0},        {"-5", 0},
+        {"0.5", 0},        {"\"abc\"", 0},       {"null", 0},     {"true", 0},     {"[86400]", 0},
+    };
+    for (const auto& [lifetime, seconds] : cases) {
+        SCOPED_TRACE(lifetime);
+        reports->events.clear();
+        sdk::SinaWeiboEngine::storeAuthorization(config(Network::Sina), "earlier", "1", now() + 1000);
+        logInToSinaWeibo("/oauth/token", service::Fault::withBody(std::string(R"({"access_token":"T1","uid":"7","expires_in":)") +
+                                                                   lifetime + "}"));
+        auto e = sdk::SinaWeiboEngine::create(config(Network::Sina));
+        if (seconds) {
+            EXPECT_EQ(reports->joined(), "login");
+            EXPECT_EQ(e->accessToken(), "T1");
+            EXPECT_NEAR(e->expireTime(), now() + static_cast<double>(seconds), 5);
+        } else {
+            EXPECT_EQ(reports->joined(), "login failed");
+            EXPECT_EQ(e->accessToken(), "earlier");
+        }
     }
 }
 
