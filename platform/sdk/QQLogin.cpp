@@ -135,8 +135,8 @@ void QQLogin::onRedirect(const std::string& url) {
     }
     const std::string token = fieldValue(f, "access_token");
     const auto lifetime = lifetimeSeconds(fieldValue(f, "expires_in"));
-    if (token.empty() || !lifetime) {
-        log("the login came back without a token");
+    if (!app_.takes(token) || !lifetime) {
+        log(token.empty() ? "the login came back without a token" : "the login came back with an unusable token");
         endDialog(true);
         notLoggedIn(false);
         return;
@@ -159,7 +159,7 @@ void QQLogin::askOpenId(const std::string& token, double expiry) {
                                      return;
                                  }
                                  const std::string openId = reply.status == 200 ? openIdOf(reply.body) : std::string();
-                                 if (openId.empty()) {
+                                 if (!self->app_.takes(openId)) {
                                      log("received didLoad error");
                                      self->endDialog(true);
                                      self->notLoggedIn(false);

@@ -122,8 +122,8 @@ void RenrenClient::onRedirect(const std::string& url) {
     const std::string error = fieldValue(f, "error", &hasError);
     const std::string token = fieldValue(f, "access_token");
     const auto lifetime = lifetimeSeconds(fieldValue(f, "expires_in"));
-    if (hasError || token.empty() || !lifetime) {
-        log(hasError ? "the login was not granted (" + error + ")" : std::string("the login came back without a token"));
+    if (hasError || !app_.takes(token) || !lifetime) {
+        log(hasError ? "the login was not granted (" + error + ")" : std::string("the login came back without a usable token"));
         endDialog(false);
         if (delegate)
             delegate->renrenLoginFailed(*this, SocialError::own(kSocialErrorBadRedirect, hasError ? error : "no token"));

@@ -202,5 +202,85 @@ TEST_F(WrongShapeRepliesTest, ASinaWeiboLifetimeIsABoundedWholeNumberOrTheLoginF
     }
 }
 
+// Every token, code and open id a library takes is held to the bound the
+// product's own login uses: printable ASCII, at most the configured bytes.
+TEST_F(WrongShapeRepliesTest, ATokenCodeOrOpenIdOutOfBoundsIsAFailedLoginThatStoresNothing) {
+    const size_t limit = config(Network::Sina).maxTokenBytes;
+    const std::string over(limit + 1, 't'), huge(90 * 1024, 't'), atLimit(limit, 't');
+    const std::string sina = config(Network::Sina).redirectUri;
+    auto fragment = [&](Network n, const std::string& token) {
+        return service::Fault::redirect(config(n).redirectUri + "#access_token=" + token + "&expires_in=600", 302);
+    };
+    auto tokenReply = [](const std::string& token, const std::string& uid) {
+        return service::Fault::withBody(R"({"access_token":")" + token + R"(","uid":")" + uid + R"(","expires_in":600})");
+    };
+    struct Case {
+        const char* what;
+        Network network;
+        const char* path;
+        service::Fault fault;
+        bool linked;
+        const char* notAsked = nullptr;  // where a refused token or code would have gone next
+    };
+    const Case cases[] = {
+        {"Sina Weibo: a code past the limit", Network::Sina, "/oauth/grant",
+         service::Fault::redirect(sina + "?code=" + over, 302), false, "/oauth/token"},
+        {"Sina Weibo: a code with a line break", Network::Sina, "/oauth/grant",
+         service::Fault::redirect(sina + "?code=ab%0D%0Acd", 302), false, "/oauth/token"},
+        {"Sina Weibo: a token past the limit", Network::Sina, "/oauth/token", tokenReply(huge, "7"), false},
+        {"Sina Weibo: a token with a line break", Network::Sina, "/oauth/token", tokenReply("ab\\r\\ncd", "7"), false},
+        {"Sina Weibo: a user id past the limit", Network::Sina, "/oauth/token", tokenReply("T1", over), false},
+        {"Sina Weibo: a token at the limit", Network::Sina, "/oauth/token", tokenReply(atLimit, "7"), true},
+        {"QQ: a token past the limit", Network::QQ, "/oauth/grant", fragment(Network::QQ, over), false, "/oauth/me"},
+        {"QQ: a token with a line break", Network::QQ, "/oauth/grant", fragment(Network::QQ, "ab%0D%0Acd"), false,
+         "/oauth/me"},
+        {"QQ: an open id past the limit", Network::QQ, "/oauth/me",
+         service::Fault::withBody("callback( {\"client_id\":\"1\",\"openid\":\"" + over + "\"} );"), false},
+        {"QQ: an open id with a tab", Network::QQ, "/oauth/me",
+         service::Fault::withBody("callback( {\"client_id\":\"1\",\"openid\":\"a\\tb\"} );"), false},
+        {"Renren: a token of 90 KB", Network::Renren, "/oauth/grant", fragment(Network::Renren, huge), false},
+        {"Renren: a token with a line break", Network::Renren, "/oauth/grant", fragment(Network::Renren, "ab%0D%0Acd"), false},
+        {"Renren: a token at the limit", Network::Renren, "/oauth/grant", fragment(Network::Renren, atLimit), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports->events.clear();
+        for (const auto& name : krmtest::CredentialReader::names()) base::CredentialStore::remove(name);
+        sdk::RenrenClient::resetSharedClient();
+        if (!pageShown()) host->presentViewController(page, false);
+        const size_t askedBefore = c.notAsked ? served(c.notAsked) : 0;
+        if (c.network == Network::Sina) {
+            logInToSinaWeibo(c.path, c.fault);
+            EXPECT_EQ(reports->joined(), c.linked ? "login" : "login failed");
+        } else {
+            std::shared_ptr<uikit::WebView> web;
+            std::shared_ptr<sdk::QQLogin> qq;
+            if (c.network == Network::QQ) {
+                qq = sdk::QQLogin::create(config(c.network), reports);
+                qq->setRootViewController(page);
+                qq->authorize({"add_share"});
+                web = qq->dialogWebView();
+            } else {
+                auto rr = sdk::RenrenClient::sharedClient(config(c.network));
+                rr->setRootViewController(page);
+                rr->authorize({"publish_share"}, reports);
+                web = rr->dialogWebView();
+            }
+            ASSERT_TRUE(waitForPage(web));
+            fault(c.path, c.fault);
+            ASSERT_TRUE(grant(web, c.network));
+            ASSERT_TRUE(waitForReports(1));
+            const char* failed = c.network == Network::QQ ? "not logged in" : "login failed";
+            EXPECT_EQ(reports->joined(), c.linked ? "login" : failed);
+        }
+        EXPECT_EQ(krmtest::CredentialReader::names().empty(), !c.linked);
+        if (c.notAsked) {
+            EXPECT_EQ(served(c.notAsked), askedBefore) << "what was refused is not sent on";
+        }
+        harness.advance(1);  // a dismissal of the page ends
+        harness.service().clearFault(faultPath);
+    }
+}
+
 }  // namespace
 }  // namespace sdktest
