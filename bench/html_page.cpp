@@ -100,29 +100,22 @@ BENCHMARK(BM_HostileAgainstOrdinary)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
-void BM_HostileScaling(benchmark::State& state) {
-    const Shape shape = static_cast<Shape>(state.range(0));
-    const std::string page = hostile(shape, static_cast<size_t>(state.range(1)));
+// Each shape a family of its own, so that the growth is fitted shape by shape.
+void BM_HostileScaling(benchmark::State& state, Shape shape) {
+    const std::string page = hostile(shape, static_cast<size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(uikit::HtmlPage::parse(page).items.size());
-    state.SetLabel(kShapeNames[shape]);
-    state.SetComplexityN(state.range(1));
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HostileScaling)
-    ->ArgsProduct({{kAttributes}, {static_cast<int64_t>(kLimit / 4), static_cast<int64_t>(kLimit / 2), static_cast<int64_t>(kLimit)}})
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostileScaling)
-    ->ArgsProduct({{kAmpersands}, {static_cast<int64_t>(kLimit / 4), static_cast<int64_t>(kLimit / 2), static_cast<int64_t>(kLimit)}})
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostileScaling)
-    ->ArgsProduct({{kNesting}, {static_cast<int64_t>(kLimit / 4), static_cast<int64_t>(kLimit / 2), static_cast<int64_t>(kLimit)}})
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostileScaling)
-    ->ArgsProduct({{kText}, {static_cast<int64_t>(kLimit / 4), static_cast<int64_t>(kLimit / 2), static_cast<int64_t>(kLimit)}})
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kScalingRegistered = [] {
+    for (int shape = 0; shape < kShapes; ++shape)
+        benchmark::RegisterBenchmark((std::string("BM_HostileScaling/") + kShapeNames[shape]).c_str(), BM_HostileScaling,
+                                     static_cast<Shape>(shape))
+            ->RangeMultiplier(2)
+            ->Range(static_cast<int64_t>(kLimit / 4), static_cast<int64_t>(kLimit))
+            ->Complexity(benchmark::oN)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
 #include "krm_paths.h"
+#include "support/EndedProcess.h"
 
 using base::Value;
 
@@ -284,11 +285,8 @@ TEST_F(PlatformTest, AnalyticsRecordsInMemoryAndInItsLogFile) {
 
 TEST_F(PlatformTest, ClearingTmpKeepsOnlyWhatARunningProcessUses) {
     namespace fs = std::filesystem;
-    // A process that has ended: its id is free.
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
+    const pid_t child = krmtest::endedProcessId();
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
 
     const std::string tmp = base::Sandbox::tmp();
@@ -327,10 +325,8 @@ TEST_F(PlatformTest, ClearingTmpKeepsOnlyWhatARunningProcessUses) {
 
 TEST_F(PlatformTest, LeftoversOfAKilledRunsFileWritesGoAndThoseOfALiveOneStay) {
     namespace fs = std::filesystem;
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
+    const pid_t child = krmtest::endedProcessId();
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
 
     // The names a replacing write gives its temporary file, and no others.

@@ -13,6 +13,7 @@
 
 #include "ShellProgram.h"
 #include "FirstLaunchGuide.h"
+#include "support/EndedProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -497,11 +498,8 @@ TEST_F(ShellProgramTest, AMovieBufferLeftByAKilledRunIsGoneAfterTheNextLaunch) {
 }
 
 TEST_F(ShellProgramTest, AFileHalfWrittenByAKilledRunIsGoneAfterTheNextLaunch) {
-    // A process that has ended: its id is free, as a killed run's is.
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
+    const pid_t child = krmtest::endedProcessId();
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
     const fs::path library = dir_ / "home" / "Library";
     struct Left {
