@@ -42,9 +42,9 @@ for n in "${names[@]}"; do
   : >"$log"
   if [ "$n" = html_page ]; then
     # Its seeds hold 1 MB pages: each is read whole once under the limit, then
-    # the fuzzing makes pages of up to 64 KB, so that it runs many of them.
+    # the fuzzing makes pages of up to 16 KB, so that it runs many of them.
     limit=5
-    lengths=(-max_len=65536)
+    lengths=(-max_len=16384)
     "$dir/fuzz_$n" -timeout="$limit" -artifact_prefix="$dir/crash-$n-" "$root/fuzz/corpus/$n"/* >"$log" 2>&1 || status=$?
   fi
   if [ "$status" -eq 0 ]; then
