@@ -5,6 +5,7 @@
 #include "Logging/TraceLog.h"
 #include "account/AccountForm.h"
 #include "account/MobileGetBackPWDViewController.h"
+#include "base/TokenCheck.h"
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
@@ -45,10 +46,7 @@ base::Value LoginViewController::loginParams(const std::string& userName, const 
 namespace {
 // A token is sent back in every call and kept in the credential store: only
 // printable ASCII of a sane length is taken.
-bool isSaneToken(const std::string& token) {
-    return !token.empty() && token.size() <= ShareConfig::maxTokenBytes() &&
-           std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
-}
+bool isSaneToken(const std::string& token) { return base::isSaneToken(token, ShareConfig::maxTokenBytes()); }
 }  // namespace
 
 bool LoginViewController::isUsableLogin(const base::Value& reply) {

@@ -166,8 +166,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(uikit::Application& application,
     auto& board = ShareConfig::getInstance();
     auto& ud = defaults();
     // What an earlier run left in tmp (a killed process's movie buffers) goes,
-    // as the phone empties an application's temporary folder.
+    // as the phone empties an application's temporary folder; so do the
+    // half-written copies a killed run left beside the files it was replacing.
     base::Sandbox::clearTemporaryFolder();
+    base::Sandbox::removeLeftoverWrites();
     installCatalogueHooks();
 
     // 1. One server client per kind of start-up request.

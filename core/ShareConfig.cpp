@@ -10,6 +10,7 @@
 #include "base/Device.h"
 #include "base/Reachability.h"
 #include "base/SharedState.h"
+#include "base/TokenCheck.h"
 #include "base/UserDefaults.h"
 #include "core/CoreDataObject.h"
 #include "core/DownVideo.h"
@@ -211,7 +212,7 @@ std::string ShareConfig::renrenRedirectUri() { return snsSetting("Renren", "Redi
 
 std::size_t ShareConfig::maxTokenBytes() {
     const long long bytes = settings().longLongValue("MaxTokenBytes");
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 4096;
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : base::kDefaultMaxTokenBytes;
 }
 
 

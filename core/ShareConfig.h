@@ -115,7 +115,8 @@ public:
     static std::string renrenSecret();
     static std::string renrenAppId();
     static std::string renrenRedirectUri();
-    // The longest login token the client takes ("MaxTokenBytes"; 4096 when unset).
+    // The longest login token, code or id the client takes ("MaxTokenBytes";
+    // base::kDefaultMaxTokenBytes when unset).
     static std::size_t maxTokenBytes();
 
     // Clears what was fetched outside the free-traffic route: pauses waiting and

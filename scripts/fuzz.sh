@@ -3,17 +3,20 @@
 # dictionaries, one after the other:
 #   scripts/fuzz.sh [NAME|all] [SECONDS]     (all, 60 seconds each by default)
 # NAME is a harness of fuzz/ (json, plist, keyed_archive, media_header,
-# url_router, push). Builds them first (scripts/sanitize-build.sh). The inputs
-# a run finds are kept in $KRM_SANITIZE_DIR/fuzz/corpus/NAME for the next run
-# (the seeds in the tree stay as they are). A crash, a leak, a hang of over 25
-# seconds or a sanitizer report stops the run, prints the input's bytes and
-# leaves it in $KRM_SANITIZE_DIR/fuzz/crash-NAME-*; the script then fails.
+# url_router, push, html_page). Builds them first (scripts/sanitize-build.sh).
+# The inputs a run finds are kept in $KRM_SANITIZE_DIR/fuzz/corpus/NAME for the
+# next run (the seeds in the tree stay as they are). A crash, a leak, an input
+# that takes longer than the harness's time limit (25 seconds; 5 for the page
+# reader, which reads any page of up to 1 MB in one pass, so that a seed of a
+# shape that once cost it quadratic time fails at once) or a sanitizer report
+# stops the run, prints the input's bytes and leaves it in
+# $KRM_SANITIZE_DIR/fuzz/crash-NAME-*; the script then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 which="${1:-all}"
 seconds="${2:-60}"
-names=(json plist keyed_archive media_header url_router push)
+names=(json plist keyed_archive media_header url_router push html_page)
 if [ "$which" != all ]; then
   [[ " ${names[*]} " == *" $which "* ]] || { echo "no harness named $which (one of: ${names[*]})" >&2; exit 2; }
   names=("$which")
@@ -34,8 +37,20 @@ for n in "${names[@]}"; do
   log="$dir/$n.log"
   echo "== fuzz_$n for $seconds s"
   status=0
-  "$dir/fuzz_$n" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-    -artifact_prefix="$dir/crash-$n-" "${dict[@]}" "$corpus" "$root/fuzz/corpus/$n" >"$log" 2>&1 || status=$?
+  limit=25
+  lengths=()
+  : >"$log"
+  if [ "$n" = html_page ]; then
+    # Its seeds hold 1 MB pages: each is read whole once under the limit, then
+    # the fuzzing makes pages of up to 16 KB, so that it runs many of them.
+    limit=5
+    lengths=(-max_len=16384)
+    "$dir/fuzz_$n" -timeout="$limit" -artifact_prefix="$dir/crash-$n-" "$root/fuzz/corpus/$n"/* >"$log" 2>&1 || status=$?
+  fi
+  if [ "$status" -eq 0 ]; then
+    "$dir/fuzz_$n" -max_total_time="$seconds" -timeout="$limit" "${lengths[@]}" -print_final_stats=1 \
+      -artifact_prefix="$dir/crash-$n-" "${dict[@]}" "$corpus" "$root/fuzz/corpus/$n" >>"$log" 2>&1 || status=$?
+  fi
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$log" | sed "s/^/   /" || true
   if [ "$status" -ne 0 ]; then
     failed=1

@@ -130,6 +130,7 @@ sdk::SocialAppConfig ShareUtil::sinaApp() {
     app.appKey = ShareConfig::sinaAppKey();
     app.appSecret = ShareConfig::sinaAppSecret();
     app.redirectUri = ShareConfig::sinaRedirectUri();
+    app.maxTokenBytes = ShareConfig::maxTokenBytes();
     return app;
 }
 
@@ -139,6 +140,7 @@ sdk::SocialAppConfig ShareUtil::qqApp() {
     app.appKey = ShareConfig::qqAppId();
     app.appSecret = ShareConfig::qqAppKey();
     app.redirectUri = ShareConfig::qqRedirectUri();
+    app.maxTokenBytes = ShareConfig::maxTokenBytes();
     return app;
 }
 
@@ -149,6 +151,7 @@ sdk::SocialAppConfig ShareUtil::tencentApp() {
     app.appSecret = ShareConfig::tencentAppSecret();
     app.redirectUri = ShareConfig::tencentRedirectUri();
     app.clientIp = ShareConfig::tencentClientIp();
+    app.maxTokenBytes = ShareConfig::maxTokenBytes();
     return app;
 }
 
@@ -159,6 +162,7 @@ sdk::SocialAppConfig ShareUtil::renrenApp() {
     app.appSecret = ShareConfig::renrenSecret();
     app.appId = ShareConfig::renrenAppId();
     app.redirectUri = ShareConfig::renrenRedirectUri();
+    app.maxTokenBytes = ShareConfig::maxTokenBytes();
     return app;
 }
 

@@ -174,11 +174,11 @@ struct ShareUtil::Linking : public sdk::SinaWeiboEngineDelegate,
         }
         // The login's end: the page stops reporting here either way.
         view.setDelegate(nullptr);
-        if (r.complete()) {
-            tencentAuth->recordSuccess(r.accessToken, std::nullopt, r.openId, r.openKey, r.expiresIn);
+        // The library refuses values it cannot keep (a token past the bound, a line break).
+        if (r.complete() && tencentAuth->recordSuccess(r.accessToken, std::nullopt, r.openId, r.openKey, r.expiresIn)) {
             s->linkCompleted(false);
         } else {
-            tencentAuth->recordFailure();
+            if (!r.complete()) tencentAuth->recordFailure();
             s->linkEnded(kLinkFailedTip, true);
         }
         return false;

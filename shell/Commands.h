@@ -27,7 +27,8 @@ struct Command {
     // line is echoed with them as ***.
     bool secretAfterFirstWord = false;
     // The argument is typed into the active text field: a script line is
-    // echoed with it as *** while that field is secure (a password).
+    // echoed with it as *** unless a plain field is active (a password field,
+    // or none yet, as when the password field is not up: in doubt it is one).
     bool secretWhenFieldSecure = false;
 };
 

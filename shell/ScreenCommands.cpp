@@ -6,7 +6,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "Logging/TraceLog.h"
 #include "base/KeyedArchive.h"
 #include "base/RunLoop.h"
 #include "base/UserDefaults.h"
@@ -52,7 +51,7 @@ bool printRequests(Shell& sh) {
         sh.out() << r.method << " " << r.scheme << "://" << r.host << r.path;
         std::string fields;
         for (const auto& [k, v] : r.form) {
-            if (k == "deviceinfo" || TraceLog::isSecretKey(k)) continue;
+            if (k == "deviceinfo" || isSecretField(k)) continue;
             fields += (fields.empty() ? "" : "&") + k + "=" + v;
         }
         if (!fields.empty()) sh.out() << "  " << fields;

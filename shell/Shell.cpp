@@ -251,7 +251,7 @@ bool Shell::execute(const std::string& rawLine) {
             splitWord(arg, word, secret);
             if (!secret.empty()) shown = cmd + " " + word + " ***";
         }
-        if (it != commands_.end() && it->secretWhenFieldSecure && !arg.empty() && activeFieldIsSecure())
+        if (it != commands_.end() && it->secretWhenFieldSecure && !arg.empty() && !activeFieldIsPlain())
             shown = cmd + " ***";
         out_ << "> " << shown << "\n";
     }

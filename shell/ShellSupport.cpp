@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
+#include "Logging/TraceLog.h"
+#include "base/SharedState.h"
 #include "media/MoviePlayerController.h"
 #include "net/Queue.h"
 #include "playback/ShareDownFileObj.h"
@@ -14,6 +17,7 @@
 #include "uikit/ScrollView.h"
 #include "uikit/TabBarController.h"
 #include "uikit/TextField.h"
+#include "uikit/TextView.h"
 #include "uikit/Window.h"
 
 namespace shell {
@@ -142,9 +146,26 @@ std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen() {
     return all;
 }
 
-bool activeFieldIsSecure() {
-    auto field = std::dynamic_pointer_cast<uikit::TextField>(uikit::Responder::currentFirstResponder());
-    return field && field->secureTextEntry();
+bool activeFieldIsPlain() {
+    auto responder = uikit::Responder::currentFirstResponder();
+    if (auto field = std::dynamic_pointer_cast<uikit::TextField>(responder)) return !field->secureTextEntry();
+    return std::dynamic_pointer_cast<uikit::TextView>(responder) != nullptr;
+}
+
+namespace {
+std::set<std::string, std::less<>>& secretFields() {
+    static std::set<std::string, std::less<>> names;
+    return names;
+}
+[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset([] { secretFields().clear(); });
+}  // namespace
+
+bool isSecretField(std::string_view name) {
+    return TraceLog::isSecretKey(name) || secretFields().count(name) > 0;
+}
+
+void noteSecretField(const std::string& name) {
+    if (!name.empty()) secretFields().insert(name);
 }
 
 bool networkBusy(size_t held) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "uikit/ViewController.h"
@@ -47,7 +48,13 @@ bool networkBusy(size_t held = 0);
 bool downloadsBusy();
 // The bytes the movies that are still fetching have received, -1 when none is.
 std::int64_t movieBytesComing();
-// The text field being typed into masks what it holds (a password).
-bool activeFieldIsSecure();
+// A text field or view that shows what is typed is active: typing goes into
+// it and is no secret (no password field, and not text that no field takes).
+bool activeFieldIsPlain();
+// Whether the shell shows a field's value as ***: the name says it is a
+// secret (by the log's rule), or a page `web` showed had a password field of
+// that name (its value goes out under the name, in a form or an address).
+bool isSecretField(std::string_view name);
+void noteSecretField(const std::string& name);
 
 }  // namespace shell

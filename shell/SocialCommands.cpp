@@ -4,7 +4,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "Logging/TraceLog.h"
 #include "base/CredentialStore.h"
 #include "base/RunLoop.h"
 #include "core/ShareConfig.h"
@@ -88,12 +87,12 @@ constexpr const char* kSnsUsage =
     "usage: sns [NETWORK linked yes|no | NETWORK next STEP OUTCOME [ARG...] | release]  (NETWORK: sina, qzone or qq, "
     "tencent, renren)";
 
-// name=value pairs with the values of secrets (by the log's rule) as ***.
+// name=value pairs with the values of secrets (isSecretField) as ***.
 std::string maskedPairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out;
     for (const auto& [k, v] : pairs) {
         out += (out.empty() ? "" : "&") + k + "=";
-        out += TraceLog::isSecretKey(k) ? std::string("***") : v;
+        out += isSecretField(k) ? std::string("***") : v;
     }
     return out;
 }
@@ -108,7 +107,7 @@ std::string maskedRaw(const std::string& raw) {
         std::string pair = raw.substr(start, end - start);
         const size_t eq = pair.find('=');
         const std::string key = net::percentDecode(pair.substr(0, eq));
-        if (eq != std::string::npos && TraceLog::isSecretKey(key)) pair = pair.substr(0, eq + 1) + "***";
+        if (eq != std::string::npos && isSecretField(key)) pair = pair.substr(0, eq + 1) + "***";
         out += (start ? "&" : "") + pair;
         start = end + 1;
     }
@@ -320,13 +319,17 @@ public:
             }));
     }
 
-    bool webViewShouldStartLoad(uikit::WebView&, const uikit::WebRequest& r, uikit::WebViewNavigationType type) override {
+    bool webViewShouldStartLoad(uikit::WebView& v, const uikit::WebRequest& r, uikit::WebViewNavigationType type) override {
+        notePasswordFields(v.page());  // a form's values come from the page shown
         out_ << "web: offered (" << uikit::navigationTypeName(type) << ") " << r.method << " " << maskedUrl(r.url);
         if (!r.form.empty()) out_ << "  " << maskedPairs(r.form);
         out_ << "\n";
         return true;
     }
-    void webViewDidFinishLoad(uikit::WebView& v) override { setTitle(v.page().title); }
+    void webViewDidFinishLoad(uikit::WebView& v) override {
+        notePasswordFields(v.page());
+        setTitle(v.page().title);
+    }
     void webViewDidFailLoad(uikit::WebView&, const uikit::WebError& e) override {
         out_ << "web: failed " << e.domain << " " << e.code;
         if (!e.message.empty()) out_ << " (" << e.message << ")";
@@ -336,6 +339,12 @@ public:
     std::shared_ptr<uikit::WebView> webView;
 
 private:
+    // What is typed into a password field is a secret whatever the field's name.
+    static void notePasswordFields(const uikit::HtmlPage& page) {
+        for (const auto& item : page.items)
+            if (item.kind == uikit::HtmlItem::Kind::Field && item.inputType == "password") noteSecretField(item.name);
+    }
+
     std::ostream& out_;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -43,11 +44,14 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+constexpr std::string_view kTempMark = ".tmp-";
+
 bool writeAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
     std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path();
     if (!folder.empty() && !createDirectories(folder.string())) return false;
-    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(Random::secureUInt64());
+    std::string temp =
+        path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(Random::secureUInt64());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -62,6 +66,19 @@ bool writeAtomically(const std::string& path, std::string_view bytes, unsigned m
         ::close(dirfd);
     }
     return true;
+}
+
+long atomicWriteProcess(std::string_view fileName) {
+    const size_t mark = fileName.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 20 && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view rest = fileName.substr(mark + kTempMark.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9)
+        return 0;
+    return std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
 }
 
 bool write(const std::string& path, std::string_view bytes, unsigned mode) {

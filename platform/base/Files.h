@@ -15,6 +15,10 @@ std::optional<std::string> read(const std::string& path, size_t maxBytes = 256u 
 // fsyncs the folder. The file gets the given permission bits (by default only
 // its owner may read it). Answers success.
 bool writeAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0600);
+// The id of the process whose writeAtomically made a temporary file of this
+// name ("NAME.tmp-PID-N"), which stays behind when the process is killed
+// before the rename; 0 for a name of any other form.
+long atomicWriteProcess(std::string_view fileName);
 // Writes the file in place (created with the given permission bits, truncated
 // when it exists); a reader may see it half-written. Answers success.
 bool write(const std::string& path, std::string_view bytes, unsigned mode = 0600);

@@ -102,6 +102,27 @@ int Sandbox::clearTemporaryFolder() {
     return removed;
 }
 
+int Sandbox::removeLeftoverWrites() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path cachesFolder = Sandbox::caches();
+    std::vector<fs::path> left;
+    for (fs::recursive_directory_iterator it(library(), fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path() == cachesFolder) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const long pid = files::atomicWriteProcess(it->path().filename().string());
+        if (pid > 0 && !isRunning(pid)) left.push_back(it->path());
+    }
+    int removed = 0;
+    for (const auto& p : left)
+        if (fs::remove(p, ec) && !ec) ++removed;
+    return removed;
+}
+
 std::string Sandbox::path(std::string_view relative) {
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
     return home() + "/" + std::string(relative);

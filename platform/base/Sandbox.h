@@ -30,6 +30,12 @@ public:
     // names what it keeps there "<name>-<its id>-<rest>" (the movie buffers do).
     // Answers how many entries were removed.
     static int clearTemporaryFolder();
+    // Removes the temporary files that a run killed while it replaced a file
+    // in Library left behind (files::writeAtomically's, named with the id of
+    // a process that no longer runs): the preferences, the credential store,
+    // the device identifier. Library/Caches is the caches' own. Answers how
+    // many files were removed.
+    static int removeLeftoverWrites();
     // home joined with a relative path ("Documents/DownLoad/temp"); the folder is not created.
     static std::string path(std::string_view relative);
     // Creates a folder with its missing parents; answers whether it exists afterwards.

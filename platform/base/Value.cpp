@@ -695,6 +695,16 @@ double Value::doubleValue() const {
     }
 }
 
+std::optional<long long> Value::wholeNumber() const {
+    if (auto* i = std::get_if<long long>(&v_)) return *i;
+    if (auto* d = std::get_if<double>(&v_)) {
+        // The range test comes first: converting a double past it is undefined.
+        if (!(*d >= -9.2233720368547758e18 && *d < 9.2233720368547758e18) || std::trunc(*d) != *d) return std::nullopt;
+        return static_cast<long long>(*d);
+    }
+    return std::nullopt;
+}
+
 bool Value::boolValue() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(v_);

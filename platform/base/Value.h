@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +110,10 @@ public:
     double doubleValue() const;
     // true for true, non-zero numbers, and text starting with t/T/y/Y or a non-zero digit.
     bool boolValue() const;
+    // Strict, for a peer's code or count that must be a number: the value of
+    // a number with no fraction within the 64-bit range (3.0 is 3); none for
+    // text, booleans, fractions, infinities and NaN.
+    std::optional<long long> wholeNumber() const;
     // Text as is; numbers as their shortest text (12, 3.5); everything else "".
     std::string stringValue() const;
     // The text of a string value without a copy; "" for every other type.

@@ -1,6 +1,7 @@
 #include "sdk/QQLogin.h"
 
 #include <cctype>
+#include <climits>
 
 #include "base/RunLoop.h"
 #include "sdk/LoginDialog.h"
@@ -30,13 +31,6 @@ std::string openIdOf(const std::string& body) {
     const base::Value v = base::Value::parseJSON(t.substr(head.size(), t.size() - head.size() - 2));
     const base::Value id = v["openid"];
     return v.isDict() && id.isString() ? id.stringValue() : std::string();
-}
-
-bool positiveWhole(const std::string& s) {
-    if (s.empty() || s.size() > 12) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return std::stoll(s) > 0;
 }
 
 }  // namespace
@@ -140,16 +134,16 @@ void QQLogin::onRedirect(const std::string& url) {
         return;
     }
     const std::string token = fieldValue(f, "access_token");
-    const std::string lifetime = fieldValue(f, "expires_in");
-    if (token.empty() || !positiveWhole(lifetime)) {
-        log("the login came back without a token");
+    const auto lifetime = lifetimeSeconds(fieldValue(f, "expires_in"));
+    if (!app_.takes(token) || !lifetime) {
+        log(token.empty() ? "the login came back without a token" : "the login came back with an unusable token");
         endDialog(true);
         notLoggedIn(false);
         return;
     }
     if (dialog_) dialog_->close(false, false);  // the page is done; the open id follows
     dialog_.reset();
-    askOpenId(token, wallNow() + static_cast<double>(std::stoll(lifetime)));
+    askOpenId(token, wallNow() + static_cast<double>(*lifetime));
 }
 
 void QQLogin::askOpenId(const std::string& token, double expiry) {
@@ -165,7 +159,7 @@ void QQLogin::askOpenId(const std::string& token, double expiry) {
                                      return;
                                  }
                                  const std::string openId = reply.status == 200 ? openIdOf(reply.body) : std::string();
-                                 if (openId.empty()) {
+                                 if (!self->app_.takes(openId)) {
                                      log("received didLoad error");
                                      self->endDialog(true);
                                      self->notLoggedIn(false);
@@ -237,10 +231,12 @@ void QQLogin::addShare(const net::FormFields& params) {
     socialCall("POST", app_.url(kAddSharePath), fields, [self, delegate](const SocialReply& reply) {
         QQApiResponse r;
         const base::Value o = reply.object();
+        // Only a number is a return code: text, null or false must not read as 0, a share done.
+        const auto ret = o["ret"].wholeNumber();
         if (!reply.ok()) r.retCode = kRetNetworkError;
-        else if (!o.has("ret")) r.retCode = kRetBadReply;
+        else if (!ret || *ret < INT_MIN || *ret > INT_MAX) r.retCode = kRetBadReply;
         else {
-            r.retCode = static_cast<int>(o.intValue("ret"));
+            r.retCode = static_cast<int>(*ret);
             r.message = o.stringValue("msg");
             r.json = o;
         }

@@ -10,9 +10,10 @@
 // names kTokenName, kDateName and kOpenIdName, then qqDidLogin is reported.
 //   - The user's refusal at the page, or cancelDialog(): qqDidNotLogin(cancelled).
 //   - A login page that answers with an error status (the application is
-//     refused), a redirect without a token, or an open-id answer that is not
-//     the wrapped object ("received didLoad error" is logged):
-//     qqDidNotLogin(not cancelled).
+//     refused), a redirect without a usable token and lifetime, or an open-id
+//     answer that is not the wrapped object ("received didLoad error" is
+//     logged): qqDidNotLogin(not cancelled). A token or open id that is not
+//     printable ASCII within the application's maxTokenBytes is not usable.
 //   - The page or the open-id call cannot be reached: qqDidNotNetWork.
 // A login that did not complete (cancelled or not) ends the dialog by
 // dismissing the root view controller's modal page; after a completed login
@@ -25,7 +26,8 @@
 //
 // addShare() posts the caller's fields (with the token, the open id and the
 // application identifier) and reports qqAddShareResponse once: the reply's
-// "ret" (0 is success), or kRetNetworkError / kRetBadReply.
+// "ret" (0 is success), or kRetNetworkError / kRetBadReply (also for a "ret"
+// that is not a whole number: null, text, a boolean...).
 //
 // Every report runs on the main run loop; logout reports before it returns.
 // A request in flight keeps the object and its delegate alive until its

@@ -1,7 +1,5 @@
 #include "sdk/RenrenClient.h"
 
-#include <cctype>
-
 #include "base/CredentialStore.h"
 #include "sdk/LoginDialog.h"
 #include "sdk/SocialLog.h"
@@ -17,13 +15,6 @@ void log(const std::string& line) { SocialLog::write("Renren: " + line); }
 std::shared_ptr<RenrenClient>& shared() {
     static std::shared_ptr<RenrenClient> c;
     return c;
-}
-
-bool positiveWhole(const std::string& s) {
-    if (s.empty() || s.size() > 12) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return std::stoll(s) > 0;
 }
 
 }  // namespace
@@ -130,9 +121,9 @@ void RenrenClient::onRedirect(const std::string& url) {
     bool hasError = false;
     const std::string error = fieldValue(f, "error", &hasError);
     const std::string token = fieldValue(f, "access_token");
-    const std::string lifetime = fieldValue(f, "expires_in");
-    if (hasError || token.empty() || !positiveWhole(lifetime)) {
-        log(hasError ? "the login was not granted (" + error + ")" : std::string("the login came back without a token"));
+    const auto lifetime = lifetimeSeconds(fieldValue(f, "expires_in"));
+    if (hasError || !app_.takes(token) || !lifetime) {
+        log(hasError ? "the login was not granted (" + error + ")" : std::string("the login came back without a usable token"));
         endDialog(false);
         if (delegate)
             delegate->renrenLoginFailed(*this, SocialError::own(kSocialErrorBadRedirect, hasError ? error : "no token"));
@@ -141,7 +132,7 @@ void RenrenClient::onRedirect(const std::string& url) {
     // The page is done; it stays up for the caller to close with its own message.
     if (auto d = std::move(dialog_)) d->close(false, false);
     token_ = token;
-    expiration_ = wallNow() + static_cast<double>(std::stoll(lifetime));
+    expiration_ = wallNow() + static_cast<double>(*lifetime);
     scope_ = fieldValue(f, "scope");
     storeAuthorization(app_, token_, expiration_, scope_);
     log("logged in");

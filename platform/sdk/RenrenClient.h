@@ -6,7 +6,9 @@
 // protected credential store when made; a value that cannot be read counts as
 // none. authorize() shows its dialog (a web view over the root view
 // controller's view, implicit flow) and reports renrenDidLogin (after storing
-// the authorisation), renrenLoginFailed, or renrenDialogCancelled
+// the authorisation), renrenLoginFailed (also for a token that is not
+// printable ASCII within the application's maxTokenBytes, or a lifetime that
+// is not a sane whole number), or renrenDialogCancelled
 // (cancelDialog(), which also dismisses the root view controller's modal
 // page; after the other two the caller closes it once it has told the user).
 // A failed login leaves what is stored as it was.

@@ -3,7 +3,8 @@
 namespace sdk {
 
 bool RenrenRequestParam::parseAnswer(const base::Value& answer, SocialError* error) const {
-    if (answer.isDict() && !answer["error_code"].isNull()) {
+    // Carrying the key is enough: an "error_code" of null or of another type is no success.
+    if (answer.isDict() && answer.has("error_code")) {
         if (error) {
             error->domain = kSocialErrorDomain;
             error->code = static_cast<int>(answer.intValue("error_code"));

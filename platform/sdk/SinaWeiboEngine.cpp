@@ -129,8 +129,8 @@ void SinaWeiboEngine::onRedirect(const std::string& url) {
         return;
     }
     closeDialog(false);
-    if (!code || code->empty()) {
-        log("the login came back without a code");
+    if (!code || !app_.takes(*code)) {
+        log(!code || code->empty() ? "the login came back without a code" : "the login came back with an unusable code");
         if (auto d = delegate())
             d->engineDidFailToLogIn(*this, SocialError::own(kSocialErrorBadRedirect, "no authorisation code"));
         return;
@@ -150,9 +150,12 @@ void SinaWeiboEngine::exchange(const std::string& code) {
                [self, delegate](const SocialReply& reply) {
                    const base::Value o = reply.object();
                    const std::string token = o.stringValue("access_token");
-                   const double lifetime = o.doubleValue("expires_in");
-                   if (reply.ok() && reply.status == 200 && !token.empty() && lifetime > 0) {
-                       storeAuthorization(self->app_, token, o.stringValue("uid"), wallNow() + lifetime);
+                   const std::string uid = o.stringValue("uid");
+                   // An unreadable or absurd lifetime makes a login that has already expired.
+                   const auto lifetime = lifetimeSeconds(o["expires_in"]);
+                   if (reply.ok() && reply.status == 200 && self->app_.takes(token) &&
+                       (uid.empty() || self->app_.takes(uid)) && lifetime) {
+                       storeAuthorization(self->app_, token, uid, wallNow() + static_cast<double>(*lifetime));
                        log("logged in");
                        if (delegate) delegate->engineDidLogIn(*self);
                        return;

@@ -9,10 +9,13 @@
 //     is dismissed and the refusal handler runs; no token is requested, and
 //     the delegate hears nothing;
 //   - any other code is exchanged for a token (POST /oauth/token); a reply
-//     with a token is stored (token, user id, expiry time) in the protected
-//     credential store before engineDidLogIn; anything else, and a redirect
-//     without a code, is engineDidFailToLogIn, leaving any earlier stored
-//     authorisation as it was.
+//     with a token and a lifetime (whole seconds, see lifetimeSeconds) is
+//     stored (token, user id, expiry time) in the protected credential store
+//     before engineDidLogIn; anything else, and a redirect without a code, is
+//     engineDidFailToLogIn, leaving any earlier stored authorisation as it
+//     was. A code, token or user id that is not printable ASCII within the
+//     application's maxTokenBytes counts as none (an absent user id is
+//     allowed); a refused code is not sent on.
 // A navigation anywhere else loads as usual and can hand over no code.
 //
 // The stored authorisation belongs to the application key: any engine made

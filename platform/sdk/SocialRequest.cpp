@@ -77,6 +77,28 @@ std::string fieldValue(const net::FormFields& fields, const std::string& name, b
     return {};
 }
 
+namespace {
+constexpr long long kLongestLifetime = 999'999'999'999;
+}  // namespace
+
+std::optional<long long> lifetimeSeconds(const std::string& text) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    long long seconds = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        seconds = seconds * 10 + (c - '0');
+    }
+    if (seconds <= 0) return std::nullopt;
+    return seconds;
+}
+
+std::optional<long long> lifetimeSeconds(const base::Value& value) {
+    if (value.isString()) return lifetimeSeconds(value.stringRef());
+    const auto seconds = value.wholeNumber();
+    if (!seconds || *seconds <= 0 || *seconds > kLongestLifetime) return std::nullopt;
+    return seconds;
+}
+
 double wallNow() { return base::RunLoop::main().wallNow(); }
 
 }  // namespace sdk

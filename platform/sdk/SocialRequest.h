@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Value.h"
@@ -41,6 +42,12 @@ std::optional<std::string> valueAfter(const std::string& url, const std::string&
 // The decoded pairs of an address's fragment.
 net::FormFields fragmentFields(const std::string& url);
 std::string fieldValue(const net::FormFields& fields, const std::string& name, bool* present = nullptr);
+
+// A login's lifetime as a network hands it over: whole seconds above 0 and
+// below 10^12 (some 30,000 years), as digits alone or, in a JSON reply, as a
+// number without a fraction; none for anything else.
+std::optional<long long> lifetimeSeconds(const std::string& text);
+std::optional<long long> lifetimeSeconds(const base::Value& value);
 
 // Seconds since 1970 on the main run loop's clock.
 double wallNow();

@@ -31,9 +31,15 @@ void TencentWeiboAuth::handleRefusal(const std::string& url) {
     log("the login was refused" + (error ? " (" + *error + (code ? " " + *code : std::string()) + ")" : std::string()));
 }
 
-void TencentWeiboAuth::recordSuccess(const std::string& accessToken, const std::optional<std::string>& accessSecret,
+bool TencentWeiboAuth::recordSuccess(const std::string& accessToken, const std::optional<std::string>& accessSecret,
                                      const std::string& openId, const std::string& openKey,
                                      const std::string& lifetime) {
+    if (!app_.takes(accessToken) || !app_.takes(openId) || !app_.takes(openKey) ||
+        (accessSecret && !app_.takes(*accessSecret))) {
+        log("the login came back with an unusable token, open id or open key");
+        recordFailure();
+        return false;
+    }
     result_ = Result::Succeeded;
     held_ = {accessToken, accessSecret.value_or(std::string()), openId, openKey};
     lifetime_ = lifetime;
@@ -46,6 +52,7 @@ void TencentWeiboAuth::recordSuccess(const std::string& accessToken, const std::
     store_->set(kLifetimeName, lifetime);
     store_->set(kLoginTimeName, std::to_string(static_cast<long long>(loginTime_)));
     log("logged in");
+    return true;
 }
 
 void TencentWeiboAuth::recordFailure() {

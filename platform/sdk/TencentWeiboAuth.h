@@ -57,7 +57,10 @@ public:
     void handleRefusal(const std::string& url);
 
     // Records a completed login and stores its values with the time of now.
-    void recordSuccess(const std::string& accessToken, const std::optional<std::string>& accessSecret,
+    // A token, open id or open key (or a given access secret) that the
+    // application does not take (SocialAppConfig::takes) records a failure
+    // instead and stores nothing: false.
+    bool recordSuccess(const std::string& accessToken, const std::optional<std::string>& accessSecret,
                        const std::string& openId, const std::string& openKey, const std::string& lifetime);
     void recordFailure();
     void recordNetworkFailure();

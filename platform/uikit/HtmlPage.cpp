@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <utility>
 
 #include "base/Utf8.h"
@@ -23,6 +24,9 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     base::utf8::append(out, cp);
 }
+
+// The longest reference read, '&' and ';' apart ("#x0010FFFF").
+constexpr size_t kMaxReferenceLength = 10;
 
 struct NamedEntity {
     const char* name;
@@ -59,12 +63,13 @@ bool oneOf(const std::string& name, const char* const (&list)[N]) {
 struct Tag {
     std::string name;  // lower case
     bool end = false;
-    std::vector<std::pair<std::string, std::string>> attributes;
+    // By name, the first of a repeated name kept: a tag with a hundred thousand
+    // attributes costs a look-up each, never a scan of those before it.
+    std::map<std::string, std::string, std::less<>> attributes;
 
-    const std::string* attribute(const char* key) const {
-        for (const auto& [k, v] : attributes)
-            if (k == key) return &v;
-        return nullptr;
+    const std::string* attribute(std::string_view key) const {
+        auto it = attributes.find(key);
+        return it == attributes.end() ? nullptr : &it->second;
     }
     std::string get(const char* key, const std::string& fallback = {}) const {
         const std::string* v = attribute(key);
@@ -159,7 +164,7 @@ private:
                     value = decodeHtmlEntities(s_.substr(start, i - start));
                 }
             }
-            if (!name.empty() && !tag.has(name.c_str())) tag.attributes.emplace_back(std::move(name), std::move(value));
+            if (!name.empty()) tag.attributes.emplace(std::move(name), std::move(value));
         }
     }
 
@@ -493,8 +498,11 @@ std::string decodeHtmlEntities(std::string_view text) {
             ++i;
             continue;
         }
-        const size_t semi = text.find(';', i + 1);
-        if (semi == std::string_view::npos || semi - i > 12) {
+        // A reference is short: look no further than its longest form for the
+        // ';', so that a page of '&' alone is read in one pass.
+        const size_t inReach = text.substr(i + 1, kMaxReferenceLength + 1).find(';');
+        const size_t semi = inReach == std::string_view::npos ? inReach : i + 1 + inReach;
+        if (semi == std::string_view::npos) {
             out += c;
             ++i;
             continue;

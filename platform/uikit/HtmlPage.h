@@ -3,7 +3,8 @@
 // the blocks of text, the links, the form fields and the buttons, with the
 // forms they belong to. A forgiving one-pass reader: unclosed or stray tags,
 // a missing body and broken entities give what could be read, never an error.
-// Scripts, styles and other head content are skipped; nothing is run.
+// Scripts, styles and other head content are skipped; nothing is run. Reading
+// takes time in proportion to the page's size, whatever its shape.
 
 #include <string>
 #include <string_view>

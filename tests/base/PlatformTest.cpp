@@ -17,6 +17,7 @@
 #include "base/RunLoop.h"
 #include "base/Sandbox.h"
 #include "krm_paths.h"
+#include "support/EndedProcess.h"
 
 using base::Value;
 
@@ -284,11 +285,8 @@ TEST_F(PlatformTest, AnalyticsRecordsInMemoryAndInItsLogFile) {
 
 TEST_F(PlatformTest, ClearingTmpKeepsOnlyWhatARunningProcessUses) {
     namespace fs = std::filesystem;
-    // A process that has ended: its id is free.
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
+    const pid_t child = krmtest::endedProcessId();
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
 
     const std::string tmp = base::Sandbox::tmp();
@@ -323,4 +321,49 @@ TEST_F(PlatformTest, ClearingTmpKeepsOnlyWhatARunningProcessUses) {
     for (const auto& e : entries) EXPECT_EQ(fs::exists(fs::symlink_status(tmp + "/" + e.name)), e.kept) << e.name;
     EXPECT_TRUE(fs::exists(outside)) << "a link goes, not what it points at";
     EXPECT_EQ(base::Sandbox::clearTemporaryFolder(), 0);
+}
+
+TEST_F(PlatformTest, LeftoversOfAKilledRunsFileWritesGoAndThoseOfALiveOneStay) {
+    namespace fs = std::filesystem;
+    const pid_t child = krmtest::endedProcessId();
+    ASSERT_GT(child, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+
+    // The names a replacing write gives its temporary file, and no others.
+    const std::pair<std::string, long> names[] = {
+        {"krm.plist.tmp-" + dead + "-18446744073709551615", child},
+        {"krm.plist.tmp-" + alive + "-0", ::getpid()},
+        {"krm.plist", 0},
+        {"krm.plist.tmp-" + dead, 0},
+        {"krm.plist.tmp-" + dead + "-", 0},
+        {"krm.plist.tmp--1", 0},
+        {"krm.plist.tmp-" + dead + "-1-2", 0},
+        {"krm.plist.tmp-x-1", 0},
+        {"movie-" + dead + "-1.buffer", 0},
+    };
+    for (const auto& [name, pid] : names) EXPECT_EQ(base::files::atomicWriteProcess(name), pid) << name;
+
+    ASSERT_TRUE(base::files::writeAtomically(base::Sandbox::preferences() + "/kept.plist", "x"));
+    const std::string library = base::Sandbox::library();
+    struct Entry {
+        std::string path;
+        bool kept;
+    };
+    const std::vector<Entry> entries = {
+        {base::Sandbox::preferences() + "/krm.plist.tmp-" + dead + "-5", false},
+        {library + "/Keychain/41.entry.tmp-" + dead + "-6", false},
+        {library + "/device-identifier.tmp-" + dead + "-7", false},
+        {base::Sandbox::preferences() + "/krm.plist.tmp-" + alive + "-8", true},
+        {base::Sandbox::caches() + "/img.tmp-" + dead + "-9", true},  // the caches' own
+        {base::Sandbox::preferences() + "/kept.plist", true},
+    };
+    for (const auto& e : entries) {
+        fs::create_directories(fs::path(e.path).parent_path());
+        if (!fs::exists(e.path)) {
+            ASSERT_TRUE(base::files::write(e.path, "half"));
+        }
+    }
+    EXPECT_EQ(base::Sandbox::removeLeftoverWrites(), 3);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(e.path), e.kept) << e.path;
+    EXPECT_EQ(base::Sandbox::removeLeftoverWrites(), 0);
 }

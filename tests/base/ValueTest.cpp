@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "base/Value.h"
 
@@ -28,6 +30,22 @@ TEST(ValueTest, LenientNumberReads) {
     }
     EXPECT_EQ(Value("99999999999").intValue(), INT_MAX);
     EXPECT_EQ(Value(std::nan("")).intValue(), 0);
+}
+
+// The one strict read: only a number without a fraction, within 64 bits.
+TEST(ValueTest, WholeNumberIsStrict) {
+    const std::pair<Value, std::optional<long long>> cases[] = {
+        {Value(0), 0},           {Value(-7), -7},          {Value(3.0), 3},          {Value(-0.0), 0},
+        {Value(LLONG_MIN), LLONG_MIN},                     {Value(9.2e18), 9200000000000000000LL},
+        {Value(3.5), {}},        {Value(1e19), {}},        {Value(-1e19), {}},       {Value(1e300), {}},
+        {Value(HUGE_VAL), {}},   {Value(std::nan("")), {}}, {Value("0"), {}},        {Value(false), {}},
+        {Value(true), {}},       {Value(), {}},            {Value::array({0}), {}},  {Value::dict(), {}},
+    };
+    for (const auto& [v, whole] : cases) {
+        SCOPED_TRACE(v.description());
+        EXPECT_EQ(v.wholeNumber(), whole);
+    }
+    EXPECT_EQ(Value::parseJSON(R"({"ret":0.0})")["ret"].wholeNumber(), 0);
 }
 
 TEST(ValueTest, LenientBoolAndStringReads) {

@@ -101,6 +101,33 @@ TEST_F(TencentWeiboTest, ExpiryIsTheLoginTimePlusTheLifetime) {
     EXPECT_TRUE(krmtest::CredentialReader::names().empty());
 }
 
+TEST_F(TencentWeiboTest, ATokenOpenIdOrOpenKeyOutOfBoundsIsRecordedAsAFailureAndNothingIsStored) {
+    const size_t limit = config(Network::Tencent).maxTokenBytes;
+    const std::string over(limit + 1, 'k'), atLimit(limit, 'k');
+    struct Case {
+        const char* what;
+        std::string token, openId, openKey;
+        bool taken;
+    } cases[] = {
+        {"a token of 60 KB", std::string(60 * 1024, 't'), "o", "k", false},
+        {"a token with a line break", "t\r\nX-Injected: 1", "o", "k", false},
+        {"an open id past the limit", "t", over, "k", false},
+        {"an open key with a control byte", "t", "o", "k\x01", false},
+        {"an open key beyond ASCII", "t", "o", "\xE5\xAF\x86", false},
+        {"no token", "", "o", "k", false},
+        {"all three at the limit", atLimit, atLimit, atLimit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auth().logout();
+        auto a = auth();
+        EXPECT_EQ(a.recordSuccess(c.token, std::nullopt, c.openId, c.openKey, "600"), c.taken);
+        EXPECT_EQ(a.result(), c.taken ? sdk::TencentWeiboAuth::Result::Succeeded : sdk::TencentWeiboAuth::Result::Failed);
+        EXPECT_EQ(krmtest::CredentialReader::names().empty(), !c.taken);
+        EXPECT_EQ(auth().accessToken(), c.taken ? c.token : "");
+    }
+}
+
 TEST_F(TencentWeiboTest, APostSendsItsFieldsAndGetsExactlyOneReport) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include "base/NotificationCenter.h"
 #include "base/UserDefaults.h"
 #include "core/ShareConfig.h"
+#include "service/Fault.h"
 #include "sharing/ShareAuthStore.h"
 #include "sharing/ShareLoginViewController.h"
 #include "sharing/ShareUtil.h"
@@ -323,6 +324,29 @@ TEST_F(ShareLinkingTest, TencentWeiboRedirectsAreTakenOnlyAtTheConfiguredAddress
     ShareUtil::initWithDelegate(host, ShareUtil::kQzone)->logout();
     EXPECT_FALSE(base::UserDefaults::standard().exists("SNS_SET_QZONE"));
     EXPECT_EQ(ShareAuthStore::qzone()->get("TOKEN"), "kept");
+}
+
+TEST_F(ShareLinkingTest, ATencentWeiboRedirectWithAnUnusableTokenIsAFailedLinkThatStoresNothing) {
+    const std::string home = "https://www.krm.test/";
+    const std::string tokens[] = {std::string(60 * 1024, 't'), "t%0D%0AX-Injected:%201"};
+    for (const auto& token : tokens) {
+        SCOPED_TRACE(token.substr(0, 16));
+        changes = 0;
+        harness.service().setFault(
+            "/oauth/grant",
+            service::Fault::redirect(home + "#access_token=" + token + "&expires_in=600&openid=O&openkey=K", 302));
+        openPage(ShareUtil::kTencent);
+        ASSERT_TRUE(fill("tencent", 0));
+        ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
+        EXPECT_TRUE(shows("授权失败"));
+        EXPECT_FALSE(shows("授权成功"));
+        EXPECT_FALSE(base::UserDefaults::standard().exists("SNS_SET_QWEIBO"));
+        EXPECT_FALSE(ShareAuthStore::tencent()->get("TOKEN"));
+        EXPECT_FALSE(ShareAuthStore::tencent()->get("OPENID"));
+        harness.advance(1.2);
+        EXPECT_FALSE(pageShown());
+        harness.service().clearFault("/oauth/grant");
+    }
 }
 
 TEST_F(ShareLinkingTest, QzoneAndRenrenLinksEndAsTheirLoginPagesAnswer) {

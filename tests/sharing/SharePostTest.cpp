@@ -12,6 +12,7 @@
 #include "sdk/RenrenClient.h"
 #include "sdk/SinaWeiboEngine.h"
 #include "sdk/TencentWeiboAuth.h"
+#include "service/Fault.h"
 #include "service/SocialNetworks.h"
 #include "sharing/ShareAuthStore.h"
 #include "sharing/ShareUtil.h"
@@ -251,6 +252,39 @@ TEST_F(SharePostTest, EachAnswerGivesItsTip) {
         publish(*s);
         const std::string text = answered(*s);
         for (const char* tip : tips) EXPECT_EQ(shows(text, tip), std::string(tip) == c.tip) << tip;
+        harness.advance(3);  // the tip fades
+    }
+}
+
+// A refusal whose code has the wrong type is no share done.
+TEST_F(SharePostTest, AnAnswerWhoseCodeHasTheWrongTypeIsAFailedShare) {
+    link(ShareUtil::kQzone);
+    link(ShareUtil::kRenren);
+    struct Case {
+        int type;
+        const char* path;
+        const char* body;
+    } cases[] = {
+        {ShareUtil::kQzone, "/share/add_share", R"({"ret":null,"msg":"?"})"},
+        {ShareUtil::kQzone, "/share/add_share", R"({"ret":false})"},
+        {ShareUtil::kRenren, "/restserver.do", R"({"error_code":null,"result":1})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        harness.service().setFault(c.path, service::Fault::withBody(c.body));
+        auto s = share(c.type);
+        const size_t before = harness.service().requestCount(c.path);
+        publish(*s);
+        // Sent once the composer has closed; the answer may come before a look at the timer.
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.05);
+            return harness.service().requestCount(c.path) > before && !s->isTimeoutRunning();
+        }));
+        harness.advance(0.6);
+        const std::string text = ScreenReader::screenTextJoined();
+        EXPECT_TRUE(shows(text, "分享失败"));
+        EXPECT_FALSE(shows(text, "分享成功"));
+        harness.service().clearFault(c.path);
         harness.advance(3);  // the tip fades
     }
 }

@@ -13,6 +13,7 @@
 
 #include "ShellProgram.h"
 #include "FirstLaunchGuide.h"
+#include "support/EndedProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -494,4 +495,30 @@ TEST_F(ShellProgramTest, AMovieBufferLeftByAKilledRunIsGoneAfterTheNextLaunch) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(fs::exists(left)) << left;
     EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(ShellProgramTest, AFileHalfWrittenByAKilledRunIsGoneAfterTheNextLaunch) {
+    const pid_t child = krmtest::endedProcessId();
+    ASSERT_GT(child, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    const fs::path library = dir_ / "home" / "Library";
+    struct Left {
+        fs::path path;
+        bool kept;
+    };
+    const Left left[] = {
+        {library / "Preferences" / ("krm.plist.tmp-" + dead + "-1234567"), false},
+        {library / "Keychain" / ("51.entry.tmp-" + dead + "-99"), false},
+        {library / ("device-identifier.tmp-" + dead + "-7"), false},
+        {library / "Preferences" / ("krm.plist.tmp-" + alive + "-1"), true},  // a run still writing it
+        {library / "Preferences" / ("notes.tmp-" + dead), true},              // not a write of ours
+    };
+    for (const auto& l : left) {
+        fs::create_directories(l.path.parent_path());
+        std::ofstream(l.path) << "half";
+    }
+    KrmRun r = krm("quit\n", "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const auto& l : left) EXPECT_EQ(fs::exists(l.path), l.kept) << l.path;
+    EXPECT_TRUE(fs::exists(library / "Preferences" / "krm.plist")) << "the defaults themselves stay";
 }

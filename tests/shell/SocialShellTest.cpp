@@ -13,6 +13,7 @@
 #include "ShellProgram.h"
 #include "base/Bundle.h"
 #include "net/FormEncoding.h"
+#include "service/Fault.h"
 #include "service/Service.h"
 #include "service/SocialNetworks.h"
 #include "shell/ShellSupport.h"
@@ -145,6 +146,36 @@ TEST_F(SocialShellTest, NoPasswordOrTokenFromALoginPageReachesTheLogTheRequestsO
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret << "\n" << logged;
     }
     TraceLog::log().setEnabled(false);
+}
+
+// A password field's value is hidden by the field's type, whatever its name,
+// in the offers `web` prints, in `requests` and in the echo of `type`; text
+// typed while no plain field is active is echoed hidden too.
+TEST_F(SocialShellTest, APasswordIsHiddenByItsFieldsTypeAndATypeInDoubtIsEchoedHidden) {
+    startShell();
+    passGuide();
+    run("wait 1.5");
+    sh->service()->setFault("/t/login", service::Fault::withBody(
+                                            "<form action=/t/form method=post><input name=user placeholder=账号>"
+                                            "<input type=password name=pw placeholder=口令><input type=submit value=登录>"
+                                            "</form><form action=/t/find><input type=PASSWORD name=p placeholder=暗号>"
+                                            "<input type=submit value=查找></form>",
+                                            "text/html"));
+    sh->service()->setFault("/t/form", service::Fault::withBody("<p>收到</p>", "text/html"));
+    sh->service()->setFault("/t/find", service::Fault::withBody("<p>找到</p>", "text/html"));
+    std::string all;
+    for (const char* line : {"web https://www.krm.test/t/login", "type hunter1", "tap 账号", "type alice", "tap 口令",
+                             "type hunter2", "tap 登录", "web https://www.krm.test/t/login", "tap 暗号", "type hunter3",
+                             "tap 查找", "requests"})
+        all += run(line);
+    EXPECT_NE(all.find("> type ***\n! nothing takes typing"), std::string::npos) << all;
+    EXPECT_NE(all.find("> type alice\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("web: offered (form) POST https://www.krm.test/t/form  user=alice&pw=***\n"), std::string::npos)
+        << all;
+    EXPECT_NE(all.find("web: offered (form) GET https://www.krm.test/t/find?p=***\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("POST https://www.krm.test/t/form  user=alice\n"), std::string::npos) << "requests: " << all;
+    for (const char* secret : {"hunter1", "hunter2", "hunter3"}) EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(sh->service()->lastRequest("/t/form").field("pw"), "hunter2") << "the page still gets it";
 }
 
 TEST_F(SocialShellTest, ABadWebOrSnsLineSaysWhyAndChangesNothing) {

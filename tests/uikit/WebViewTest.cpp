@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,69 @@ TEST_F(WebViewTest, APageItCannotFullyReadShowsWhatItCould) {
         WebViewProbe web(harness);
         ASSERT_TRUE(web.load(kSite + "/t/odd")) << web.recorder->kinds();
         EXPECT_EQ(web.texts(), c.texts);
+        uikit::resetForTests();
+    }
+}
+
+// Pages as large as the view takes, of the shapes a hostile page uses against
+// a reader: each is read whole, and what it holds is read as on any page.
+TEST_F(WebViewTest, APageAsLargeAsTheLimitIsReadWholeWhateverItsShape) {
+    const size_t limit = static_cast<size_t>(uikit::WebView::kMaxPageBytes);
+    // Distinct attribute names ("x0", "x1"...) filling the tag up to the limit.
+    auto attributes = [](size_t bytes) {
+        std::string s;
+        for (size_t n = 0; s.size() < bytes; ++n) s += " x" + std::to_string(n);
+        return s;
+    };
+    std::string words;
+    while (words.size() < limit - 100) words += "很长的文字 and words ";
+    words.pop_back();
+    const std::string ampersands(limit - 20, '&');
+
+    struct Case {
+        const char* name;
+        std::string body;
+        std::function<void(const uikit::HtmlPage&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"one tag with a hundred thousand attributes, a repeated name's first value kept",
+         "<form action=/t/form method=post><input name=user" + attributes(limit - 200) +
+             " name=other placeholder=账号 type=password placeholder=x></form>",
+         [](const uikit::HtmlPage& page) {
+             ASSERT_EQ(page.items.size(), 1u);
+             EXPECT_EQ(page.items[0].inputType, "password");
+             EXPECT_EQ(page.items[0].name, "user");
+             EXPECT_EQ(page.items[0].placeholder, "账号");
+         }},
+        {"a megabyte of '&' with no ';', a reference after it",
+         "<p>" + ampersands + "&amp;&#x4E2D;</p>",
+         [&](const uikit::HtmlPage& page) {
+             ASSERT_EQ(page.items.size(), 1u);
+             EXPECT_EQ(page.items[0].text, ampersands + "&中");
+         }},
+        {"markup nested a hundred thousand deep",
+         [&] {
+             std::string s;
+             while (s.size() < limit - 100) s += "<div><span class=x><b>";
+             return s + "深处";
+         }(),
+         [](const uikit::HtmlPage& page) {
+             ASSERT_EQ(page.items.size(), 1u);
+             EXPECT_EQ(page.items[0].text, "深处");
+         }},
+        {"one block of text", "<p>" + words,
+         [&](const uikit::HtmlPage& page) {
+             ASSERT_EQ(page.items.size(), 1u);
+             EXPECT_EQ(page.items[0].text, words);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.body.size(), limit);
+        serve("/t/large", c.body);
+        WebViewProbe web(harness);
+        ASSERT_TRUE(web.load(kSite + "/t/large")) << web.recorder->kinds();
+        c.check(web.view->page());
         uikit::resetForTests();
     }
 }
