@@ -254,6 +254,10 @@ bool back(Shell& sh) {
     if (auto item = top->navigationItem()) {
         if (auto left = item->leftBarButtonItem()) {
             if (auto custom = left->customView()) {
+                // A tip or an alert over the button takes the tap, as on the phone.
+                auto cover = uikit::Finger::viewAt(uikit::Finger::screenCenterOf(custom));
+                if (cover && !cover->isDescendantOf(custom.get()) && custom->isVisibleOnScreen())
+                    return sh.fail("the back button is covered by " + cover->className() + "; nothing took the tap");
                 if (uikit::Finger::tap(custom)) return true;
             } else if (left->hasAction()) {
                 left->sendAction();

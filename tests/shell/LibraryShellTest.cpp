@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "catalogue/DetailMVViewController.h"
 #include "playback/FavMVViewController.h"
 #include "playback/ShareDownFileObj.h"
 #include "service/Service.h"
 #include "shell/ShellSupport.h"
+#include "uikit/ScreenReader.h"
 
 #include "InProcessShell.h"
 
@@ -90,6 +92,12 @@ TEST_F(LibraryShellTest, AFavouriteMadeAgainPagesOnAsTheServerListsAndDeletingTh
     EXPECT_TRUE(has(script({"row 1", "wait 1"}), "DetailMVViewController")) << out.str();
     script({"tap DetailBottomBar_Fav"});
     ASSERT_TRUE(harness.runUntil([&] { return service->requestCount("video/favorites/create.json") == 1; }));
+    ASSERT_TRUE(harness.runUntil([] { return has(uikit::ScreenReader::screenTextJoined(), "您已经收藏成功"); }));
+    // The tip takes the tap meant for the back button, and the shell says so.
+    out.str("");
+    EXPECT_FALSE(sh->execute("back"));
+    EXPECT_TRUE(has(out.str(), "the back button is covered")) << out.str();
+    EXPECT_TRUE(std::dynamic_pointer_cast<DetailMVViewController>(shell::topController()));
     script({"wait 1", "back", "wait 1", "more", "wait 2"});
     std::vector<std::string> offsets;
     for (const auto& r : service->requests("video/favorites.json")) offsets.push_back(r.field("offset"));
