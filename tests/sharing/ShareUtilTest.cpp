@@ -210,6 +210,10 @@ TEST_F(ShareUtilTest, ATencentWeiboTextOfAnyUnicodeBlanksIsRefused) {
     tencent->publishWeiBoTextWithImage("好", "http://img.krm.test/1.png", kLink);
     confirm("\u3000腾讯\u00A0的话\u2028");
     ASSERT_TRUE(harness.runUntil([&] { return !harness.service().social().log().empty(); }));
+    // The answer reaches the share object, which then lets itself go.
+    std::weak_ptr<ShareUtil> share = tencent;
+    tencent.reset();
+    EXPECT_TRUE(harness.runUntil([&] { return share.expired(); }));
     const auto post = harness.service().social().log().back();
     std::string content = "(none)";
     for (const auto& [k, v] : post.fields)
