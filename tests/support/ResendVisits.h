@@ -41,6 +41,8 @@ size_t sendsOfAVisitAfterOneLeftWhileResending(Harness& harness, const std::stri
     harness.advance(1);
     left.reset();
     settleNetwork(harness);
+    // A send dropped as its screen went may still reach the stand-in.
+    harness.runUntil([] { return false; }, 0.3);
     service.clearRequests();
     auto again = visit();
     settleNetwork(harness);
