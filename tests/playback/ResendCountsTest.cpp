@@ -101,8 +101,9 @@ TEST_F(ResendCountsTest, AFetchOfAStoredMvHasItsOwnResendsAfterAScreenLeftWhileR
     }
 }
 
-// The favourite lists' and the own 澜单 list's one-time uploads, and the own
-// 澜单 list itself: the screen resends, so a screen that went stops resending.
+// The favourite lists' and the own 澜单 list's one-time uploads, a delete of a
+// favourite 澜单, and the own 澜单 list itself: the screen resends, so a screen
+// that went stops resending.
 TEST_F(ResendCountsTest, AnUploadOrAListHasItsOwnResendsAfterAVisitLeftWhileResending) {
     struct Case {
         const char* what;
@@ -132,6 +133,21 @@ TEST_F(ResendCountsTest, AnUploadOrAListHasItsOwnResendsAfterAVisitLeftWhileRese
          SynchroUpload::kUserPlaylistPath,
          [this] { return std::shared_ptr<DetailBaseViewController>(pushed<UserMusicListViewController>()); },
          DetailBaseViewController::kWeakNetworkText},
+        {"favourite 澜单 delete",
+         [this] {
+             setFlags(false);
+             for (long long id : {9003, 9004})
+                 harness.service().userStore().addFavourite(kUser, service::UserStore::FavKind::Playlist, id);
+         },
+         FavMVListViewController::kKind.deletePath,
+         [this] {
+             auto list = pushed<FavMVListViewController>();
+             waitFor([&] { return !list->tableViewControl->dataAry.empty(); });
+             harness.advance(0.5);
+             list->theTableView->userDeleteRow(IndexPath::make(0, 0));
+             return std::shared_ptr<DetailBaseViewController>(list);
+         },
+         DetailBaseViewController::kNoNetworkText},
         {"own 澜单 list", [] { setFlags(false); }, UserMusicListViewController::kListPath,
          [this] { return std::shared_ptr<DetailBaseViewController>(pushed<UserMusicListViewController>()); },
          DetailBaseViewController::kWeakNetworkText},
