@@ -22,6 +22,7 @@
 #include "core/UserAccountInfo.h"
 #include "net/Queue.h"
 #include "support/Harness.h"
+#include "support/LoginOverHttp.h"
 #include "support/ResendVisits.h"
 #include "ui/CueBackground.h"
 #include "ui/KRMUIButton.h"
@@ -71,15 +72,7 @@ protected:
     // Logs in over the stand-in as the login screen does (the same request and
     // storing), without the screen. False when the stand-in refused.
     bool logIn(const std::string& user, const std::string& password) {
-        auto owner = std::make_shared<int>(0);
-        base::Value answer;
-        DataRequest request;
-        request.sendWithError(owner, LoginViewController::loginSpec(), LoginViewController::loginParams(user, password),
-                              [&answer](base::Value reply) { answer = reply; });
-        harness.runUntil([&] { return !answer.isNull(); });
-        if (!LoginViewController::isUsableLogin(answer)) return false;
-        LoginViewController::storeLogin(answer["success"]);
-        return true;
+        return krmtest::logInOverHttp(harness, user, password);
     }
     static std::string token() { return UserAccountInfo::getInstance()->access_token.value_or(""); }
 
