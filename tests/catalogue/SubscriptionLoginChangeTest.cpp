@@ -18,12 +18,9 @@
 #include "catalogue/SearchResultViewController.h"
 #include "catalogue/UserOrderViewController.h"
 #include "core/UserAccountInfo.h"
-#include "support/Harness.h"
 #include "support/LoginOverHttp.h"
-#include "ui/KRMLoadingHUD.h"
+#include "support/ScreenStackTest.h"
 #include "uikit/Image.h"
-#include "uikit/NavigationController.h"
-#include "uikit/Window.h"
 
 using namespace uikit;
 using base::Value;
@@ -37,25 +34,8 @@ constexpr const char* kTesterPassword = "secret123";
 constexpr const char* kOther = "18600000025";
 constexpr const char* kOtherPassword = "subs1234";
 
-class SubscriptionLoginChangeTest : public krmtest::HarnessTest {
+class SubscriptionLoginChangeTest : public krmtest::ScreenStackTest {
 protected:
-    void SetUp() override {
-        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-        nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override { window->setHidden(true); }
-    bool waitFor(const std::function<bool()>& done) {
-        return harness.runUntil([&] {
-            harness.advance(0.1);
-            return done();
-        });
-    }
-    static bool loading(const BaseViewController& screen) {
-        auto hud = screen.loadingView();
-        return hud && !hud->isHidden() && hud->alpha() > 0;
-    }
     static Ids sorted(Ids ids) {
         std::sort(ids.begin(), ids.end());
         return ids;
@@ -74,9 +54,6 @@ protected:
         return sorted(out);
     }
     std::string token() { return UserAccountInfo::getInstance()->access_token.value_or(""); }
-
-    std::shared_ptr<Window> window;
-    std::shared_ptr<NavigationController> nav;
 };
 
 TEST_F(SubscriptionLoginChangeTest, BackFromAPageTheScreensShowTheNewLoginsSubscriptionsOrNone) {
