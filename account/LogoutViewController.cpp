@@ -165,6 +165,8 @@ void LogoutViewController::addMergeButton() {
     content_->addSubview(mergeButton_);
 }
 
+void LogoutViewController::loginChanged() { refreshView(); }
+
 void LogoutViewController::refreshView() {
     if (!isViewLoaded()) return;
     if (content_) content_->removeFromSuperview();

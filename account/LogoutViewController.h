@@ -66,6 +66,10 @@ public:
     void requestError(const std::shared_ptr<net::Request>& failed);
     void clickBackButton(uikit::Button& sender) override;
 
+protected:
+    // The rows showed the former login: they show the login there is now.
+    void loginChanged() override;
+
 private:
     template <class F>
     auto weakCall(F member) {

@@ -274,7 +274,16 @@ void MyMusicViewController::newSubMessageNotification(const base::Notification& 
 }
 
 void MyMusicViewController::cancelSubMessage(const base::Notification&) {
+    hideSubMessage();
+    MainBaseViewController::clearSubMessageData();
+}
+
+void MyMusicViewController::hideSubMessage() {
     auto cell = firstRowCell();
     if (messageView_ && cell && messageView_->superview() == cell->imageView()) messageView_->removeFromSuperview();
-    MainBaseViewController::clearSubMessageData();
+}
+
+void MyMusicViewController::loginChanged() {
+    // The new login's count, if any, is on the board and shows as the page appears.
+    hideSubMessage();
 }

@@ -63,7 +63,12 @@ public:
     // (tests may put another action in its place).
     static std::function<void()>& sendEmptyWeixinResponse();
 
+protected:
+    // The badge counted the former login's unread feed.
+    void loginChanged() override;
+
 private:
+    void hideSubMessage();
     std::shared_ptr<uikit::ViewController> makeTabScreen() const;
     std::shared_ptr<uikit::ViewController> makeRowScreen(int row) const;
     std::shared_ptr<uikit::TableViewCell> firstRowCell() const;

@@ -130,6 +130,12 @@ void AddSubscriptionViewController::clickBackButton(Button&) {
 
 void AddSubscriptionViewController::refreshViewData() { refreshNewestData(); }
 
+void AddSubscriptionViewController::loginChanged() {
+    if (!pages_) return;
+    showLoadingView();
+    refreshNewestData();
+}
+
 void AddSubscriptionViewController::searchBtnTouchAction() {
     auto search = std::make_shared<SearchViewController>();
     search->setIsArtists(true);

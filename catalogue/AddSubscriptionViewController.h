@@ -17,6 +17,9 @@
 //
 // Each page request carries its own context (ListPageRequest); the parameters
 // of the last one sent are kept for its resends.
+//
+// A row's "sub" is the login's: after a change of login the appearance loads
+// page 1 again with the stored filters.
 
 #include <memory>
 #include <optional>
@@ -124,6 +127,9 @@ public:
     void reloadFloorRefresh() override;
     bool answersRefreshFail() const override { return true; }
     void refreshFail(const std::shared_ptr<net::Request>& failed) override;
+
+protected:
+    void loginChanged() override;
 
 private:
     void sendPage(const ListPageRequest& request, base::Value params);

@@ -83,6 +83,14 @@ void ArtistManageViewController::viewWillAppear(bool animated) {
     if (theTableView && theTableView->isEditing()) endEditing(false);
 }
 
+void ArtistManageViewController::loginChanged() {
+    // A page under way was asked with the former token.
+    scheduled_.cancel("cachedList");
+    pages_->drop();
+    awaitingRows_ = true;
+    tableViewControl->forgetRows();
+}
+
 void ArtistManageViewController::clickBackButton(Button&) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
@@ -184,6 +192,7 @@ void ArtistManageViewController::dealWithSuccessData(const base::Value& success,
     if (success.isNull()) return;
     hideErrorView();
     hideLoadingView();
+    awaitingRows_ = false;
     tableViewControl->tableViewSucessRequest(success, request);
 }
 
@@ -294,7 +303,8 @@ void ArtistManageViewController::requestErrorDeleteOrderArtist(const std::shared
 // ---- Rows ----
 
 void ArtistManageViewController::tableViewDataCount(TableView&, long dataCount) {
-    if (dataCount >= 1) {
+    if (dataCount >= 1 || awaitingRows_) {
+        // Rows, or none known yet for this login.
         if (nodataView) nodataView->removeFromSuperview();
         return;
     }

@@ -16,6 +16,10 @@
 // Each page request carries its own context (ListPageRequest); the delete
 // goes through the same server client, so it drops a page request under way,
 // and its reply acts on the row it was sent for.
+//
+// A change of login forgets the rows; the appearance lists the new login's
+// artists. Until they are known the list is neither empty nor offers the
+// recommended artists.
 
 #include <memory>
 #include <optional>
@@ -103,6 +107,10 @@ public:
     bool answersRefreshFail() const override { return true; }
     void refreshFail(const std::shared_ptr<net::Request>& failed) override;
 
+protected:
+    // The artists shown were another login's (the reply cache has dropped them too).
+    void loginChanged() override;
+
 private:
     void sendPage(const ListPageRequest& request);
     // Drops what the client has under way: a page (its pull ends) or a deletion (its loading view goes).
@@ -116,5 +124,7 @@ private:
     std::unique_ptr<ListPageFlow> pages_;
     // The artist whose cancellation is on the wire.
     std::optional<base::Value> deleting_;
+    // The rows were forgotten with a change of login and no list shown since.
+    bool awaitingRows_ = false;
     base::Scheduled scheduled_;
 };

@@ -1,24 +1,16 @@
 #include "catalogue/ArtistSubObj.h"
 
-#include "base/SharedState.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
 
 namespace {
 
-int retries = 0;
-
-[[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ArtistSubObj::resetForTests);
-
 base::Value errorDictionary(const char* error, long long code, const char* message) {
     return base::Value::dict({{"error", error}, {"error_code", code}, {"display_message", message}});
 }
 
 }  // namespace
-
-int ArtistSubObj::retryCount() { return retries; }
-void ArtistSubObj::resetForTests() { retries = 0; }
 
 ArtistSubObj::ArtistSubObj() : dataReq_(std::make_unique<DataRequest>()) {}
 
@@ -34,6 +26,12 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
     // Always the caller's own object, even when the one kept has equal
     // contents: the cache patches must flip the row the user pressed.
     artistInfoData_ = artist;
+    retries_ = 0;
+    send();
+}
+
+void ArtistSubObj::send() {
+    const base::Value& artist = artistInfoData_;
     const bool sub = artist.boolValue("sub");
     base::Value params = base::Value::dict({{"artistId", artist.has("id") ? artist["id"] : base::Value("")}});
     const auto account = UserAccountInfo::getInstance();
@@ -59,7 +57,7 @@ void ArtistSubObj::changeSubState() {
 }
 
 void ArtistSubObj::requestSuccessSub(const base::Value& reply) {
-    retries = 0;
+    retries_ = 0;
     auto d = delegate();
     if (reply.has("error")) {
         if (d) d->subError(reply);
@@ -75,11 +73,12 @@ void ArtistSubObj::requestSuccessSub(const base::Value& reply) {
 
 void ArtistSubObj::requestErrorSub(const std::shared_ptr<net::Request>&) {
     // The code is not looked at: a cancel detaches, so it never comes here.
-    if (retries >= kMaxRetries) {
-        retries = 0;
+    if (retries_ >= kMaxRetries) {
+        retries_ = 0;
         report(errorDictionary("netWork Error!", kNetworkErrorCode, kNetworkErrorText));
         return;
     }
-    subArtist(artistInfoData_);
-    ++retries;
+    // Create or delete is chosen again from the artist's "sub" as it is now.
+    send();
+    ++retries_;
 }

@@ -8,8 +8,9 @@
 // reply cache after a success and reports the outcome. It shows nothing.
 //
 // Only the last call's outcome is reported: a new call replaces the request
-// under way. Transfer failures are counted by one counter for every action in
-// the process; a success or server error of any action sets it back to 0.
+// under way. Each call counts its own transfer failures from 0, so that a call
+// left resending (replaced, or gone with its screen) shortens no other call's
+// resends.
 
 #include <memory>
 
@@ -47,6 +48,7 @@ public:
 
     // Subscribes when the artist's "sub" is false or absent, cancels when it is
     // true. A null (or non-dictionary) artist sends nothing and reports "订购信息为空!".
+    // A new call, with its own resends.
     void subArtist(const base::Value& artist);
     // After a success: the reply cache's subscription patches, which flip the
     // artist's "sub" and adjust its "subCount".
@@ -57,14 +59,16 @@ public:
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }
 
-    // The process-wide count of failed transfers since the last answer.
-    static int retryCount();
-    static void resetForTests();
+    // Failed transfers of the call under way resent so far.
+    int retryCount() const { return retries_; }
 
 private:
     void report(const base::Value& error) const;
+    // Sends the call for the artist kept (again).
+    void send();
 
     base::Value artistInfoData_;
     std::unique_ptr<DataRequest> dataReq_;
     std::weak_ptr<SubResultDelegate> delegate_;
+    int retries_ = 0;
 };

@@ -359,6 +359,14 @@ void DetailArtistViewController::refreshFail(const std::shared_ptr<net::Request>
 
 void DetailArtistViewController::refreshViewData() { dealData(); }
 
+void DetailArtistViewController::loginChanged() {
+    if (!pages_) return;
+    // A page under way was asked with the former token.
+    scheduled_.cancel("cachedReply");
+    pages_->drop();
+    dealData();
+}
+
 // ---- Rows ----
 
 std::shared_ptr<TableViewCell> DetailArtistViewController::customTableView(TableView& table, const IndexPath&) {

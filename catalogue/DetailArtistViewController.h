@@ -11,7 +11,10 @@
 // record, or the stored one) is shown, the opener's row takes its "sub" and
 // "subCount", so that the button and the row never contradict each other.
 // The first reply of an artist stays in the reply cache under the artist's
-// id; a later visit shows it 0.1 s after asking, without a request.
+// id; a later visit shows it 0.1 s after asking, without a request. Whether
+// the user subscribes is the login's: after a change of login the page asks
+// for the artist again as it appears (the reply cache dropped the former
+// login's record).
 //
 // The interface file "DetailArtistViewController" (built in code by loadView)
 // gives the name label, the two count labels, the subscribe button and the
@@ -127,6 +130,9 @@ public:
     // CachedImageViewDelegate (the avatar)
     void managedImageSet(CachedImageView& view) override;
     void managedImageCancelled(CachedImageView& view) override;
+
+protected:
+    void loginChanged() override;
 
 private:
     void buildInterfaceFile();

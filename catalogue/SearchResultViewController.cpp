@@ -126,6 +126,14 @@ void SearchResultViewController::refreshCurrentSearchCell() { theTableView->relo
 
 // ---- Pages ----
 
+void SearchResultViewController::loginChanged() {
+    if (!pages_ || !rowsAreArtists_ || !pages_->shownQuery()) return;
+    const ListPageRequest shown = *pages_->shownQuery();
+    showLoadingView();
+    tableViewControl->refreshState = 0;
+    sendPage({shown.key, 0, ListPageRequest::Kind::FirstPage, shown.query});
+}
+
 void SearchResultViewController::refreshViewData() {
     showLoadingView();
     refreshNewestData();

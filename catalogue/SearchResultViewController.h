@@ -14,7 +14,9 @@
 // the no-results view. A touch under the header ends the editing layout. MV
 // rows open the detail page and their thumbnails play; artist rows open the
 // artist page, sharing the row's own dictionary, and their button subscribes
-// or cancels. The artist page's "refreshCell" redraws the rows.
+// or cancels. The artist page's "refreshCell" redraws the rows. An artist
+// row's "sub" is the login's: after a change of login the appearance asks for
+// the first page of the artists shown again.
 //
 // The interface file "SearchResultViewController" (built in code by
 // loadView) gives the table under the 126.5-point header.
@@ -138,6 +140,9 @@ public:
     void subSuccess(const base::Value& success) override;
     void subError(const base::Value& error) override;
     void showSuccessTip(const base::Value& success);
+
+protected:
+    void loginChanged() override;
 
 private:
     void sendPage(const ListPageRequest& request);

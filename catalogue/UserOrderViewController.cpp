@@ -61,6 +61,15 @@ void UserOrderViewController::viewWillAppear(bool animated) {
     });
 }
 
+void UserOrderViewController::loginChanged() {
+    // Page 1 again at this appearance, also on a return from a detail page; a
+    // page under way was asked with the former token.
+    isPull_ = false;
+    pages_->drop();
+    orderDataAry_.removeAllData();
+    tableViewControl->forgetRows();
+}
+
 void UserOrderViewController::refreshViewData() { dealData(); }
 
 void UserOrderViewController::dealData() {

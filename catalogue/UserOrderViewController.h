@@ -7,7 +7,8 @@
 // the subscription message: "PUSH_DATA_SUBMESSAGE" goes and "readedMessage"
 // is posted, on which the badges go. A row opens the MV detail page; the
 // right bar button the subscribed artists. Each appearance loads page 1,
-// except the return from a detail page.
+// except the return from a detail page; after a change of login the feed
+// shown is forgotten and page 1 loads at the next appearance whatever it is.
 //
 // Each page request carries its own context (ListPageRequest).
 
@@ -81,6 +82,10 @@ public:
     bool didSelectRowAtIndexPath(const uikit::IndexPath& ip) override;
     bool answersArtistTableView() const override { return true; }
     void artistTableView(uikit::TableView& table, int dataCount) override;
+
+protected:
+    // The feed shown was another login's.
+    void loginChanged() override;
 
 private:
     void sendPage(const ListPageRequest& request);

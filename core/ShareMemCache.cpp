@@ -302,6 +302,13 @@ void ShareMemCache::clearCacheData() {
     pageCounts_.clear();
 }
 
+void ShareMemCache::delLoginCacheData() {
+    delFavMvModuleCacheData();
+    delFavMusicListModuleCacheData();
+    delArtistManageModuleCacheData();
+    detailArtistCacheData_.clear();
+}
+
 namespace {
 [[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&ShareMemCache::resetForTests);
 }  // namespace

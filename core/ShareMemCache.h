@@ -105,6 +105,9 @@ public:
 
     // Empties the detail caches and every module; the two current areas stay.
     void clearCacheData();
+    // Drops what belongs to one login: the favourite lists, the subscribed
+    // artists, and the artists' pages (their "sub" is the login's).
+    void delLoginCacheData();
 
     // The shared operations the module operations rest on.
     bool setAreaModuleCacheData(const base::Value& data, const std::string& area, const std::string& moduleName);

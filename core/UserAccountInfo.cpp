@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/FreeTrafficBootstrap.h"
+#include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "base/CredentialStore.h"
 #include "base/KeyedArchive.h"
@@ -58,6 +60,21 @@ std::optional<std::string> migrateLegacyLogin() {
 unsigned long gLoginChanges = 0;
 std::optional<std::string> gCountedIdentity;
 
+// What the process keeps of a login that is no longer the one on the device:
+// its lists in the reply cache, and its unread counts with the subscription
+// message (the badges of the library page and the tabs' library buttons).
+void forgetFormerLogin() {
+    ShareMemCache::getInstance().delLoginCacheData();
+    ShareConfig& board = ShareConfig::getInstance();
+    board.messageData = Value();
+    board.messageNotifyData = Value::dict();
+    base::UserDefaults& defaults = base::UserDefaults::standard();
+    if (defaults.exists(FreeTrafficBootstrap::kSubMessageDefaultsKey)) {
+        defaults.removeObjectForKey(FreeTrafficBootstrap::kSubMessageDefaultsKey);
+        defaults.synchronize();
+    }
+}
+
 }  // namespace
 
 unsigned long UserAccountInfo::loginChanges() { return gLoginChanges; }
@@ -68,8 +85,11 @@ std::string UserAccountInfo::loginIdentity() const {
 }
 
 void UserAccountInfo::noteLogin(const std::string& identity) {
-    if (gCountedIdentity && *gCountedIdentity != identity) ++gLoginChanges;
+    const bool changed = gCountedIdentity && *gCountedIdentity != identity;
     gCountedIdentity = identity;
+    if (!changed) return;
+    ++gLoginChanges;
+    forgetFormerLogin();
 }
 
 std::shared_ptr<UserAccountInfo> UserAccountInfo::getInstance() {

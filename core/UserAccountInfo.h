@@ -32,7 +32,9 @@ public:
 
     // How often the login changed in this process (logged in, logged out,
     // another user or another token): a screen that shows the user's own data
-    // compares it with the value it showed that data under.
+    // compares it with the value it showed that data under. At each change the
+    // former login's lists leave the reply cache, and its unread counts and
+    // subscription message go.
     static unsigned long loginChanges();
 
     // Archives the current login object into the protected entry.

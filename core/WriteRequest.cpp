@@ -56,7 +56,10 @@ void WriteRequest::start() {
         });
 }
 
-void WriteRequest::resend() { start(); }
+void WriteRequest::resend() {
+    ++resends_;
+    start();
+}
 
 void WriteRequest::cancel() {
     client_.cacelRequest();

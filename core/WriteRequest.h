@@ -8,7 +8,9 @@
 // Its callbacks therefore hold the screen only weakly: they apply what the
 // answer means for the caches and rows that depend on the write whether or
 // not the screen is still there, then let the screen show it if it is. A
-// failure callback may send the same request again (resend()).
+// failure callback may send the same request again (resend()); each write
+// counts its own resends, so that a write still being resent after its screen
+// went shortens no other write's resends.
 //
 // The key names what the write changes, so that a screen opened meanwhile can
 // see that a write of its item is still on the way (inFlight(key)).
@@ -36,6 +38,8 @@ public:
 
     // From the failure callback: the same request once more.
     void resend();
+    // How often this write has been sent again.
+    int resends() const { return resends_; }
     // The user called it off: the transfer is detached, no callback follows.
     // The server may have applied it all the same; the caller says what that means.
     void cancel();
@@ -60,4 +64,5 @@ private:
     Failed failed_;
     DataRequest client_;
     bool inFlight_ = false;
+    int resends_ = 0;
 };

@@ -65,7 +65,7 @@ public:
     ~DownLoadViewController() override;
     std::string className() const override { return "DownLoadViewController"; }
 
-    // The fetch's retry counter, shared by every downloads screen.
+    // The fetch's retry counter, shared by every downloads screen; each fetch starts it at 0.
     static int& retryCount();
 
     std::shared_ptr<uikit::TableView> theTableView;

@@ -76,7 +76,7 @@ void FavMVListViewController::deleteFailed(const base::Value& row) {
         sendDelete(row);
         return;
     }
-    // Edit mode stays; only a server reply sets the counter back.
+    // Edit mode stays; the next delete counts from 0.
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
 }

@@ -99,6 +99,8 @@ void FavouriteListScreen::requestData() {
 
 void FavouriteListScreen::synchroData() {
     showLoadingView(std::string(kSynchroText));
+    // A new upload, with its own resends; one under way keeps its count.
+    if (!uploading_) retryCount() = 0;
     refreshSynchroData();
 }
 
@@ -141,7 +143,7 @@ void FavouriteListScreen::requestErrorSynchro(const std::shared_ptr<net::Request
         refreshSynchroData();
         return;
     }
-    // Given up; only a server reply sets the counter back.
+    // Given up; the next upload the user starts counts from 0.
     refreshPending_ = false;
     hideLoadingView();
     showErrorView(0, std::string(kWeakNetworkText));
@@ -304,6 +306,7 @@ void FavouriteListScreen::tableViewCommitEditingTableViewStyle(TableView&, Table
     if (!mayDelete()) return;
     showLoadingView(std::string(kDeletingText));
     delIndex = ip;
+    retryCount() = 0;  // a new delete, with its own resends
     refreshDelete();
 }
 

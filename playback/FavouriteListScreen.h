@@ -16,7 +16,9 @@
 //    less what was deleted since, and a page never lists a row twice.
 //  - Pages and deletes share the one server client; the upload is the
 //    process's one of the kind (SynchroUpload), which the screen waits for.
-//    One retry counter per screen class serves the upload and the delete.
+//    One retry counter per screen class serves the upload and the delete;
+//    each upload or delete the user starts sets it to 0, so a screen left
+//    while resending shortens no later request's resends.
 //  - A delete's reply removes the row it was sent for, found again by its
 //    "id", whatever the list holds by then.
 //

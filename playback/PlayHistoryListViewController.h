@@ -44,7 +44,7 @@ public:
     ~PlayHistoryListViewController() override;
     std::string className() const override { return "PlayHistoryListViewController"; }
 
-    // The fetch's retry counter, shared by every history screen.
+    // The fetch's retry counter, shared by every history screen; each fetch starts it at 0.
     static int& retryCount();
 
     std::shared_ptr<uikit::TableView> theTableView;

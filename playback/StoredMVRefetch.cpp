@@ -11,6 +11,7 @@ StoredMVRefetch::StoredMVRefetch(std::weak_ptr<BaseViewController> screen, int& 
 void StoredMVRefetch::fetch(const std::shared_ptr<store::ManagedObject>& record, std::int64_t videoId,
                             Fetched fetched) {
     if (!record || record->isDeleted()) return;
+    retryCounter_ = 0;  // a new fetch, with its own resends
     if (auto screen = screen_.lock()) screen->showLoadingView();
     send(record, videoId, fetched);
 }

@@ -10,7 +10,9 @@
 // A failed transfer is sent again while the screen class's retry counter is
 // 2 or less (four sends in all), then "网络无法连接,请稍后重试!" is shown and the
 // counter starts again at 0; every answer resets it. The counter belongs to
-// the screen class: shared by its screens and outliving them.
+// the screen class and outlives its screens, so each fetch the user starts
+// sets it to 0: a screen left while its fetch was being resent shortens no
+// later fetch's resends.
 //
 // A server error shows its "display_message"; a "success" that is not a
 // dictionary, or not the record of the MV asked for (its "id"), fills nothing. One request at a time: a new fetch replaces the

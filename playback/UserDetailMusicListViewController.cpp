@@ -93,11 +93,6 @@ UserDetailMusicListViewController::~UserDetailMusicListViewController() {
     if (shareUtil) shareUtil->setDelegate(nullptr);
 }
 
-int& UserDetailMusicListViewController::updateRetryCount() {
-    static int count = 0;
-    return count;
-}
-
 // ---- View ----
 
 void UserDetailMusicListViewController::viewDidLoad() {
@@ -649,7 +644,6 @@ void UserDetailMusicListViewController::refreshUpdateData() {
                            {"title", net::percentEncode(target->title)},
                            {"videoData", videoData(target->rows)}}),
         [weak, target](WriteRequest&, const base::Value& reply) {
-            updateRetryCount() = 0;
             const bool saved = !reply.has("error") && !reply["success"].isNull();
             if (saved) applySaved(*target);
             auto self = weak.lock();
@@ -666,14 +660,11 @@ void UserDetailMusicListViewController::refreshUpdateData() {
         },
         [weak, target](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             auto self = weak.lock();
-            int& retries = updateRetryCount();
-            if (retries < kSaveResends) {
-                ++retries;
+            if (write.resends() < kSaveResends) {
                 if (self && self->saving_) self->showLoadingView(std::string(kSavingText));
                 write.resend();
                 return;
             }
-            retries = 0;
             // A send that failed may still have reached the server.
             forgetUnknownSave(target->id);
             if (self && self->saving_) {

@@ -14,7 +14,8 @@
 // that answers during edit mode or a save is dropped: a save sends only rows
 // the page received, and the user's edit stays as it is.
 //
-// A save outlives the page: leaving the page does not drop it, and its answer
+// A save outlives the page: leaving the page does not drop it, it is resent
+// up to three times by its own count (WriteRequest), and its answer
 // updates the list's row and the cached detail all the same. Where the outcome
 // is unknown (the user cancelled, or the resends gave up) the cached detail
 // is dropped and the list reloads. A page opened while a save of its 澜单 is
@@ -96,9 +97,6 @@ public:
     const base::Value& userPlayListDict() const { return userPlayListDict_; }
     bool isFromWeixin() const { return isFromWeixin_; }
     void setIsFromWeixin(bool v) { isFromWeixin_ = v; }
-
-    // The save counter shared by every screen of the class (tests reset it).
-    static int& updateRetryCount();
 
     std::shared_ptr<ShareUtil> shareUtil;
     std::shared_ptr<DetailBottomBar> bottomBar;

@@ -125,6 +125,8 @@ void UserMusicListViewController::requestData() {
     }
     if (waitsForDelete([this] { requestData(); })) return;
     if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
+        // A new upload, with its own resends; one under way keeps its count.
+        if (!waitingForUpload_) retryCount() = 0;
         synchroData();
         return;
     }
@@ -181,6 +183,7 @@ void UserMusicListViewController::refreshDataTable() {
 }
 
 void UserMusicListViewController::refreshNewestData(ListPageRequest::Kind kind) {
+    retryCount() = 0;  // a new list, with its own resends
     tableViewControl->refreshState = 0;
     sendList({kListPath, 0, kind});
 }
@@ -352,7 +355,6 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
         std::string(kDeletePath) + "#" + std::to_string(id), ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN",
         base::Value::dict({{"id", playlist["id"]}}),
         [weak, playlist, id](WriteRequest&, const base::Value& reply) {
-            retryCount() = 0;
             const bool deleted = !reply.has("error") && !reply["success"].isNull();
             // Nothing plays a deleted 澜单 from the reply cache (its page, its link).
             if (deleted) ShareMemCache::getInstance().removeDetailVideoListCache(id);
@@ -364,9 +366,7 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
             }
         },
         [weak, playlist, id](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
-            int& retries = retryCount();
-            if (retries < kResends) {
-                ++retries;
+            if (write.resends() < kResends) {
                 write.resend();
                 return;
             }

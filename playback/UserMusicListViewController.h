@@ -13,9 +13,10 @@
 // screen waits for the process's one upload (SynchroUpload), which outlives
 // it.
 //
-// One resend counter serves the screen class's list, upload and delete
-// requests together and lives as long as the process; the list's failures
-// are resent by it, not by the list engine.
+// The list's failures are resent by the screen, not by the list engine. One
+// resend counter of the screen class serves the list and the upload; each
+// list or upload the screen starts sets it to 0, so a screen left while
+// resending shortens no later request's resends. A delete counts its own.
 //
 // A delete outlives the screen (leaving it does not drop the delete), and a
 // load waits for it: a list read before the server applied the delete would
@@ -70,7 +71,7 @@ public:
     bool isFromWeixin() const { return isFromWeixin_; }
     void setIsFromWeixin(bool v) { isFromWeixin_ = v; }
 
-    // The resend counter of the screen class (tests reset it).
+    // The resend counter of the screen class's list and upload (tests reset it).
     static int& retryCount();
 
     // A row opened a playlist: the next appearance does not reload.

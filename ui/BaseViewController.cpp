@@ -5,6 +5,7 @@
 #include "base/Analytics.h"
 #include "base/Device.h"
 #include "core/DataRequest.h"
+#include "core/UserAccountInfo.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/KRMUIButton.h"
@@ -56,6 +57,11 @@ void BaseViewController::viewWillAppear(bool animated) {
         uikit::Application::sharedApplication().setStatusBarHidden(false);
     }
     if (auto& hide = ScreenHooks::shared().hideAllTabBarBadge) hide();
+    const unsigned long login = UserAccountInfo::loginChanges();
+    const bool changed = appeared_ && login != shownLogin_;
+    appeared_ = true;
+    shownLogin_ = login;
+    if (changed) loginChanged();
 }
 
 void BaseViewController::viewDidAppear(bool animated) {

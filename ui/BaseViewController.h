@@ -4,6 +4,13 @@
 // retries when tapped, usage-analytics page reports under the screen's class
 // name, the hiding of the tab badges, and the custom tab bar's show/hide hook
 // used below system version 5.0.
+//
+// What a screen shows of the user's own data belongs to the login it was
+// loaded under. When the login has changed since the screen last appeared
+// (logged in, logged out, another user), loginChanged() runs as the screen is
+// about to appear again, before the screen's own appearance work: such a
+// screen forgets what it showed, so that it reloads (or, logged out, stays
+// empty) whatever it had planned for this appearance.
 
 #include <functional>
 #include <memory>
@@ -69,8 +76,14 @@ public:
     const std::shared_ptr<uikit::ImageView>& shadowView() const { return shadowView_; }
     const std::shared_ptr<KRMLoadingHUD>& loadingView() const { return loadingView_; }
 
+protected:
+    // The login changed since the last appearance. Nothing here.
+    virtual void loginChanged() {}
+
 private:
     std::shared_ptr<DealErrorView> dealErrorView_;
     std::shared_ptr<uikit::ImageView> shadowView_;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
+    bool appeared_ = false;
+    unsigned long shownLogin_ = 0;
 };

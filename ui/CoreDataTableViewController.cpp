@@ -69,12 +69,9 @@ void CoreDataTableViewController::holdFetchedRecords(const store::FetchedResults
 }
 
 void CoreDataTableViewController::forgetRows() {
-    dataAry.clear();
     records_.clear();
     holdsRecords_ = false;
-    totalCount = 0;
-    refreshState = 0;
-    if (auto& table = theTableView()) table->reloadData();
+    TableViewControl::forgetRows();
 }
 
 void CoreDataTableViewController::tableViewSucessRequest(const base::Value& success) {

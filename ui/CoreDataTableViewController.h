@@ -76,9 +76,8 @@ public:
     // The rows held become these records (a screen does this after its first fetch).
     void setRecords(std::vector<std::shared_ptr<store::ManagedObject>> records);
 
-    // The rows held go (another login's, say): none held, no total, the table
-    // reloaded.
-    void forgetRows();
+    // The stored records held go too.
+    void forgetRows() override;
 
     // A server reply: the rows held are dictionaries again.
     using TableViewControl::tableViewSucessRequest;

@@ -40,6 +40,7 @@ void MainBaseViewController::viewDidLoad() {
 }
 
 void MainBaseViewController::viewWillAppear(bool animated) {
+    // A change of login takes the former login's badge away first.
     BaseViewController::viewWillAppear(animated);
     const base::Value message = ShareConfig::getInstance().messageData;
     if (!message.isNull()) newSubMessage(message);
@@ -80,9 +81,15 @@ void MainBaseViewController::newSubMessageNotification(const base::Notification&
 }
 
 void MainBaseViewController::cancelSubMessage(const base::Notification&) {
-    if (messageView_ && messageView_->superview() == libraryButton_) messageView_->removeFromSuperview();
+    hideSubMessage();
     clearSubMessageData();
 }
+
+void MainBaseViewController::hideSubMessage() {
+    if (messageView_ && messageView_->superview() == libraryButton_) messageView_->removeFromSuperview();
+}
+
+void MainBaseViewController::loginChanged() { hideSubMessage(); }
 
 void MainBaseViewController::clearSubMessageData() {
     auto& board = ShareConfig::getInstance();

@@ -1,8 +1,9 @@
 #pragma once
 // The base of the five tab screens: the library button (left) and the search
 // button (right) in the navigation bar, the unread-subscription badge on the
-// library button ("subNewMessage" / "readedMessage"), the tab badges shown
-// again on every appearance, and the tab screens' analytics events.
+// library button ("subNewMessage" / "readedMessage"; a change of login takes
+// it away at the next appearance), the tab badges shown again on every
+// appearance, and the tab screens' analytics events.
 
 #include <memory>
 
@@ -43,7 +44,12 @@ public:
     const std::shared_ptr<KRMUIButton>& searchButton() const { return searchButton_; }
     const std::shared_ptr<SubMessageView>& messageView() const { return messageView_; }
 
+protected:
+    // The badge counted the former login's unread feed.
+    void loginChanged() override;
+
 private:
+    void hideSubMessage();
     std::shared_ptr<SubMessageView> messageView_;
     std::shared_ptr<KRMUIButton> libraryButton_;
     std::shared_ptr<KRMUIButton> searchButton_;

@@ -236,6 +236,13 @@ void TableViewControl::doneLoadingPullRefreshView() {
 
 // ---- Outcomes ----
 
+void TableViewControl::forgetRows() {
+    dataAry.clear();
+    totalCount = 0;
+    refreshState = 0;
+    if (table_) table_->reloadData();
+}
+
 void TableViewControl::tableViewSucessRequest(const base::Value& success) {
     if (!success.has("error")) {
         retryNewestCount = 0;

@@ -102,6 +102,9 @@ public:
     bool isFloorReloading() const { return floorReloading_; }
 
     // ---- For screens ----
+    // The rows held go (another login's, say): none held, no total, the table
+    // reloaded.
+    virtual void forgetRows();
     virtual void tableViewSucessRequest(const base::Value& success);
     void tableViewErrorRequest(const std::shared_ptr<net::Request>& failed);
     // The same for the reply of a request that carries its own context: the

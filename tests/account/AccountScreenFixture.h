@@ -22,6 +22,8 @@
 #include "core/UserAccountInfo.h"
 #include "net/Queue.h"
 #include "support/Harness.h"
+#include "support/LoginOverHttp.h"
+#include "support/ResendVisits.h"
 #include "ui/CueBackground.h"
 #include "ui/KRMUIButton.h"
 #include "uikit/Finger.h"
@@ -70,15 +72,7 @@ protected:
     // Logs in over the stand-in as the login screen does (the same request and
     // storing), without the screen. False when the stand-in refused.
     bool logIn(const std::string& user, const std::string& password) {
-        auto owner = std::make_shared<int>(0);
-        base::Value answer;
-        DataRequest request;
-        request.sendWithError(owner, LoginViewController::loginSpec(), LoginViewController::loginParams(user, password),
-                              [&answer](base::Value reply) { answer = reply; });
-        harness.runUntil([&] { return !answer.isNull(); });
-        if (!LoginViewController::isUsableLogin(answer)) return false;
-        LoginViewController::storeLogin(answer["success"]);
-        return true;
+        return krmtest::logInOverHttp(harness, user, password);
     }
     static std::string token() { return UserAccountInfo::getInstance()->access_token.value_or(""); }
 
@@ -134,35 +128,12 @@ protected:
     bool showing(const std::string& text) { return shown().find(text) != std::string::npos; }
 
     // Until no transfer is queued or running and its callback has run.
-    void settle() {
-        for (int i = 0; i < 50; ++i) {
-            harness.runUntil([] { return net::Queue::shared().operationCount() == 0; }, 10.0);
-            if (harness.drain() == 0 && net::Queue::shared().operationCount() == 0) return;
-        }
-    }
-    // A visit left (back button) while its request was being resent, then a
-    // new visit whose request fails as well: answers how often the new visit
-    // sent it. Every request of the path fails before the stand-in acts on it
-    // (a redirect to another host, which the server client does not follow).
-    // Nothing resets the screens' counts of resends between the visits.
-    // `visit` opens the screen and starts its request.
+    void settle() { krmtest::settleNetwork(harness); }
+    // See krmtest::sendsOfAVisitAfterOneLeftWhileResending.
     template <class Screen>
     size_t sendsOfAVisitAfterOneLeftWhileResending(const std::string& path,
                                                    const std::function<std::shared_ptr<Screen>()>& visit) {
-        harness.service().setFault(path, service::Fault::redirect("https://elsewhere.krm.test/", 307));
-        auto left = visit();
-        if (!left || !harness.waitForServiceRequests(path, 2)) return 0;  // the request and a resend
-        if (sent(path) >= 4) return 0;  // all sent before it could be left
-        uikit::Finger::tap(left->backButton());
-        harness.advance(1);
-        left.reset();
-        settle();
-        harness.service().clearRequests();
-        auto again = visit();
-        settle();
-        harness.advance(0.1);
-        harness.service().clearFaults();
-        return again ? sent(path) : 0;
+        return krmtest::sendsOfAVisitAfterOneLeftWhileResending(harness, path, visit);
     }
     size_t sent(const std::string& path) { return harness.service().requestCount(path); }
     service::LoggedRequest last(const std::string& path) { return harness.service().lastRequest(path); }

@@ -443,4 +443,34 @@ TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhi
     EXPECT_TRUE(DataRequest::isLogin());
 }
 
+// A change of login made on a page over the account page (a forced logout
+// there, then a login as another user, or none): back on it, the page shows
+// the login there is now, never the former one.
+TEST_F(LogoutViewControllerTest, BackFromAPageItShowsTheLoginThereIsNow) {
+    ASSERT_TRUE(logIn("13012345678", "secret123"));
+    openMoreTab();
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(showing("测试用户")) << shown();
+    const auto changeOver = [&](const char* user, const char* password) {
+        tap(page->changePWDButton);  // the password change over the page
+        harness.advance(1);
+        ASSERT_NE(moreNav->topViewController(), page);
+        ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
+        if (user) ASSERT_TRUE(logIn(user, password));
+        moreNav->popToViewController(page, false);
+        harness.advance(1);
+    };
+    changeOver("18598765432", "p@ss w0rd+&=");
+    EXPECT_TRUE(showing("小读者")) << shown();
+    EXPECT_TRUE(showing("18598765432"));
+    EXPECT_FALSE(showing("测试用户"));
+    EXPECT_FALSE(showing("13012345678"));
+
+    changeOver(nullptr, nullptr);
+    EXPECT_FALSE(showing("小读者")) << shown();
+    EXPECT_FALSE(showing("18598765432"));
+    EXPECT_FALSE(showing("reader@krm.test"));
+}
+
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(ArtistSubObjTest, SubscribesOrCancelsByTheSubFlagWithTheLoginAndFlipsTheC
         EXPECT_EQ(seen.field("access_token"), token);
         EXPECT_EQ(seen.header("Authorization").rfind("Basic ", 0), 0u);
     }
-    EXPECT_EQ(ArtistSubObj::retryCount(), 0);
+    EXPECT_EQ(action->retryCount(), 0);
 }
 
 TEST_F(ArtistSubObjTest, LoggedOutTheRequestCarriesNoTokenAndTheServersRefusalIsReported) {
@@ -183,7 +183,7 @@ TEST_F(ArtistSubObjTest, AnEqualDictionaryFromAnotherRowIsTheOneChanged) {
     EXPECT_FALSE(first.boolValue("sub"));
 }
 
-TEST_F(ArtistSubObjTest, FailedTransfersAreSentAgainThreeTimesUnderOneCounterForEveryAction) {
+TEST_F(ArtistSubObjTest, FailedTransfersAreSentAgainThreeTimesForEachCall) {
     logIn();
     // Two failures, then a success: one report, the counter back at 0.
     harness.service().setFault(kCreate, lostTransfer().count(2));
@@ -192,7 +192,7 @@ TEST_F(ArtistSubObjTest, FailedTransfersAreSentAgainThreeTimesUnderOneCounterFor
     ASSERT_TRUE(waitOutcomes(*recorder, 1));
     EXPECT_EQ(recorder->successes.size(), 1u);
     EXPECT_EQ(sent(kCreate), 3u);
-    EXPECT_EQ(ArtistSubObj::retryCount(), 0);
+    EXPECT_EQ(action->retryCount(), 0);
     EXPECT_TRUE(a.boolValue("sub"));
 
     // Four failures: three resends, then the built-in network error; nothing changes.
@@ -209,26 +209,70 @@ TEST_F(ArtistSubObjTest, FailedTransfersAreSentAgainThreeTimesUnderOneCounterFor
     EXPECT_EQ(error.stringValue("error"), "netWork Error!");
     EXPECT_TRUE(a.boolValue("sub"));
     EXPECT_EQ(a.longLongValue("subCount"), 1204);
-    EXPECT_EQ(ArtistSubObj::retryCount(), 0);
+    EXPECT_EQ(action->retryCount(), 0);
 
     // One action fails twice and waits on its third send; another action's
-    // failures then count on from two, so it is told after its second send.
+    // failures meanwhile are its own: it is told after its fourth send.
     harness.service().clearRequests();
     harness.service().setFault(kCreate, lostTransfer().count(2));
     harness.service().setFault(std::string("/") + kCreate, Fault::hold());
     action->subArtist(artist(505, false));
-    ASSERT_TRUE(harness.runUntil([&] { return sent(kCreate) == 3 && ArtistSubObj::retryCount() == 2; }));
+    ASSERT_TRUE(harness.runUntil([&] { return sent(kCreate) == 3 && action->retryCount() == 2; }));
     auto other = std::make_shared<ArtistSubObj>();
     auto otherRecorder = std::make_shared<Recorder>();
     other->setDelegate(otherRecorder);
     other->subArtist(artist(506, true));
     ASSERT_TRUE(waitOutcomes(*otherRecorder, 1));
     ASSERT_EQ(otherRecorder->errors.size(), 1u);
-    EXPECT_EQ(sent(kDelete), 2u);
-    EXPECT_EQ(ArtistSubObj::retryCount(), 0);
+    EXPECT_EQ(sent(kDelete), 4u);
+    EXPECT_EQ(other->retryCount(), 0);
+    EXPECT_EQ(action->retryCount(), 2) << "the first action's count is its own";
     harness.service().releaseHeld();
     ASSERT_TRUE(waitOutcomes(*recorder, 3));
     EXPECT_EQ(recorder->successes.size(), 2u) << "the held send succeeds at last";
+}
+
+// A call whose resend was under way when its action went with its screen, or
+// when the user made a new call on it, leaves nothing counted: the next call
+// is sent once and resent three times.
+TEST_F(ArtistSubObjTest, ACallLeftWhileResendingLeavesTheNextCallItsOwnResends) {
+    logIn();
+    struct Case {
+        const char* what;
+        bool actionGoes;
+    };
+    const Case cases[] = {{"the action went with its screen", true}, {"a new call replaced it", false}};
+    long long id = 510;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = std::make_shared<ArtistSubObj>();
+        first->setDelegate(recorder);
+        // Its send fails; its resend is held on the way.
+        harness.service().clearRequests();
+        harness.service().setFault(kCreate, lostTransfer().once());
+        harness.service().setFault(std::string("/") + kCreate, Fault::hold());
+        first->subArtist(artist(++id, false));
+        ASSERT_TRUE(harness.waitForServiceRequests(kCreate, 2));
+        auto next = first;
+        if (c.actionGoes) {
+            first.reset();
+            next = std::make_shared<ArtistSubObj>();
+        }
+        auto told = std::make_shared<Recorder>();
+        next->setDelegate(told);
+        harness.service().clearRequests();
+        harness.service().setFault(kCreate, lostTransfer());
+        Value other = artist(++id, false);
+        next->subArtist(other);
+        ASSERT_TRUE(waitOutcomes(*told, 1));
+        ASSERT_EQ(told->errors.size(), 1u);
+        EXPECT_EQ(told->errors[0].stringValue("display_message"), ArtistSubObj::kNetworkErrorText);
+        EXPECT_EQ(sent(kCreate), 4u) << "once and three resends";
+        EXPECT_FALSE(other.boolValue("sub"));
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        harness.runUntil([] { return false; }, 0.3);
+    }
 }
 
 TEST_F(ArtistSubObjTest, NilServerErrorsAndOddRepliesAreReportedWithoutCrashing) {
@@ -297,7 +341,7 @@ TEST_F(ArtistSubObjTest, OnlyTheLastCallIsReportedAndNothingAfterTheActionHasGon
     EXPECT_TRUE(recorder->errors.empty()) << "the replaced send is neither reported nor retried";
     EXPECT_TRUE(second.boolValue("sub"));
     EXPECT_FALSE(first.boolValue("sub"));
-    EXPECT_EQ(ArtistSubObj::retryCount(), 0);
+    EXPECT_EQ(action->retryCount(), 0);
 
     // The action goes with its screen: a send under way calls nobody back.
     Value third = artist(504, false);

@@ -187,9 +187,11 @@ TEST_F(OrderRecommendViewControllerTest, OneTileSubscribesAndCancels) {
 }
 
 TEST_F(OrderRecommendViewControllerTest, TheWholeBatchSendsOnlyTheUnsubscribedArtists) {
+    logIn(kTester);  // subscribes 503 and 507
+    // The login's subscribed artists as its list cached them.
     ShareMemCache::getInstance().setArtistManageModuleCacheData(
         Value::dict({{"artist", Value::array({Value::dict({{"id", 503}, {"sub", true}})})}, {"totalCount", 1}}));
-    open(kTester);  // subscribes 503 and 507
+    open(0);
     EXPECT_EQ(buttonImage(2), "Cancel_Subscription_Button");
     ASSERT_TRUE(Finger::tap(page->addAllButton));
     ASSERT_TRUE(waitFor([&] { return shows("批量订阅成功!"); }));

@@ -477,7 +477,15 @@ TEST_F(FreeTrafficBootstrapTest, UnreadCountsCarryTheLoginAndAGoneLoginLogsTheUs
     EXPECT_EQ(ShareConfig::getInstance().messageData, Value::dict({{"unreadCount", 3}}));
     EXPECT_EQ(ShareConfig::getInstance().messageNotifyData.intValue("system"), 1);
 
-    // The server has forgotten the login: the user is logged out and the favourite lists go.
+    // A server error leaves the counts of the earlier answer.
+    service().setFault(Boot::kMessageNotifyPath, service::Fault::errorReply(20500, "busy", "服务器忙").once());
+    Boot::unreadCounts(links());
+    settle(delegate->unreadDataReq);
+    EXPECT_EQ(ShareConfig::getInstance().messageNotifyData.intValue("sub_artist"), 3);
+    EXPECT_EQ(ShareConfig::getInstance().messageData, Value::dict({{"unreadCount", 3}}));
+
+    // The server has forgotten the login: the user is logged out, and the
+    // login's favourite lists and unread counts go with it.
     ShareMemCache::getInstance().setFavMvModuleCacheData(Value::dict({{"videos", Value::array()}}));
     ShareMemCache::getInstance().setFavMusicListModuleCacheData(Value::dict({{"playLists", Value::array()}}));
     service().accounts().revoke(token);
@@ -488,8 +496,8 @@ TEST_F(FreeTrafficBootstrapTest, UnreadCountsCarryTheLoginAndAGoneLoginLogsTheUs
     EXPECT_TRUE(ShareMemCache::getInstance().favMvModuleCacheData().isNull());
     EXPECT_TRUE(ShareMemCache::getInstance().favMusicListModuleCacheData().isNull());
     EXPECT_EQ(refreshMore, 1);
-    // The counts of the earlier answer stay.
-    EXPECT_EQ(ShareConfig::getInstance().messageNotifyData.intValue("sub_artist"), 3);
+    EXPECT_TRUE(ShareConfig::getInstance().messageNotifyData.empty());
+    EXPECT_TRUE(ShareConfig::getInstance().messageData.isNull());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "base/KeyedArchive.h"
 #include "base/Sandbox.h"
 #include "base/UserDefaults.h"
+#include "core/FreeTrafficBootstrap.h"
+#include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
 
@@ -31,10 +33,12 @@ protected:
         base::UserDefaults::reset();
         UserAccountInfo::resetForTests();
         ShareMemCache::resetForTests();
+        ShareConfig::resetForTests();
     }
     void TearDown() override {
         UserAccountInfo::resetForTests();
         ShareMemCache::resetForTests();
+        ShareConfig::resetForTests();
     }
     // What a new process sees: the stored files only.
     static void restart() {
@@ -128,6 +132,53 @@ TEST_F(UserAccountInfoTest, LogoutDropsTheFavouriteListsAndStaleObjects) {
     before->storeData();
     restart();
     EXPECT_FALSE(UserAccountInfo::getInstance()->isLogin());
+}
+
+// What the process keeps of a login (its lists in the reply cache, its unread
+// counts and subscription message) goes when another login, or none, takes
+// its place; the catalogue's own replies stay.
+TEST_F(UserAccountInfoTest, AChangeOfLoginDropsWhatBelongedToTheFormerLogin) {
+    ShareMemCache& cache = ShareMemCache::getInstance();
+    ShareConfig& board = ShareConfig::getInstance();
+    base::UserDefaults& defaults = base::UserDefaults::standard();
+    const Value message = Value::dict({{"unreadCount", 3}});
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool drops;
+    };
+    const Change changes[] = {
+        {"the same login stored again", [] { UserAccountInfo::getInstance()->storeDataWithLoginDict(loginReply("t1")); },
+         false},
+        {"another user",
+         [] {
+             Value reply = loginReply("t2");
+             reply.set("user", Value::dict({{"uid", 7}}));
+             UserAccountInfo::getInstance()->storeDataWithLoginDict(reply);
+         },
+         true},
+        {"logged out", [] { UserAccountInfo::getInstance()->delStoreData(); }, true},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        UserAccountInfo::getInstance()->storeDataWithLoginDict(loginReply("t1"));
+        cache.setFavMvModuleCacheData(Value::dict({{"videos", Value::array()}}));
+        cache.setArtistManageModuleCacheData(Value::dict({{"artist", Value::array({Value::dict({{"id", 503}})})}}));
+        cache.setDetailArtistCache(Value::dict({{"artist", Value::dict({{"id", 503}, {"sub", true}})}}), 503);
+        cache.setMusicModuleCacheData(Value::dict({{"playLists", Value::array()}}));
+        board.messageData = message;
+        board.messageNotifyData = Value::dict({{"sub_artist", 3}, {"system", 1}});
+        defaults.setData(FreeTrafficBootstrap::kSubMessageDefaultsKey, base::KeyedArchive::archive(message));
+
+        change.make();
+        EXPECT_EQ(cache.favMvModuleCacheData().isNull(), change.drops);
+        EXPECT_EQ(cache.artistManageModuleCacheData().isNull(), change.drops);
+        EXPECT_EQ(cache.detailArtistInfoArtistId(503).isNull(), change.drops);
+        EXPECT_EQ(board.messageData.isNull(), change.drops);
+        EXPECT_EQ(board.messageNotifyData.empty(), change.drops);
+        EXPECT_EQ(defaults.exists(FreeTrafficBootstrap::kSubMessageDefaultsKey), !change.drops);
+        EXPECT_FALSE(cache.musicListModuleCacheData().isNull()) << "the catalogue's replies are nobody's";
+    }
 }
 
 TEST_F(UserAccountInfoTest, EveryChangeOfWhoIsLoggedInIsCountedOnce) {

@@ -212,7 +212,7 @@ TEST_F(FavouriteScreensTest, WithoutTheFlagOrWithoutLocalRowsNothingIsUploaded) 
     EXPECT_TRUE(SynchroFlags::needsUpload("FAVMV"));
 }
 
-TEST_F(FavouriteScreensTest, AServerErrorKeepsTheFlagAndAFailingUploadGivesUpAfterFourSends) {
+TEST_F(FavouriteScreensTest, AServerErrorKeepsTheFlagAndEachFailingUploadGivesUpAfterFourSends) {
     setFlags(true);
     legacy::favouriteMv(100011, 100);
     harness.service().setFault(kMvUpload, Fault::errorReply(20500, "busy", "服务器正忙").once());
@@ -231,13 +231,15 @@ TEST_F(FavouriteScreensTest, AServerErrorKeepsTheFlagAndAFailingUploadGivesUpAft
     EXPECT_FALSE(loading());
     EXPECT_TRUE(SynchroFlags::needsUpload("FAVMV"));
 
-    // Given up once, the next attempt is given up after its first failure.
+    // Each attempt the user starts has its own three resends, also after one gave up.
     ASSERT_TRUE(Finger::tap(page->dealErrorView()));  // the user retries
-    ASSERT_TRUE(waitFor([&] { return sent(kMvUpload) == 6 && !loading(); }));
+    ASSERT_TRUE(waitFor([&] { return sent(kMvUpload) == 9 && errorViewShows("你的网络好像不给力"); }))
+        << sent(kMvUpload);
     harness.advance(2);
-    EXPECT_EQ(sent(kMvUpload), 6u);
+    EXPECT_EQ(sent(kMvUpload), 9u);
+    EXPECT_FALSE(loading());
 
-    // A server reply sets the counter back; the upload goes through and the list follows.
+    // The upload goes through and the list follows.
     harness.service().clearFaults();
     ASSERT_TRUE(Finger::tap(page->dealErrorView()));  // the user retries
     ASSERT_TRUE(waitRows(1));

@@ -15,7 +15,7 @@
 #include "playback/FavMVViewController.h"
 #include "playback/UserDetailMusicListViewController.h"
 #include "playback/UserMusicListViewController.h"
-#include "support/Harness.h"
+#include "support/ScreenStackTest.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/BarButtonItem.h"
 #include "uikit/Finger.h"
@@ -31,18 +31,8 @@ namespace {
 
 constexpr long long kCollector = 1009, kTester = 1001;
 
-class OwnDataLoginChangeTest : public krmtest::HarnessTest {
+class OwnDataLoginChangeTest : public krmtest::ScreenStackTest {
 protected:
-    void SetUp() override {
-        window = std::make_shared<Window>(Rect{0, 0, 320, 480});
-        nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        window->setHidden(true);
-        Finger::reset();
-    }
     // Logs in as the login screen does (uid 0: stays logged out); answers the token.
     std::string logIn(long long uid) {
         if (!uid) return {};
@@ -65,24 +55,11 @@ protected:
         nav->popViewControllerAnimated(false);
         harness.advance(0.5);
     }
-    bool waitFor(const std::function<bool()>& done) {
-        return harness.runUntil([&] {
-            harness.advance(0.1);
-            return done();
-        });
-    }
-    static bool loading(const BaseViewController& screen) {
-        auto hud = screen.loadingView();
-        return hud && !hud->isHidden() && hud->alpha() > 0;
-    }
     static std::vector<long long> ids(const Value& rows) {
         std::vector<long long> out;
         for (const auto& row : rows.items()) out.push_back(row.longLongValue("id"));
         return out;
     }
-
-    std::shared_ptr<Window> window;
-    std::shared_ptr<NavigationController> nav;
 };
 
 TEST_F(OwnDataLoginChangeTest, AFavouriteListBackFromItsOwnPageShowsTheNewLoginsFavouritesOrNothing) {

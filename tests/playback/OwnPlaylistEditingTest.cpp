@@ -251,6 +251,8 @@ TEST_F(OwnPlaylistEditingTest, CancellingASaveUnderWaySendsNothingMoreAndRestore
     page->clickBackButton(dummy);  // the cancel button
     harness.service().clearFaults();
     harness.service().releaseHeld();
+    // The stand-in applies the save it held on its own thread: landed before the page asks again.
+    ASSERT_TRUE(harness.runUntil([&] { return ownTitle(ownId) == "改了"; }));
     harness.advance(2);
     EXPECT_FALSE(page->isSaving());
     EXPECT_EQ(saves(), 1u);

@@ -65,7 +65,6 @@ public:
         UserAccountInfo::resetForTests();
         ImageManager::resetForTests();
         CoreDataObject::resetForTesting();
-        UserDetailMusicListViewController::updateRetryCount() = 0;
         UserMusicListViewController::retryCount() = 0;
     }
     void login(long long uid) {

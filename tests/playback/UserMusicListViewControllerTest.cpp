@@ -239,7 +239,7 @@ TEST_F(OwnPlaylistsTest, ADeletedPlaylistLeavesTheReplyCache) {
     EXPECT_FALSE(harness.service().userStore().ownPlaylist(left));
 }
 
-TEST_F(OwnPlaylistsTest, TheResendCounterIsSharedAndKeepsItsValue) {
+TEST_F(OwnPlaylistsTest, EachListAndEachDeleteHasItsOwnResends) {
     makeOwn("一", {});
     makeOwn("二", {});
     open();
@@ -255,26 +255,26 @@ TEST_F(OwnPlaylistsTest, TheResendCounterIsSharedAndKeepsItsValue) {
     screen->refreshDataTable();
     settle();
 
-    // A delete that gives up leaves the counter at 3 ...
+    // A delete gives up after three resends ...
     harness.service().setFault(UserMusicListViewController::kDeletePath, service::Fault::drop());
     deleteRow(0);
     settle();
     EXPECT_EQ(deletes(), 4u);
     EXPECT_TRUE(screenShows("网络无连接,请刷新重试!"));
     EXPECT_EQ(rows(), 2u);
-    // ... so the next delete gives up at its first failure,
+    // ... and the next delete has three resends of its own,
     deleteRow(0);
     settle();
-    EXPECT_EQ(deletes(), 5u);
-    // and a list failure shows its error at once and starts the counter again.
+    EXPECT_EQ(deletes(), 8u);
+    // and so has the next list.
     harness.service().setFault(UserMusicListViewController::kListPath, service::Fault::drop());
     before = lists();
     screen->refreshDataTable();
     settle();
-    EXPECT_EQ(lists(), before + 1);
+    EXPECT_EQ(lists(), before + 4);
     EXPECT_EQ(UserMusicListViewController::retryCount(), 0);
 
-    // A list answered after two failures keeps the counter: the next failure gets one resend.
+    // A list answered after two failures; the next list that fails is resent three times.
     harness.service().setFault(UserMusicListViewController::kListPath, [] {
         auto f = service::Fault::drop();
         f.times = 2;
@@ -285,12 +285,12 @@ TEST_F(OwnPlaylistsTest, TheResendCounterIsSharedAndKeepsItsValue) {
     settle();
     EXPECT_EQ(lists(), before + 3);
     EXPECT_FALSE(errorViewShown());
-    EXPECT_EQ(UserMusicListViewController::retryCount(), 2);
     harness.service().setFault(UserMusicListViewController::kListPath, service::Fault::drop());
     before = lists();
     screen->refreshDataTable();
     settle();
-    EXPECT_EQ(lists(), before + 2);
+    EXPECT_EQ(lists(), before + 4);
+    EXPECT_TRUE(errorViewShown());
 }
 
 TEST_F(OwnPlaylistsTest, TheDevicesOwnPlaylistsGoUpOnceBeforeTheList) {
