@@ -21,6 +21,7 @@
 #include "playback/SynchroFlags.h"
 #include "support/Harness.h"
 #include "support/LegacyRows.h"
+#include "support/ResendVisits.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/KRMUIButton.h"
@@ -576,6 +577,7 @@ TEST_F(FavouriteScreensTest, ADeleteOutlivesTheListThatSentIt) {
             return std::find(ids.begin(), ids.end(), deleted) == ids.end();
         };
         ASSERT_TRUE(waitFor(onServer)) << "the stand-in applied it";
+        krmtest::settleNetwork(harness);  // its answer reached the client
         harness.advance(1);
         reopen();
         // The pages read so far, less the row: the server's list as far as they go.
