@@ -20,6 +20,7 @@
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
+#include "core/WriteRequest.h"
 #include "net/Queue.h"
 #include "support/Harness.h"
 #include "support/LoginOverHttp.h"
@@ -54,6 +55,7 @@ protected:
         refreshMoreView = 0;
     }
     static void resetShared() {
+        WriteRequest::resetForTests();
         net::Queue::cancelEverything();
         uikit::resetForTests();
         CueBackground::resetSharedInstance();
