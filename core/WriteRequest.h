@@ -51,6 +51,8 @@ public:
     void cancel();
     // Sent and not answered yet (nor cancelled).
     bool inFlight() const { return inFlight_; }
+    // The transfer of the last send.
+    const std::shared_ptr<net::Request>& req() const { return client_.req(); }
     const std::string& key() const { return key_; }
 
     // Whether a write with this key is on the way.

@@ -134,8 +134,9 @@ protected:
     // See krmtest::sendsOfAVisitAfterOneLeftWhileResending.
     template <class Screen>
     size_t sendsOfAVisitAfterOneLeftWhileResending(const std::string& path,
-                                                   const std::function<std::shared_ptr<Screen>()>& visit) {
-        return krmtest::sendsOfAVisitAfterOneLeftWhileResending(harness, path, visit);
+                                                   const std::function<std::shared_ptr<Screen>()>& visit,
+                                                   const std::function<void()>& between = nullptr) {
+        return krmtest::sendsOfAVisitAfterOneLeftWhileResending(harness, path, visit, between);
     }
     size_t sent(const std::string& path) { return harness.service().requestCount(path); }
     service::LoggedRequest last(const std::string& path) { return harness.service().lastRequest(path); }
