@@ -10,7 +10,7 @@
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
 #include "net/Request.h"
-#include "ui/CueAlertView.h"
+#include "ui/AlertErrorObj.h"
 #include "ui/KRMUIAlertView.h"
 #include "ui/KRMUIButton.h"
 #include "ui/RimCustomTabBar.h"
@@ -205,24 +205,11 @@ void LogoutViewController::logoutToAction() {
                 self->logout_.reset();
                 self->requestSuccess(reply);
             } else if (!loggedOut) {
-                showRefusal(reply);
+                AlertErrorObj::alertServerRefusal(reply);
             }
         },
-        [weak, resentBefore](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
-            auto self = weak.lock();
-            if (self && self->logout_.get() == &write) {
-                self->logout_.reset();
-                self->requestError(failed);
-                return;
-            }
-            // The page has gone: the same logout again, up to the resends it had left.
-            AccountRetry::logFailure(failed);
-            if (resentBefore + write.resends() < kResends) {
-                write.resend();
-                return;
-            }
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-        });
+        AccountRetry::outlivingScreen(weak, &LogoutViewController::logout_, &LogoutViewController::requestError,
+                                      resentBefore, kNoNetworkText));
     logoutButton->setEnabled(false);
 }
 
@@ -240,19 +227,12 @@ void LogoutViewController::requestSuccess(const base::Value& reply) {
     hideLoadingView();
     if (DataRequest::isLogin()) {
         // Nothing was deleted: the user stays logged in.
-        showRefusal(reply);
+        AlertErrorObj::alertServerRefusal(reply);
         logoutButton->setEnabled(true);
         return;
     }
     // The device has forgotten the login already (logoutAnswered).
     leaveForTheHomeTab();
-}
-
-void LogoutViewController::showRefusal(const base::Value& reply) {
-    const std::string message = reply.stringValue("display_message");
-    auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
-    alert->addButtonWithColor("green", nullptr);
-    alert->show();
 }
 
 void LogoutViewController::forgetLogin() {

@@ -35,7 +35,6 @@ public:
     // The page reports itself to analytics under the login screen's name too.
     static constexpr const char* kAnalyticsPage = "LoginViewController";
     static constexpr const char* kLogoutPath = "account/logout.json";
-    static constexpr unsigned kResends = 3;
 
     LogoutViewController() = default;
     ~LogoutViewController() override;
@@ -97,8 +96,6 @@ private:
     // The logout on the device, once the service has no login left: downloads
     // paused, the login and the reply cache gone, the tip, the More menu told.
     static void forgetLogin();
-    // The alert "错误" with a refusal's message.
-    static void showRefusal(const base::Value& reply);
     // forgetLogin, then leaveForTheHomeTab.
     void completeLogout();
     // The home tab, and back to the menu.

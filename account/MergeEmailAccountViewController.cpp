@@ -110,21 +110,8 @@ void MergeEmailAccountViewController::bindEmailPhoneRequest() {
                 self->bindRequestSuccess(reply);
             }
         },
-        [weak, resentBefore](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
-            auto self = weak.lock();
-            if (self && self->bind_.get() == &write) {
-                self->bind_.reset();
-                self->bindRequestError(failed);
-                return;
-            }
-            // The screen has gone: the same binding again, up to the resends it had left.
-            AccountRetry::logFailure(failed);
-            if (resentBefore + write.resends() < kResends) {
-                write.resend();
-                return;
-            }
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-        });
+        AccountRetry::outlivingScreen(weak, &MergeEmailAccountViewController::bind_,
+                                      &MergeEmailAccountViewController::bindRequestError, resentBefore, kNoNetworkText));
 }
 
 void MergeEmailAccountViewController::tell(const std::string& message) {

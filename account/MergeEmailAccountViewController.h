@@ -34,8 +34,6 @@ public:
     static constexpr const char* kMergedText = "绑定失败！该邮箱已同另一个手机账号合并了";
     static constexpr const char* kFailedText = "绑定失败!";
     static constexpr const char* kBindPath = "account/bind_email.json";
-    // Resends of a binding whose screen has gone, as the screen's own.
-    static constexpr int kResends = 3;
 
     MergeEmailAccountViewController() = default;
     ~MergeEmailAccountViewController() override;

@@ -11,7 +11,6 @@
 #include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/AlertInputRules.h"
-#include "ui/CueAlertView.h"
 #include "ui/KRMUIAlertView.h"
 #include "ui/KRMUITipView.h"
 #include "ui/TableViewControl.h"
@@ -99,13 +98,6 @@ void AddToPlayList::tellPlaylistScreens() {
     center.post(kRefreshDetailUserPlayList);
 }
 
-void AddToPlayList::showServerError(const base::Value& reply) {
-    const std::string message = reply.stringValue("display_message");
-    auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
-    alert->addButtonWithColor("green", nullptr);
-    alert->show();
-}
-
 // ---- One run ----
 
 void AddToPlayList::showActionSheet() {
@@ -166,7 +158,7 @@ void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
     waitingForUpload_ = false;
     hideHud();
     if (reply.has("error")) {
-        showServerError(reply);  // the flag stays: the next run uploads again
+        AlertErrorObj::alertServerRefusal(reply);  // the flag stays: the next run uploads again
         return;
     }
     showHud("加载中");
@@ -198,7 +190,7 @@ bool AddToPlayList::presenterIsVisible() const {
 void AddToPlayList::requestSuccessQueryUserList(const base::Value& reply) {
     hideHud();
     if (reply.has("error")) {
-        showServerError(reply);
+        AlertErrorObj::alertServerRefusal(reply);
         return;
     }
     auto sheet = theActionSheet_;

@@ -121,7 +121,6 @@ private:
               void (AddToPlayList::*success)(const base::Value&),
               void (AddToPlayList::*error)(const std::shared_ptr<net::Request>&));
     bool presenterIsVisible() const;
-    static void showServerError(const base::Value& reply);
 
     std::shared_ptr<uikit::ActionSheet> theActionSheet_;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
