@@ -138,6 +138,15 @@ protected:
                                                    const std::function<void()>& between = nullptr) {
         return krmtest::sendsOfAVisitAfterOneLeftWhileResending(harness, path, visit, between);
     }
+    // For the above: the write the left screen left behind went on, once and
+    // three resends, then told its message, which goes before the next visit.
+    std::function<void()> leftBehindTells(const std::string& path, const std::string& message) {
+        return [this, path, message] {
+            EXPECT_EQ(sent(path), 4u) << "the write left behind: once and three resends";
+            EXPECT_TRUE(showing(message)) << shown();
+            harness.advance(3);
+        };
+    }
     size_t sent(const std::string& path) { return harness.service().requestCount(path); }
     service::LoggedRequest last(const std::string& path) { return harness.service().lastRequest(path); }
 

@@ -459,12 +459,8 @@ TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhi
         if (page) tap(page->logoutButton);
         return page;
     };
-    const std::function<void()> leftOneTells = [this] {
-        EXPECT_EQ(sent("account/logout.json"), 4u) << "the logout left behind: once and three resends";
-        EXPECT_TRUE(showing(LogoutViewController::kNoNetworkText)) << shown();
-        harness.advance(3);  // the message goes
-    };
-    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/logout.json", visit, leftOneTells), 4u)
+    const char* path = "account/logout.json";
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending(path, visit, leftBehindTells(path, LogoutViewController::kNoNetworkText)), 4u)
         << "once and three resends";
     EXPECT_TRUE(showing(LogoutViewController::kNoNetworkText)) << shown();
     EXPECT_TRUE(DataRequest::isLogin());

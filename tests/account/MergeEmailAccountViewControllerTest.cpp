@@ -308,12 +308,8 @@ TEST_F(MergeEmailAccountViewControllerTest, EachBindingHasItsOwnResendsAlsoAfter
         tap(binding->confirmButton);
         return binding;
     };
-    const std::function<void()> leftOneTells = [this] {
-        EXPECT_EQ(sent("account/bind_email.json"), 4u) << "the binding left behind: once and three resends";
-        EXPECT_TRUE(showing(MergeEmailAccountViewController::kNoNetworkText)) << shown();
-        harness.advance(3);  // the message goes
-    };
-    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/bind_email.json", visit, leftOneTells), 4u)
+    const char* path = "account/bind_email.json";
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending(path, visit, leftBehindTells(path, MergeEmailAccountViewController::kNoNetworkText)), 4u)
         << "once and three resends";
     EXPECT_TRUE(showing(MergeEmailAccountViewController::kNoNetworkText)) << shown();
     EXPECT_EQ(UserAccountInfo::getInstance()->getUserType(), 1);
