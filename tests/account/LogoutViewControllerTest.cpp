@@ -429,6 +429,7 @@ TEST_F(LogoutViewControllerTest, ALogoutOutlivesThePage) {
     harness.service().setFault("account/logout.json", Fault::hold());
     tap(page->logoutButton);
     ASSERT_TRUE(harness.waitForServiceRequests("account/logout.json", 1));
+    ASSERT_TRUE(harness.waitForHeld());
     tap(page->backButton());
     harness.advance(1);
     ASSERT_EQ(moreNav->topViewController(), menu);

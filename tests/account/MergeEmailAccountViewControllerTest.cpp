@@ -148,6 +148,7 @@ TEST_F(MergeEmailAccountViewControllerTest, ABindingOutlivesTheScreen) {
     harness.service().setFault("account/bind_email.json", Fault::hold());
     tap(binding->confirmButton);
     ASSERT_TRUE(harness.waitForServiceRequests("account/bind_email.json", 1));
+    ASSERT_TRUE(harness.waitForHeld());
     tap(binding->backButton());
     harness.advance(1);
     ASSERT_EQ(nav->topViewController(), page) << "back on the account page";

@@ -337,6 +337,7 @@ TEST_F(PushSetViewControllerTest, ASaveOutlivesTheScreen) {
     harness.service().setFault(kPath, Fault::hold());
     ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
     ASSERT_TRUE(harness.waitForServiceRequests(kPath, 1));
+    ASSERT_TRUE(harness.waitForHeld());
     ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));  // the cancel button
     harness.advance(0.5);
     ASSERT_EQ(leftButton(screen), "return");

@@ -136,6 +136,7 @@ TEST_F(SubscriptionWritesTest, ACancellationOnTheListOutlivesLeavingAndReloading
         harness.service().setFault(kDelete, Fault::hold());
         ASSERT_TRUE(list->theTableView->userDeleteRow(IndexPath::make(0, 0)));  // a swipe, outside edit mode
         ASSERT_TRUE(harness.waitForServiceRequests(kDelete, 1));
+        ASSERT_TRUE(harness.waitForHeld());
         road.meanwhile(list);
         release();
         const Ids left = row.longLongValue("id") == 503 ? Ids{507} : Ids{503};
@@ -223,6 +224,7 @@ TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheLi
         auto page = road.write(*list);
         ASSERT_TRUE(page);
         ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
+        ASSERT_TRUE(harness.waitForHeld());
         ASSERT_TRUE(Finger::tap(page->backButton()));
         harness.advance(1);
         std::weak_ptr<DetailBaseViewController> gone = page;

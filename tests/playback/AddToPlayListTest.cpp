@@ -388,6 +388,7 @@ TEST_F(AddToPlayListTest, AnAddOrANewPlaylistOutlivesItsActionAndANewRun) {
             sheet()->buttonTapped(1);
         }
         ASSERT_TRUE(harness.waitForServiceRequests(road.path, before + 1));
+        ASSERT_TRUE(harness.waitForHeld());
         road.meanwhile();
         harness.service().clearFaults();
         harness.service().releaseHeld();

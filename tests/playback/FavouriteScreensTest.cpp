@@ -518,6 +518,7 @@ TEST_F(FavouriteScreensTest, AFavouriteWhoseScreenWentMeanwhileStillLeadsTheList
         auto screen = road.favour(*list, mv);
         ASSERT_TRUE(screen);
         ASSERT_TRUE(harness.waitForServiceRequests(FavObj::kMvPath, before + 1));
+        ASSERT_TRUE(harness.waitForHeld());
         road.leave(screen);
         std::weak_ptr<ViewController> gone = screen;
         screen.reset();
@@ -565,6 +566,7 @@ TEST_F(FavouriteScreensTest, ADeleteOutlivesTheListThatSentIt) {
         harness.service().setFault(c.path, Fault::hold());
         ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));  // a swipe, outside edit mode
         ASSERT_TRUE(harness.waitForServiceRequests(c.path, 1));
+        ASSERT_TRUE(harness.waitForHeld());
         ASSERT_TRUE(Finger::tap(page->backButton()));
         harness.advance(1);
         std::weak_ptr<FavouriteListScreen> gone = page;
