@@ -10,7 +10,7 @@
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
 #include "net/Request.h"
-#include "ui/CueAlertView.h"
+#include "ui/AlertErrorObj.h"
 #include "ui/KRMUIAlertView.h"
 #include "ui/KRMUIButton.h"
 #include "ui/RimCustomTabBar.h"
@@ -70,7 +70,6 @@ void LogoutViewController::viewDidLoad() {
             if (auto self = weak.lock()) self->refreshView();
         });
     AccountForm::setTitleImage(*this, "Title_accountManager");
-    dataRequest_ = std::make_unique<DataRequest>();
     loginStateJudge();
 }
 
@@ -195,36 +194,61 @@ void LogoutViewController::logoutButtonClick() {
 
 void LogoutViewController::logoutToAction() {
     showLoadingView();
-    dataRequest_->sendWithError(selfAs<LogoutViewController>(), ShareConfig::apiBase() + "account/logout.json#POST#TOKEN",
-                                base::Value::dict(), weakCall(&LogoutViewController::requestSuccess),
-                                weakCall(&LogoutViewController::requestError));
+    const unsigned resentBefore = retryCount;  // this logout's resends by the page so far
+    std::weak_ptr<LogoutViewController> weak = selfAs<LogoutViewController>();
+    logout_ = WriteRequest::send(
+        kLogoutPath, ShareConfig::apiBase() + kLogoutPath + "#POST#TOKEN", base::Value::dict(),
+        [weak](WriteRequest& write, const base::Value& reply) {
+            const bool loggedOut = logoutAnswered(reply);
+            auto self = weak.lock();
+            if (self && self->logout_.get() == &write) {
+                self->logout_.reset();
+                self->requestSuccess(reply);
+            } else if (!loggedOut) {
+                AlertErrorObj::alertServerRefusal(reply);
+            }
+        },
+        AccountRetry::outlivingScreen(weak, &LogoutViewController::logout_, &LogoutViewController::requestError,
+                                      resentBefore, kNoNetworkText));
     logoutButton->setEnabled(false);
+}
+
+bool LogoutViewController::logoutAnswered(const base::Value& reply) {
+    // A login the service has already ended is as good as a confirmed logout:
+    // the server client has deleted it, and the rest of the logout follows.
+    if (!reply.has("success") && DataRequest::isLogin()) return false;
+    forgetLogin();
+    return true;
 }
 
 void LogoutViewController::requestSuccess(const base::Value& reply) {
     // Any reply ends the run of failures: the next logout starts with all its resends.
     retryCount = 0;
     hideLoadingView();
-    // A login the service has already ended is as good as a confirmed logout:
-    // the server client has deleted it, and the rest of the logout follows.
-    if (!reply.has("success") && !dataRequest_->endedLogin(reply)) {
+    if (DataRequest::isLogin()) {
         // Nothing was deleted: the user stays logged in.
-        const std::string message = reply.stringValue("display_message");
-        auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
-        alert->addButtonWithColor("green", nullptr);
-        alert->show();
+        AlertErrorObj::alertServerRefusal(reply);
         logoutButton->setEnabled(true);
         return;
     }
-    completeLogout();
+    // The device has forgotten the login already (logoutAnswered).
+    leaveForTheHomeTab();
 }
 
-void LogoutViewController::completeLogout() {
+void LogoutViewController::forgetLogin() {
     ShareConfig::clearNotFreeFlowData();
     UserAccountInfo::getInstance()->delStoreData();
     ShareMemCache::getInstance().clearCacheData();
     KRMUIAlertView::showTip(kLoggedOutText);
     base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
+}
+
+void LogoutViewController::completeLogout() {
+    forgetLogin();
+    leaveForTheHomeTab();
+}
+
+void LogoutViewController::leaveForTheHomeTab() {
     RimCustomTabBar::selectTabOf(tabBarController(), 0);
     leave();
 }
@@ -238,7 +262,6 @@ void LogoutViewController::requestError(const std::shared_ptr<net::Request>& fai
 void LogoutViewController::clickBackButton(uikit::Button&) { leave(); }
 
 void LogoutViewController::leave() {
-    if (dataRequest_) dataRequest_->cacelRequest();
     auto nav = navigationController();
     if (nav && nav->viewControllers().size() >= 2) nav->popToViewController(nav->viewControllers()[1], true);
 }

@@ -6,6 +6,12 @@
 // the device only after the service has confirmed the logout, or answered that
 // the login had already ended (the user asked to leave, and the service no
 // longer knows the token).
+//
+// The logout is a write of the user's (WriteRequest): leaving the page does
+// not drop it, since the service may end the login all the same. Whenever
+// the service has ended it, the login goes on the device too; a failed
+// transfer once the page has gone is sent again as it was, up to the resends
+// the logout had left, and every outcome nobody hears is still told.
 
 #include <memory>
 #include <string>
@@ -13,6 +19,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "account/AccountForm.h"
 #include "ui/DetailBaseViewController.h"
 #include "uikit/Label.h"
@@ -27,6 +34,7 @@ public:
     static constexpr const char* kLoggedOutText = "退出成功!";
     // The page reports itself to analytics under the login screen's name too.
     static constexpr const char* kAnalyticsPage = "LoginViewController";
+    static constexpr const char* kLogoutPath = "account/logout.json";
 
     LogoutViewController() = default;
     ~LogoutViewController() override;
@@ -44,7 +52,8 @@ public:
     const std::string& nickName() const { return nickName_; }
     const std::string& phoneNum() const { return phoneNum_; }
     const std::string& loginEmail() const { return loginEmail_; }
-    DataRequest* dataRequest() const { return dataRequest_.get(); }
+    // The logout on its way (null when none).
+    const std::shared_ptr<WriteRequest>& logout() const { return logout_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -62,8 +71,13 @@ public:
     // device, its completion at once (there is no token left to end).
     void logoutButtonClick();
     void logoutToAction();
+    // The page's part of the answer (the login is gone from the device already when the service ended it).
     void requestSuccess(const base::Value& reply);
     void requestError(const std::shared_ptr<net::Request>& failed);
+    // What an answer means, whether or not the page is still there: once the
+    // service has no login left (it confirmed, or answered that it had ended
+    // already) the device forgets it too. Answers whether it did.
+    static bool logoutAnswered(const base::Value& reply);
     void clickBackButton(uikit::Button& sender) override;
 
 protected:
@@ -80,10 +94,13 @@ private:
     // A caption and its value on one line.
     void addRow(const std::string& caption, const std::string& value, double y);
     // The logout on the device, once the service has no login left: downloads
-    // paused, the login and the reply cache gone, the tip, the More menu told,
-    // the home tab, and back to the menu.
+    // paused, the login and the reply cache gone, the tip, the More menu told.
+    static void forgetLogin();
+    // forgetLogin, then leaveForTheHomeTab.
     void completeLogout();
-    // Back to the More menu: the request is cancelled.
+    // The home tab, and back to the menu.
+    void leaveForTheHomeTab();
+    // Back to the More menu (a logout on its way goes on).
     void leave();
 
     // What the layout put on the page, removed as a whole when it is made again.
@@ -91,6 +108,6 @@ private:
     std::shared_ptr<KRMUIButton> mergeButton_;
     std::shared_ptr<uikit::Label> loginInfoLabel_;
     std::string nickName_, phoneNum_, loginEmail_;
-    std::unique_ptr<DataRequest> dataRequest_;
+    std::shared_ptr<WriteRequest> logout_;
     base::NotificationCenter::ObserverToken refreshObserver_;
 };

@@ -23,7 +23,6 @@ MergeEmailAccountViewController::~MergeEmailAccountViewController() = default;
 void MergeEmailAccountViewController::viewDidLoad() {
     DetailBaseViewController::viewDidLoad();
     AccountForm::setTitleImage(*this, "Title_BindKorami");
-    dataRequest_ = std::make_unique<DataRequest>();
     addSubviews();
     if (auto shadow = shadowView()) view()->bringSubviewToFront(shadow);
 }
@@ -99,10 +98,20 @@ void MergeEmailAccountViewController::bindEmailPhoneRequest() {
                                             {"password", loginPWDField_->textField()->text()},
                                             {"productId", info->productId}});
     if (info->access_token) params.set("access_token", *info->access_token);
-    dataRequest_->sendWithError(selfAs<MergeEmailAccountViewController>(),
-                                ShareConfig::apiBase() + "account/bind_email.json#POST#TOKEN", params,
-                                weakCall(&MergeEmailAccountViewController::bindRequestSuccess),
-                                weakCall(&MergeEmailAccountViewController::bindRequestError));
+    std::weak_ptr<MergeEmailAccountViewController> weak = selfAs<MergeEmailAccountViewController>();
+    const int resentBefore = retryCount;  // this binding's resends by the screen so far
+    bind_ = WriteRequest::send(
+        kBindPath, ShareConfig::apiBase() + kBindPath + "#POST#TOKEN", params,
+        [weak](WriteRequest& write, const base::Value& reply) {
+            bindingAnswered(reply);
+            auto self = weak.lock();
+            if (self && self->bind_.get() == &write) {
+                self->bind_.reset();
+                self->bindRequestSuccess(reply);
+            }
+        },
+        AccountRetry::outlivingScreen(weak, &MergeEmailAccountViewController::bind_,
+                                      &MergeEmailAccountViewController::bindRequestError, resentBefore, kNoNetworkText));
 }
 
 void MergeEmailAccountViewController::tell(const std::string& message) {
@@ -111,13 +120,10 @@ void MergeEmailAccountViewController::tell(const std::string& message) {
     alert->show();
 }
 
-void MergeEmailAccountViewController::bindRequestSuccess(const base::Value& reply) {
-    retryCount = 0;
-    hideLoadingView();
+int MergeEmailAccountViewController::bindingAnswered(const base::Value& reply) {
     if (!reply.has("success")) {
         AccountForm::showReplyError(reply);
-        confirmButton->setEnabled(true);
-        return;
+        return -1;
     }
     const base::Value success = reply["success"];
     int status = success.intValue("bindResultStatus");
@@ -133,15 +139,26 @@ void MergeEmailAccountViewController::bindRequestSuccess(const base::Value& repl
         info->storeUserType(3);
         base::NotificationCenter::defaultCenter().post(LogoutViewController::kRefreshNotification);
         tell(kBoundText);
-        scheduled_.after(0.5, weakCall(&MergeEmailAccountViewController::toLogin));
-        return;
+        return 1;
     }
     if (status == 2) {
-        // The screen stays; the confirm button waits for the password to be edited again.
         tell(kMergedText);
-        return;
+        return 2;
     }
     tell(kFailedText);
+    return 0;
+}
+
+void MergeEmailAccountViewController::bindRequestSuccess(const base::Value& reply) {
+    retryCount = 0;
+    hideLoadingView();
+    if (!reply.has("success")) {
+        confirmButton->setEnabled(true);
+        return;
+    }
+    // Status 2: the screen stays; the confirm button waits for the password to be edited again.
+    const base::Value success = reply["success"];
+    if (success.intValue("bindResultStatus") == 2) return;
     scheduled_.after(0.5, weakCall(&MergeEmailAccountViewController::toLogin));
 }
 
@@ -157,7 +174,6 @@ void MergeEmailAccountViewController::toLogin() { leave(); }
 void MergeEmailAccountViewController::clickBackButton(uikit::Button&) { leave(); }
 
 void MergeEmailAccountViewController::leave() {
-    if (dataRequest_) dataRequest_->cacelRequest();
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 

@@ -16,8 +16,6 @@
 #include "uikit/NavigationItem.h"
 #include "uikit/Screen.h"
 
-int PushSetViewController::retryCount = 0;
-
 namespace {
 
 // An hour as the comparisons read it: text that is no number counts as 0.
@@ -66,12 +64,37 @@ void PushSetViewController::viewDidLoad() {
     if (auto shadow = shadowView()) root->bringSubviewToFront(shadow);
 
     readStoredSettings();
-    dataRequest_ = std::make_unique<DataRequest>();
+    saveObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        WriteRequest::kEndedNotification, [weakSelf](const base::Notification& note) {
+            auto self = weakSelf.lock();
+            if (!self || !self->waitingForSave_ || note.userInfo.stringValue(WriteRequest::kKeyInfo) != kPath) return;
+            self->waitingForSave_ = false;
+            self->hideLoadingView();
+            self->showStoredSettings();
+        });
 }
 
 void PushSetViewController::viewWillAppear(bool animated) {
     DetailBaseViewController::viewWillAppear(animated);
     BadgeUtil::hideAllTabBarBadge();
+    if (!save_ && saveOnTheWay()) {
+        // What the phone holds may change with the answer.
+        waitingForSave_ = true;
+        showLoadingView();
+        disableRightButton();
+    }
+}
+
+bool PushSetViewController::saveOnTheWay() { return WriteRequest::inFlight(kPath); }
+
+void PushSetViewController::showStoredSettings() {
+    readStoredSettings();
+    firstChanged_ = qChartChanged_ = mvChanged_ = mvListChanged_ = false;
+    if (theTableView_) theTableView_->reloadData();
+    if (auto label = pushSetUITableView_ ? pushSetUITableView_->timeLabel() : nullptr)
+        label->setText(PushSetUITableView::periodText(beginTime_, endTime_));
+    showBackButton();
+    disableRightButton();
 }
 
 void PushSetViewController::readStoredSettings() {
@@ -128,13 +151,13 @@ void PushSetViewController::clickBackButton(uikit::Button&) {
         clickCancelBtn();
         return;
     }
-    if (dataRequest_) dataRequest_->cacelRequest();
+    // A save on its way is left to finish: the service may take it all the same.
     auto nav = navigationController();
     if (nav && nav->topViewController().get() == this) nav->popViewControllerAnimated(true);
 }
 
 void PushSetViewController::switchValueChange(KRMUISwitch& sender, bool isOn) {
-    if (finishButton_) finishButton_->setEnabled(true);
+    if (finishButton_ && !saveOnTheWay()) finishButton_->setEnabled(true);
     if (bool* pending = pendingSwitch(sender.tag())) *pending = isOn;
     checkIsChanged(sender.tag(), isOn, "", "");
 }
@@ -143,7 +166,7 @@ void PushSetViewController::pickerValueChange(uikit::PickerView&, const base::Va
     if (!value.isDict()) return;
     const std::string begin = value.stringValue("beginTime");
     const std::string end = value.stringValue("endTime");
-    if (finishButton_ && (begin != beginTime_ || end != endTime_)) finishButton_->setEnabled(true);
+    if (finishButton_ && !saveOnTheWay() && (begin != beginTime_ || end != endTime_)) finishButton_->setEnabled(true);
     beginTime_ = begin;
     endTime_ = end;
     checkIsChanged(-1, false, begin, end);
@@ -191,9 +214,7 @@ bool PushSetViewController::checkForm() const {
 }
 
 void PushSetViewController::editTableView() {
-    if (!checkForm() || beginTime_.empty() || endTime_.empty()) return;
-    // A new save, with its own resends: nothing a visit left behind counts.
-    retryCount = 0;
+    if (saveOnTheWay() || !checkForm() || beginTime_.empty() || endTime_.empty()) return;
     sending_ = pendingRecord();
     disableRightButton();
     showLoadingView();
@@ -203,7 +224,7 @@ void PushSetViewController::editTableView() {
 void PushSetViewController::submitFormToAction() {
     // The settings live on the service per device: without a token there is nothing to set.
     const std::string deviceToken = base::UserDefaults::standard().stringForKey(PushControl::kDeviceTokenKey);
-    if (deviceToken.empty() || !dataRequest_) {
+    if (deviceToken.empty()) {
         hideLoadingView();
         return;
     }
@@ -216,35 +237,52 @@ void PushSetViewController::submitFormToAction() {
                                                   {"allow_playlist", flag(PushControl::kMvListAllowKey)},
                                                   {"device_token", deviceToken}});
     const std::string spec = ShareConfig::apiBase() + kPath + "#POST#" + (DataRequest::isLogin() ? "TOKEN" : "");
-    auto self = selfAs<PushSetViewController>();
-    dataRequest_->sendWithError(self, spec, params, AccountForm::weakCall(self, &PushSetViewController::requestSuccess),
-                                AccountForm::weakCall(self, &PushSetViewController::requestError));
+    const base::Value sent = sending_;
+    std::weak_ptr<PushSetViewController> weak = selfAs<PushSetViewController>();
+    save_ = WriteRequest::send(
+        kPath, spec, params,
+        [weak, sent](WriteRequest& write, const base::Value& reply) {
+            // What the service now holds is what was sent: stored whether or
+            // not the screen is still there, even if cancel reset it meanwhile.
+            if (reply.has("success")) PushControl::storePushInfo(sent);
+            auto self = weak.lock();
+            if (self && self->save_.get() == &write) {
+                self->save_.reset();
+                self->requestSuccess(reply);
+            } else if (!reply.has("success")) {
+                AccountForm::showReplyError(reply);
+            }
+        },
+        [weak](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            AccountRetry::logFailure(failed);
+            if (write.resends() < kResends) {
+                write.resend();
+                return;
+            }
+            auto self = weak.lock();
+            if (self && self->save_.get() == &write) {
+                self->save_.reset();
+                self->requestError(failed);
+            } else {
+                AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+            }
+        });
 }
 
 void PushSetViewController::requestSuccess(const base::Value& reply) {
-    disableRightButton();
     hideLoadingView();
-    retryCount = 0;
     if (!reply.has("success")) {
+        disableRightButton();
         AccountForm::showReplyError(reply);
         return;
     }
-    showBackButton();
-    // What the service now holds is what was sent, even if cancel reset the
-    // screen meanwhile: that is stored, and the screen shows it.
-    PushControl::storePushInfo(sending_);
-    readStoredSettings();
-    if (theTableView_) theTableView_->reloadData();
-    if (auto label = pushSetUITableView_ ? pushSetUITableView_->timeLabel() : nullptr)
-        label->setText(PushSetUITableView::periodText(beginTime_, endTime_));
+    // The screen shows what is stored: what was sent.
+    showStoredSettings();
     KRMUIAlertView::showTip(kSavedText);
 }
 
-void PushSetViewController::requestError(const std::shared_ptr<net::Request>& failed) {
-    AccountRetry::logFailure(failed);
-    if (AccountRetry::sendAgain(*this, retryCount, failed, kNoNetworkText)) {
-        submitFormToAction();
-        return;
-    }
+void PushSetViewController::requestError(const std::shared_ptr<net::Request>&) {
+    hideLoadingView();
+    AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     disableRightButton();
 }

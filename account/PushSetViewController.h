@@ -3,7 +3,11 @@
 // switches. Changes are pending until the finish button sends them to the
 // service with the device token ("apns/setting.json"); only an accepted save
 // stores them in "PUSH_INFO", which the push handler applies: what it sent,
-// also when cancel was tapped while it was on its way. While a change
+// also when cancel was tapped while it was on its way. The save is the
+// user's own write (WriteRequest): leaving the screen does not drop it, its
+// answer is stored whenever it comes, and a screen opened meanwhile waits for
+// it under its loading view, then shows what is stored. One save at a time:
+// the finish button stays off while one is on its way. While a change
 // differs from what is stored the left button cancels (back to the stored
 // settings) instead of going back. The stored settings are read as the
 // handler reads them (PushControl::pushInfo): a missing or unreadable entry
@@ -17,7 +21,9 @@
 #include "account/PushSetUITableView.h"
 #include "base/RunLoop.h"
 #include "base/Value.h"
+#include "base/NotificationCenter.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "ui/DetailBaseViewController.h"
 #include "uikit/TableView.h"
 
@@ -28,8 +34,8 @@ public:
     static constexpr const char* kPath = "apns/setting.json";
     static constexpr const char* kSavedText = "设置成功!";
     static constexpr const char* kNoNetworkText = "访问失败,你的网络好像不给力";
-    // Resends of the save in progress after failed transfers; each save starts at 0.
-    static int retryCount;
+    // Resends of a save whose transfer failed; each save counts its own.
+    static constexpr int kResends = 3;
 
     PushSetViewController() = default;
     ~PushSetViewController() override;
@@ -48,7 +54,9 @@ public:
     // Whether the pending settings differ from the stored ones (always without a readable record).
     bool checkForm() const;
     void submitFormToAction();
+    // The answer to this screen's save (stored already when it was a success).
     void requestSuccess(const base::Value& reply);
+    // This screen's save failed, its resends too.
     void requestError(const std::shared_ptr<net::Request>& failed);
     // Whether a change (kind 1 to 4 a switch and its state, below 1 the
     // period) differs from the stored settings; sets the left button.
@@ -63,7 +71,6 @@ public:
     const std::shared_ptr<uikit::TableView>& theTableView() const { return theTableView_; }
     const std::shared_ptr<PushSetUITableView>& pushSetUITableView() const { return pushSetUITableView_; }
     const std::shared_ptr<KRMUIButton>& finishButton() const { return finishButton_; }
-    DataRequest* dataRequest() const { return dataRequest_.get(); }
     // Whether the left button is the cancel button now.
     bool showsCancelButton() const { return showsCancel_; }
 
@@ -76,6 +83,10 @@ private:
     void showBackButton();
     bool* changeMark(int kind);
     bool* pendingSwitch(int kind);
+    // A save is on its way (this screen's or one left by an earlier visit).
+    static bool saveOnTheWay();
+    // The stored settings shown again, nothing pending.
+    void showStoredSettings();
 
     bool pushEnableHomePage_ = true, pushEnableQchart_ = true, pushEnableMV_ = true, pushEnableMVList_ = true;
     std::string beginTime_ = "8", endTime_ = "22";
@@ -84,7 +95,10 @@ private:
     // The settings of the save in progress, as sent (and sent again): what a
     // success stores, whatever the pending state has become meanwhile.
     base::Value sending_;
-    std::unique_ptr<DataRequest> dataRequest_;
+    std::shared_ptr<WriteRequest> save_;
+    // Waiting for a save an earlier visit left on its way.
+    bool waitingForSave_ = false;
+    base::NotificationCenter::ObserverToken saveObserver_;
     std::shared_ptr<PushSetUITableView> pushSetUITableView_;
     std::shared_ptr<uikit::TableView> theTableView_;
     std::shared_ptr<KRMUIButton> finishButton_;

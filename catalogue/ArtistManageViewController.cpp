@@ -74,6 +74,12 @@ void ArtistManageViewController::viewDidLoad() {
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
     pages_->useCount(nextOffset);
+    // A subscription or cancellation answered after its screen went has patched the module.
+    subscriptionsObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
+            auto self = weak.lock();
+            if (self && self->isViewLoaded()) self->refreshDataTable();
+        });
     if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
 
@@ -104,6 +110,7 @@ void ArtistManageViewController::addArtistBtnClick() {
 // ---- Pages ----
 
 void ArtistManageViewController::refreshDataTable() {
+    if (waitsForDelete()) return;
     showLoadingView();
     base::Value module = ShareMemCache::getInstance().artistManageModuleCacheData();
     if (!module.isDict()) {
@@ -111,7 +118,7 @@ void ArtistManageViewController::refreshDataTable() {
         return;
     }
     // The cached list wins over a page still on its way.
-    dropRequestInFlight();
+    pages_->drop();
     tableViewControl->refreshState = 0;
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
     scheduled_.after(kCachedListDelay, [weak] {
@@ -138,8 +145,8 @@ void ArtistManageViewController::refreshMoreData() {
 }
 
 void ArtistManageViewController::sendPage(const ListPageRequest& request) {
+    if (waitsForDelete()) return;
     scheduled_.cancel("cachedList");
-    dropRequestInFlight();
     pages_->begin(request);
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
     dataRequest->sendWithError(
@@ -153,13 +160,17 @@ void ArtistManageViewController::sendPage(const ListPageRequest& request) {
         });
 }
 
-void ArtistManageViewController::dropRequestInFlight() {
-    if (deleting_) {
-        deleting_.reset();
-        dataRequest->cacelRequest();
-        hideLoadingView();
-    }
-    pages_->drop();
+bool ArtistManageViewController::waitsForDelete() {
+    if (!deleting_) return false;
+    // A list read before the cancellation lands would bring the artist back.
+    loadAfterDelete_ = true;
+    return true;
+}
+
+void ArtistManageViewController::loadAfterDelete() {
+    if (!loadAfterDelete_) return;
+    loadAfterDelete_ = false;
+    refreshDataTable();
 }
 
 void ArtistManageViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
@@ -198,13 +209,14 @@ void ArtistManageViewController::dealWithSuccessData(const base::Value& success,
 
 void ArtistManageViewController::reloadHeadRefresh() {
     auto self = selfAs<ArtistManageViewController>();
-    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+    // Not while a delete is on the wire: the pull ends without a request.
+    pages_->pull(ListPageRequest::Kind::PullDown, !deleting_, [self](const ListPageRequest& r) { self->sendPage(r); },
                  [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void ArtistManageViewController::reloadFloorRefresh() {
     auto self = selfAs<ArtistManageViewController>();
-    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
+    pages_->pull(ListPageRequest::Kind::PullUp, !deleting_ && pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -241,7 +253,8 @@ void ArtistManageViewController::endEditing(bool restoreFooter) {
 
 void ArtistManageViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                       const IndexPath& ip) {
-    if (style != TableViewCellEditingStyle::Delete) return;
+    // One delete at a time: the rows wait under its loading view.
+    if (style != TableViewCellEditingStyle::Delete || deleting_) return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         return;
@@ -258,17 +271,21 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
     }
     // The reply acts on this row, whatever the list holds when it comes.
     const base::Value artist = tableViewControl->dataAry[static_cast<size_t>(delIndex.row)];
-    dropRequestInFlight();  // the one client: a page under way is dropped
+    // A page under way could answer from before the cancellation.
+    pages_->drop();
     scheduled_.cancel("cachedList");
     deleting_ = artist;
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
+    delete_ = WriteRequest::send(
+        ArtistSubObj::writeKey(artist), ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
         base::Value::dict({{"artistId", artist["id"]}}),
-        [weak, artist](const base::Value& reply) {
+        [weak, artist](WriteRequest&, const base::Value& reply) {
+            // The artist's own dictionary (shared with the pages that show it) takes the
+            // cancellation, and the module drops it where it holds it, also once the list has gone.
+            if (!reply.has("error")) ArtistSubObj::changeSubState(artist, true);
             if (auto self = weak.lock()) self->requestSuccessDeleteOrderArtist(reply, artist);
         },
-        [weak](const std::shared_ptr<net::Request>& failed) {
+        [weak](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
             if (auto self = weak.lock()) self->requestErrorDeleteOrderArtist(failed);
         });
 }
@@ -280,15 +297,14 @@ void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Val
     if (reply.has("error")) {
         const std::string message = reply.stringValue("display_message");
         AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+        loadAfterDelete();
         return;
     }
     if (base::Array* held = tableViewControl->dataAry.mutableItems())
         std::erase_if(*held, [&](const base::Value& row) { return row.isEqual(artist); });
     if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
     theTableView->reloadData();
-    // The artist's own dictionary (shared with the pages that show it) takes the
-    // cancellation, and the module drops it where it holds it.
-    ShareMemCache::getInstance().artistManageModuleCacheDataDelArtistInfo(artist);
+    loadAfterDelete_ = false;
     refreshDataTable();
 }
 
@@ -298,6 +314,7 @@ void ArtistManageViewController::requestErrorDeleteOrderArtist(const std::shared
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     editTableView();
+    loadAfterDelete();
 }
 
 // ---- Rows ----

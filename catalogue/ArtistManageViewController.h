@@ -13,9 +13,15 @@
 // artist subscribed since counts once a page brings it, since the server lists
 // it last), and a page's artists held already are not listed twice.
 //
-// Each page request carries its own context (ListPageRequest); the delete
-// goes through the same server client, so it drops a page request under way,
-// and its reply acts on the row it was sent for.
+// Each page request carries its own context (ListPageRequest). A delete is
+// the user's own write (WriteRequest): it drops a page request under way
+// (which could answer from before it), and neither a reload nor leaving the
+// screen drops it; its answer patches the module and the artist's dictionary
+// whether or not the screen is still there, and acts on the row it was sent
+// for. One delete at a time; a load asked for meanwhile (an appearance, a tap
+// on the error view) waits for its answer, and a pull ends without a request.
+// A subscription change answered elsewhere ("refreshCell") shows the module
+// again.
 //
 // A change of login forgets the rows; the appearance lists the new login's
 // artists. Until they are known the list is neither empty nor offers the
@@ -28,7 +34,9 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "catalogue/ArtistSubscriptionCellController.h"
+#include "base/NotificationCenter.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/DetailBaseViewController.h"
 #include "ui/ListPageFlow.h"
@@ -113,8 +121,9 @@ protected:
 
 private:
     void sendPage(const ListPageRequest& request);
-    // Drops what the client has under way: a page (its pull ends) or a deletion (its loading view goes).
-    void dropRequestInFlight();
+    // While a delete is on the wire: the load waits for its answer.
+    bool waitsForDelete();
+    void loadAfterDelete();
     void showEditButton(const std::string& image);
     void endEditing(bool restoreFooter);
     void showPlaceholder();
@@ -122,8 +131,12 @@ private:
 
     std::shared_ptr<ArtistSubscriptionCellController> cellController_;
     std::unique_ptr<ListPageFlow> pages_;
-    // The artist whose cancellation is on the wire.
+    // The artist whose cancellation is on the wire, and its write.
     std::optional<base::Value> deleting_;
+    std::shared_ptr<WriteRequest> delete_;
+    // A load was asked for while the delete was on the wire.
+    bool loadAfterDelete_ = false;
+    base::NotificationCenter::ObserverToken subscriptionsObserver_;
     // The rows were forgotten with a change of login and no list shown since.
     bool awaitingRows_ = false;
     base::Scheduled scheduled_;

@@ -1,5 +1,7 @@
 #include "catalogue/ArtistSubObj.h"
 
+#include "base/NotificationCenter.h"
+#include "catalogue/DetailArtistViewController.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
@@ -12,10 +14,14 @@ base::Value errorDictionary(const char* error, long long code, const char* messa
 
 }  // namespace
 
-ArtistSubObj::ArtistSubObj() : dataReq_(std::make_unique<DataRequest>()) {}
+ArtistSubObj::ArtistSubObj() = default;
 
 void ArtistSubObj::report(const base::Value& error) const {
     if (auto d = delegate()) d->subError(error);
+}
+
+std::string ArtistSubObj::writeKey(const base::Value& artist) {
+    return std::string("artist/subscribe#") + artist["id"].stringValue();
 }
 
 void ArtistSubObj::subArtist(const base::Value& artist) {
@@ -26,59 +32,54 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
     // Always the caller's own object, even when the one kept has equal
     // contents: the cache patches must flip the row the user pressed.
     artistInfoData_ = artist;
-    retries_ = 0;
-    send();
-}
-
-void ArtistSubObj::send() {
-    const base::Value& artist = artistInfoData_;
-    const bool sub = artist.boolValue("sub");
+    const bool cancel = artist.boolValue("sub");
     base::Value params = base::Value::dict({{"artistId", artist.has("id") ? artist["id"] : base::Value("")}});
     const auto account = UserAccountInfo::getInstance();
     if (account->access_token) params.set("access_token", *account->access_token);
-    const std::string spec = ShareConfig::apiBase() + (sub ? kDeletePath : kCreatePath) + "#POST#TOKEN";
+    const std::string spec = ShareConfig::apiBase() + (cancel ? kDeletePath : kCreatePath) + "#POST#TOKEN";
     std::weak_ptr<ArtistSubObj> weak = weak_from_this();
-    dataReq_->sendWithError(
-        shared_from_this(), spec, params,
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessSub(reply);
+    // A call under way is left to finish: the server may apply it whatever happens here.
+    write_ = WriteRequest::send(
+        writeKey(artist), spec, params,
+        [weak, artist, cancel](WriteRequest& write, const base::Value& reply) {
+            // The cache and the artist take a success whether or not anybody still listens.
+            if (!reply.has("error")) changeSubState(artist, cancel);
+            auto self = weak.lock();
+            if (self && self->write_.get() == &write) self->requestSuccessSub(reply, cancel);
         },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorSub(failed);
+        [weak](WriteRequest& write, const std::shared_ptr<net::Request>&) {
+            // The code is not looked at: a cancel detaches, so it never comes here.
+            if (write.resends() < kMaxRetries) {
+                write.resend();
+                return;
+            }
+            auto self = weak.lock();
+            if (self && self->write_.get() == &write) self->requestErrorSub();
         });
 }
 
-void ArtistSubObj::changeSubState() {
+void ArtistSubObj::changeSubState(const base::Value& artist, bool cancelled) {
     auto& cache = ShareMemCache::getInstance();
-    if (artistInfoData_.boolValue("sub"))
-        cache.artistManageModuleCacheDataDelArtistInfo(artistInfoData_);
+    if (cancelled)
+        cache.artistManageModuleCacheDataDelArtistInfo(artist);
     else
-        cache.artistManageCacheDataInsertArtistInfo(artistInfoData_);
+        cache.artistManageCacheDataInsertArtistInfo(artist);
+    base::NotificationCenter::defaultCenter().post(DetailArtistViewController::kRefreshCellNotification);
 }
 
-void ArtistSubObj::requestSuccessSub(const base::Value& reply) {
-    retries_ = 0;
+void ArtistSubObj::requestSuccessSub(const base::Value& reply, bool cancelled) {
     auto d = delegate();
+    if (!d) return;
     if (reply.has("error")) {
-        if (d) d->subError(reply);
+        d->subError(reply);
         return;
     }
-    if (!d) return;
     base::Value success = reply.dictValue("success");
     if (success.isNull()) success = base::Value::dict();  // a success all the same
-    success.set("subState", artistInfoData_.boolValue("sub"));
-    changeSubState();
+    success.set("subState", cancelled);
     d->subSuccess(success);
 }
 
-void ArtistSubObj::requestErrorSub(const std::shared_ptr<net::Request>&) {
-    // The code is not looked at: a cancel detaches, so it never comes here.
-    if (retries_ >= kMaxRetries) {
-        retries_ = 0;
-        report(errorDictionary("netWork Error!", kNetworkErrorCode, kNetworkErrorText));
-        return;
-    }
-    // Create or delete is chosen again from the artist's "sub" as it is now.
-    send();
-    ++retries_;
+void ArtistSubObj::requestErrorSub() {
+    report(errorDictionary("netWork Error!", kNetworkErrorCode, kNetworkErrorText));
 }

@@ -7,15 +7,21 @@
 // create or delete from "sub", sends, resends a failed transfer, patches the
 // reply cache after a success and reports the outcome. It shows nothing.
 //
-// Only the last call's outcome is reported: a new call replaces the request
-// under way. Each call counts its own transfer failures from 0, so that a call
-// left resending (replaced, or gone with its screen) shortens no other call's
-// resends.
+// Each call is the user's own write (WriteRequest): neither a new call nor
+// the action going with its screen drops it on the client, since the server
+// may apply it all the same. Whenever it is answered, a success patches the
+// reply cache and the artist's dictionary and tells the screens that show
+// artists ("refreshCell"). Only the last call's outcome is reported, and only
+// while the action is there. Each call counts its own transfer failures from
+// 0, so that a call left resending (replaced, or gone with its screen)
+// shortens no other call's resends.
 
 #include <memory>
+#include <string>
 
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 
 namespace net {
 class Request;
@@ -51,24 +57,26 @@ public:
     // A new call, with its own resends.
     void subArtist(const base::Value& artist);
     // After a success: the reply cache's subscription patches, which flip the
-    // artist's "sub" and adjust its "subCount".
-    void changeSubState();
-    void requestSuccessSub(const base::Value& reply);
-    void requestErrorSub(const std::shared_ptr<net::Request>& failed);
+    // artist's "sub" and adjust its "subCount" (cancelled: the subscription the
+    // call cancelled), then the screens showing artists are told.
+    static void changeSubState(const base::Value& artist, bool cancelled);
+    // The outcome of the last call, told to the delegate.
+    void requestSuccessSub(const base::Value& reply, bool cancelled);
+    void requestErrorSub();
+    // The key of a write of the artist's subscription (WriteRequest::inFlight).
+    static std::string writeKey(const base::Value& artist);
 
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }
 
-    // Failed transfers of the call under way resent so far.
-    int retryCount() const { return retries_; }
+    // Failed transfers of the last call resent so far (0 once it has ended).
+    int retryCount() const { return write_ && write_->inFlight() ? write_->resends() : 0; }
 
 private:
     void report(const base::Value& error) const;
-    // Sends the call for the artist kept (again).
-    void send();
 
     base::Value artistInfoData_;
-    std::unique_ptr<DataRequest> dataReq_;
+    // The last call's write.
+    std::shared_ptr<WriteRequest> write_;
     std::weak_ptr<SubResultDelegate> delegate_;
-    int retries_ = 0;
 };

@@ -225,7 +225,7 @@ void DetailArtistViewController::clickSubBtn(Control&) {
 void DetailArtistViewController::subSuccess(const base::Value& success) {
     if (success.isNull()) return;
     hideLoadingView();
-    base::NotificationCenter::defaultCenter().post(kRefreshCellNotification);
+    // The action has told the rows showing the artist.
     setDetailView(artistDict);
     auto tip = std::make_shared<KRMUIAlertView>();
     tip->setType(0);

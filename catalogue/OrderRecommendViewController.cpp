@@ -1,8 +1,10 @@
 #include "catalogue/OrderRecommendViewController.h"
 
 #include "Logging/TraceLog.h"
+#include "base/NotificationCenter.h"
 #include "base/SharedState.h"
 #include "catalogue/AddSubscriptionViewController.h"
+#include "catalogue/DetailArtistViewController.h"
 #include "core/ImageManager.h"
 #include "core/ImageObjectManager.h"
 #include "core/ShareConfig.h"
@@ -270,23 +272,37 @@ void OrderRecommendViewController::batchSubscribeClick() {
     // Without a login the key is left out rather than sent without a value.
     if (const auto& token = UserAccountInfo::getInstance()->access_token) params.set("access_token", *token);
     const base::Value batch = artistInfoAry;
-    send(kBatchPath, "POST", params, [batch, ids](OrderRecommendViewController& self, const base::Value& reply) {
-        self.batchSubscribeRequestSuccess(reply, batch, ids);
-    });
+    // Suggestions under way could answer from before the batch.
+    dataRequest->cacelRequest();
+    std::weak_ptr<OrderRecommendViewController> weak = selfAs<OrderRecommendViewController>();
+    batch_ = WriteRequest::send(
+        kBatchPath, ShareConfig::apiBase() + kBatchPath + "#POST#TOKEN", params,
+        [weak, batch, ids](WriteRequest&, const base::Value& reply) {
+            // The subscriptions are the user's whether or not this screen is still there.
+            const bool subscribed = !reply.has("error") && reply.isDict();
+            if (subscribed) batchSubscribed(batch, ids);
+            if (auto self = weak.lock()) self->batchSubscribeRequestSuccess(reply);
+        },
+        [weak](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
+            if (auto self = weak.lock()) self->requestError(failed);
+        });
 }
 
-void OrderRecommendViewController::batchSubscribeRequestSuccess(const base::Value& reply, const base::Value& batch,
-                                                                const std::string& ids) {
-    hideLoadingView();
-    if (reply.has("error") || !reply.isDict()) {
-        showServerError(reply);
-        return;
-    }
+void OrderRecommendViewController::batchSubscribed(const base::Value& batch, const std::string& ids) {
     const std::string sent = "," + ids + ",";
     auto& cache = ShareMemCache::getInstance();
     for (const auto& artist : batch.items())
         if (!artist.boolValue("sub") && sent.find("," + artist["id"].stringValue() + ",") != std::string::npos)
             cache.artistManageCacheDataInsertArtistInfo(artist);
+    base::NotificationCenter::defaultCenter().post(DetailArtistViewController::kRefreshCellNotification);
+}
+
+void OrderRecommendViewController::batchSubscribeRequestSuccess(const base::Value& reply) {
+    hideLoadingView();
+    if (reply.has("error") || !reply.isDict()) {
+        showServerError(reply);
+        return;
+    }
     refreshArtistViewData(artistInfoAry);
     showTip(kBatchSubscribedText);
 }

@@ -12,6 +12,11 @@
 // tiles beyond it as they were. A failed transfer reloads the suggestions at
 // most three times in a series (the count is not set back by a success), a
 // cancelled one tells the user at once.
+//
+// The batch subscription is the user's own write (WriteRequest): neither the
+// next batch's request nor the screen going drops it; whenever it succeeds the
+// subscribed artists' module takes the artists sent and the screens that show
+// artists are told ("refreshCell").
 
 #include <functional>
 #include <memory>
@@ -21,6 +26,7 @@
 #include "catalogue/ArtistRecommendView.h"
 #include "catalogue/ArtistSubObj.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "ui/DetailBaseViewController.h"
 #include "uikit/Button.h"
 #include "uikit/Label.h"
@@ -87,8 +93,10 @@ public:
     void refreshOrderRecommendViewData();
     void createAtistView(const base::Value& artists);
     void requestSuccess(const base::Value& reply);
-    // `batch`: the batch on screen when the request went out; `ids`: the ids sent.
-    void batchSubscribeRequestSuccess(const base::Value& reply, const base::Value& batch, const std::string& ids);
+    // After the reply (a success or the server's refusal) to the batch subscription.
+    void batchSubscribeRequestSuccess(const base::Value& reply);
+    // A successful batch: `batch` was on screen when the request went out, `ids` were sent.
+    static void batchSubscribed(const base::Value& batch, const std::string& ids);
     // The error operation of the suggestions and of the batch request.
     void requestError(const std::shared_ptr<net::Request>& failed);
 
@@ -101,4 +109,5 @@ private:
               std::function<void(OrderRecommendViewController&, const base::Value&)> success);
 
     std::shared_ptr<ArtistSubObj> subObj_;
+    std::shared_ptr<WriteRequest> batch_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/NotificationCenter.h"
 #include "base/SharedState.h"
 
 namespace {
@@ -69,8 +70,13 @@ void WriteRequest::cancel() {
 
 void WriteRequest::ended() {
     if (inFlight_) return;  // sent again
+    auto keep = shared_from_this();
     auto& writes = writesOnTheWay();
+    const auto before = writes.size();
     std::erase_if(writes, [this](const std::shared_ptr<WriteRequest>& w) { return w.get() == this; });
+    if (writes.size() == before) return;  // ended already
+    base::NotificationCenter::defaultCenter().post(kEndedNotification, nullptr,
+                                                   base::Value::dict({{kKeyInfo, key_}}));
 }
 
 bool WriteRequest::inFlight(const std::string& key) {

@@ -13,7 +13,8 @@
 // went shortens no other write's resends.
 //
 // The key names what the write changes, so that a screen opened meanwhile can
-// see that a write of its item is still on the way (inFlight(key)).
+// see that a write of its item is still on the way (inFlight(key)), and hear
+// when it has ended (kEndedNotification) to read what the write left.
 //
 // Main run loop only.
 
@@ -26,6 +27,11 @@
 
 class WriteRequest : public std::enable_shared_from_this<WriteRequest> {
 public:
+    // Posted when a write has ended (answered, given up, or called off), after
+    // its own callbacks, with its key under "key" in the user info.
+    static constexpr const char* kEndedNotification = "writeRequestEnded";
+    static constexpr const char* kKeyInfo = "key";
+
     using Answered = std::function<void(WriteRequest& write, const base::Value& reply)>;
     using Failed = std::function<void(WriteRequest& write, const std::shared_ptr<net::Request>& failed)>;
 
@@ -45,6 +51,8 @@ public:
     void cancel();
     // Sent and not answered yet (nor cancelled).
     bool inFlight() const { return inFlight_; }
+    // The transfer of the last send.
+    const std::shared_ptr<net::Request>& req() const { return client_.req(); }
     const std::string& key() const { return key_; }
 
     // Whether a write with this key is on the way.

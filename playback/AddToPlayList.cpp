@@ -11,7 +11,6 @@
 #include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/AlertInputRules.h"
-#include "ui/CueAlertView.h"
 #include "ui/KRMUIAlertView.h"
 #include "ui/KRMUITipView.h"
 #include "ui/TableViewControl.h"
@@ -64,11 +63,39 @@ void AddToPlayList::send(const std::string& path, const std::string& method, bas
         });
 }
 
-void AddToPlayList::showServerError(const base::Value& reply) {
-    const std::string message = reply.stringValue("display_message");
-    auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
-    alert->addButtonWithColor("green", nullptr);
-    alert->show();
+void AddToPlayList::sendWrite(const std::string& key, const std::string& path, base::Value params,
+                              std::function<void()> applied, void (AddToPlayList::*success)(const base::Value&)) {
+    std::weak_ptr<AddToPlayList> weak = weak_from_this();
+    write_ = WriteRequest::send(
+        key, ShareConfig::apiBase() + path + "#POST#TOKEN", std::move(params),
+        [weak, applied = std::move(applied), success](WriteRequest& write, const base::Value& reply) {
+            if (!reply.has("error")) {
+                applied();
+                tellPlaylistScreens();
+            }
+            auto self = weak.lock();
+            if (self && self->write_.get() == &write) {
+                self->write_.reset();
+                ((*self).*success)(reply);
+            } else if (reply.has("error")) {
+                AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
+            }
+        },
+        [weak](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            auto self = weak.lock();
+            if (self && self->write_.get() == &write) {
+                self->write_.reset();
+                self->requestErrorChange(failed);
+            } else {
+                AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+            }
+        });
+}
+
+void AddToPlayList::tellPlaylistScreens() {
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.post(kRefreshUserPlayList);
+    center.post(kRefreshDetailUserPlayList);
 }
 
 // ---- One run ----
@@ -131,7 +158,7 @@ void AddToPlayList::requestSuccessSynchro(const base::Value& reply) {
     waitingForUpload_ = false;
     hideHud();
     if (reply.has("error")) {
-        showServerError(reply);  // the flag stays: the next run uploads again
+        AlertErrorObj::alertServerRefusal(reply);  // the flag stays: the next run uploads again
         return;
     }
     showHud("加载中");
@@ -163,7 +190,7 @@ bool AddToPlayList::presenterIsVisible() const {
 void AddToPlayList::requestSuccessQueryUserList(const base::Value& reply) {
     hideHud();
     if (reply.has("error")) {
-        showServerError(reply);
+        AlertErrorObj::alertServerRefusal(reply);
         return;
     }
     auto sheet = theActionSheet_;
@@ -273,8 +300,9 @@ void AddToPlayList::createNewUserList(const std::string& name) {
     showHud("创建澜单中");
     // Sent as typed (only the check trims); escaped once here, again by the
     // form, and the server decodes both.
-    send(kCreatePath, "POST", base::Value::dict({{"title", net::percentEncode(name)}, {"vids", dataDict_.stringValue("id")}}),
-         &AddToPlayList::requestSuccessCreateList, &AddToPlayList::requestErrorChange);
+    sendWrite(std::string(kCreatePath) + "#" + name, kCreatePath,
+              base::Value::dict({{"title", net::percentEncode(name)}, {"vids", dataDict_.stringValue("id")}}), [] {},
+              &AddToPlayList::requestSuccessCreateList);
 }
 
 void AddToPlayList::requestSuccessCreateList(const base::Value& reply) {
@@ -291,8 +319,16 @@ void AddToPlayList::requestSuccessCreateList(const base::Value& reply) {
 void AddToPlayList::addVideoToUserPlayList(const base::Value& playlist) {
     currentListDict_ = playlist;
     showHud("添加MV到澜单中");
-    send(kAddPath, "POST", base::Value::dict({{"id", playlist["id"]}, {"vid", dataDict_["id"]}}),
-         &AddToPlayList::requestSuccessAddMvToPlayList, &AddToPlayList::requestErrorChange);
+    const long long listId = playlist.longLongValue("id");
+    const base::Value mv = dataDict_;
+    sendWrite(std::string(kAddPath) + "#" + std::to_string(listId), kAddPath,
+              base::Value::dict({{"id", playlist["id"]}, {"vid", dataDict_["id"]}}),
+              [mv, listId] {
+                  // The 澜单's cached detail, if its page was opened, holds what the server holds.
+                  auto& cache = ShareMemCache::getInstance();
+                  if (cache.detailInfoVideoListId(listId).isDict()) cache.detailVideoListCacheInsertVieoInfo(mv, listId);
+              },
+              &AddToPlayList::requestSuccessAddMvToPlayList);
 }
 
 void AddToPlayList::requestSuccessAddMvToPlayList(const base::Value& reply) {
@@ -311,9 +347,6 @@ void AddToPlayList::requestSuccessAddMvToPlayList(const base::Value& reply) {
         AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
         return;
     }
-    auto& cache = ShareMemCache::getInstance();
-    const long long listId = currentListDict_.longLongValue("id");
-    if (cache.detailInfoVideoListId(listId).isDict()) cache.detailVideoListCacheInsertVieoInfo(dataDict_, listId);
     addedOrCreated();
 }
 
@@ -322,9 +355,6 @@ void AddToPlayList::addedOrCreated() {
     scheduled_.after(kTipDelay, [weak] {
         if (auto self = weak.lock()) self->showTipView();
     }, "tip");
-    auto& center = base::NotificationCenter::defaultCenter();
-    center.post(kRefreshUserPlayList);
-    center.post(kRefreshDetailUserPlayList);
 }
 
 void AddToPlayList::requestErrorChange(const std::shared_ptr<net::Request>&) {

@@ -18,8 +18,15 @@
 //
 // The progress indicator lies on the presenting screen's view with the tag
 // 6000; its label is emptied on every reply, since the MV detail page refuses
-// further actions while it shows a text. One server client: a new request
-// replaces a running one silently.
+// further actions while it shows a text. One server client for the list: a
+// new request replaces a running one silently.
+//
+// The add and the creation are the user's own writes (WriteRequest): neither
+// a new run nor the action going with its screen drops one on the client,
+// since the server may apply it all the same. Whenever a success comes, the
+// cached 澜单 takes the added MV and the own 澜单 screens are told; only the
+// last write, while the action is there, reports on the screen (indicator,
+// tips), and a refusal or failure that comes once nobody listens is still told.
 
 #include <memory>
 #include <string>
@@ -27,6 +34,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "ui/CueTextPromptAlertView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/VideoCellControl.h"
@@ -101,6 +109,11 @@ private:
     void requestErrorChange(const std::shared_ptr<net::Request>& failed);
     void showTipView();
     void addedOrCreated();
+    // Sends the create or the add; `applied` takes a success whatever becomes of the action.
+    void sendWrite(const std::string& key, const std::string& path, base::Value params,
+                   std::function<void()> applied, void (AddToPlayList::*success)(const base::Value&));
+    // The own 澜单 screens reload.
+    static void tellPlaylistScreens();
 
     void showHud(const std::string& text);
     void hideHud();
@@ -108,7 +121,6 @@ private:
               void (AddToPlayList::*success)(const base::Value&),
               void (AddToPlayList::*error)(const std::shared_ptr<net::Request>&));
     bool presenterIsVisible() const;
-    static void showServerError(const base::Value& reply);
 
     std::shared_ptr<uikit::ActionSheet> theActionSheet_;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
@@ -116,6 +128,8 @@ private:
     base::Value dataDict_;
     uikit::ViewPtr alertView_;
     std::unique_ptr<DataRequest> addToListReq_;
+    // The last create or add, while the action wants its outcome.
+    std::shared_ptr<WriteRequest> write_;
     base::Value playListAry_ = base::Value::array();
     base::Value currentListDict_;
     uikit::ViewPtr showView_;

@@ -28,6 +28,8 @@ const FavouriteListScreen::Kind FavMVListViewController::kKind = {
     "Title_FavMVList",
     "您还未收藏澜单",
     "收藏一个澜单只需轻触澜单详情上的",
+    FavouriteListScreen::kMaxResends,
+    [](const base::Value& row) { ShareMemCache::getInstance().favMusicListMoudleCacheDataDelVieoInfo(row); },
 };
 
 int& FavMVListViewController::retryCounter() {
@@ -56,9 +58,7 @@ void FavMVListViewController::cacheFirstPage(const base::Value& success) {
 void FavMVListViewController::cacheFurtherPage(const base::Value& success) {
     ShareMemCache::getInstance().addFavMusicListMoudleCacheData(success);
 }
-void FavMVListViewController::uncache(const base::Value& row) {
-    ShareMemCache::getInstance().favMusicListMoudleCacheDataDelVieoInfo(row);
-}
+
 
 bool FavMVListViewController::mayDelete() {
     if (DataRequest::isLogin()) return true;
@@ -69,14 +69,8 @@ bool FavMVListViewController::mayDelete() {
     return false;
 }
 
-void FavMVListViewController::deleteFailed(const base::Value& row) {
-    int& count = retryCount();
-    if (count < kMaxResends) {
-        ++count;
-        sendDelete(row);
-        return;
-    }
-    // Edit mode stays; the next delete counts from 0.
+void FavMVListViewController::deleteFailed(const base::Value&) {
+    // After its resends; edit mode stays.
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
 }

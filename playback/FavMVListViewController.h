@@ -42,7 +42,6 @@ protected:
     base::Value cachedList() const override;
     void cacheFirstPage(const base::Value& success) override;
     void cacheFurtherPage(const base::Value& success) override;
-    void uncache(const base::Value& row) override;
     int& retryCount() const override { return retryCounter(); }
     bool mayDelete() override;
     void deleteFailed(const base::Value& row) override;

@@ -24,6 +24,8 @@ const FavouriteListScreen::Kind FavMVViewController::kKind = {
     "Title_FavMV",
     "您还未收藏MV",
     "收藏一个MV只需轻触MV详情上的",
+    0,  // a failed delete is told at once
+    [](const base::Value& row) { ShareMemCache::getInstance().favMvMoudleCacheDataDelVieoInfo(row); },
 };
 
 int& FavMVViewController::retryCounter() {
@@ -51,7 +53,6 @@ void FavMVViewController::cacheFirstPage(const base::Value& success) {
 void FavMVViewController::cacheFurtherPage(const base::Value& success) {
     ShareMemCache::getInstance().addFavMvMoudleCacheData(success);
 }
-void FavMVViewController::uncache(const base::Value& row) { ShareMemCache::getInstance().favMvMoudleCacheDataDelVieoInfo(row); }
 
 void FavMVViewController::deleteFailed(const base::Value&) {
     hideLoadingView();

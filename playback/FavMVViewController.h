@@ -35,7 +35,6 @@ protected:
     base::Value cachedList() const override;
     void cacheFirstPage(const base::Value& success) override;
     void cacheFurtherPage(const base::Value& success) override;
-    void uncache(const base::Value& row) override;
     int& retryCount() const override { return retryCounter(); }
     void deleteFailed(const base::Value& row) override;
     void rowsChanged() override;

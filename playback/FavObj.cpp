@@ -10,7 +10,7 @@
 #include "ui/KRMUIAlertView.h"
 #include "uikit/NavigationController.h"
 
-FavObj::FavObj() : favReq_(std::make_unique<DataRequest>()) {}
+FavObj::FavObj() = default;
 FavObj::~FavObj() = default;
 
 std::shared_ptr<FavObj> FavObj::initWithTheViewController(const std::shared_ptr<uikit::ViewController>& screen,
@@ -49,15 +49,27 @@ void FavObj::favVideo(const base::Value& dict) {
         hideLoadingView();
         return;
     }
-    const std::string spec = ShareConfig::apiBase() + (favType_ == kPlaylist ? kPlaylistPath : kMvPath) + "#POST#TOKEN";
+    const std::string path = favType_ == kPlaylist ? kPlaylistPath : kMvPath;
+    const unsigned type = favType_;
     std::weak_ptr<FavObj> weak = weak_from_this();
-    favReq_->sendWithError(
-        shared_from_this(), spec, base::Value::dict({{"id", static_cast<long long>(*id)}}),
-        [weak](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessFav(reply);
+    favWrite_ = WriteRequest::send(
+        path + "#" + std::to_string(*id), ShareConfig::apiBase() + path + "#POST#TOKEN",
+        base::Value::dict({{"id", static_cast<long long>(*id)}}),
+        [weak, type, dict](WriteRequest& write, const base::Value& reply) {
+            if (!reply.has("error")) favourited(type, dict);
+            auto self = weak.lock();
+            if (self && self->favWrite_.get() == &write) {
+                self->requestSuccessFav(reply);
+            } else if (reply.has("error")) {
+                AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
+            }
         },
-        [weak](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorFav(failed);
+        [weak](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            auto self = weak.lock();
+            if (self && self->favWrite_.get() == &write)
+                self->requestErrorFav(failed);
+            else
+                AlertErrorObj::alertErrorInfo(std::string(kFailedText));
         });
 }
 
@@ -73,30 +85,36 @@ void FavObj::hideLoadingView() {
 }
 
 void FavObj::requestSuccessFav(const base::Value& reply) {
+    favWrite_.reset();
     hideLoadingView();
     if (reply.has("error")) {
         AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
         return;
     }
     KRMUIAlertView::showTip(kDoneText);
+}
+
+void FavObj::favourited(unsigned favType, const base::Value& item) {
     // The cache inserts do nothing for a list never loaded; the screens reload either way.
     auto& cache = ShareMemCache::getInstance();
-    if (favType_ == kPlaylist) {
-        cache.favMusicListMoudleCacheDataInsertVieoListInfo(favDict_);
+    if (favType == kPlaylist) {
+        cache.favMusicListMoudleCacheDataInsertVieoListInfo(item);
         base::NotificationCenter::defaultCenter().post(kRefreshFavPlayList);
     } else {
-        cache.favMvMoudleCacheDataInsertVieoInfo(favDict_);
+        cache.favMvMoudleCacheDataInsertVieoInfo(item);
         base::NotificationCenter::defaultCenter().post(kRefreshFavMv);
     }
 }
 
 void FavObj::requestErrorFav(const std::shared_ptr<net::Request>&) {
+    favWrite_.reset();
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kFailedText));
 }
 
 void FavObj::cancelFav() {
-    favReq_->cacelRequest();
+    // The server may take the favourite all the same: it goes on, unheard here.
+    favWrite_.reset();
     if (loadingView_) {
         loadingView_->setLabelText("");
         loadingView_->hide(false);

@@ -7,14 +7,21 @@
 // After the server has taken it, the item goes to the front of the cached
 // favourites list (when that list was loaded) and the favourites screens are
 // told to reload.
+//
+// A favourite is the user's own write (WriteRequest): neither the screen
+// going, nor the screen stopping what it showed (cancelFav), nor a new
+// favourite drops it on the client, since the server may take it all the
+// same. Its answer reaches the cached list and the favourites screens
+// whenever it comes; only the action's last favourite, while the action is
+// there and wants it, reports to the screen (indicator and tip). A refusal or
+// a failure that comes once nobody listens is still told.
 
 #include <memory>
 
 #include "base/Value.h"
+#include "core/WriteRequest.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/ViewController.h"
-
-class DataRequest;
 
 namespace net {
 class Request;
@@ -47,19 +54,24 @@ public:
     void favVideo(const base::Value& dict);
     // The indicator to the top of the screen's view (the player's controls cover it).
     void bringLoadingViewFront();
-    // The screen stops what it showed (the player closing): the request in
-    // flight is dropped without a callback and the indicator goes without animation.
+    // The screen stops what it showed (the player closing, or moving to
+    // another item): the indicator goes without animation, and the favourite
+    // on the way no longer calls the screen back (its answer still counts).
     void cancelFav();
 
+    // The outcome told on the screen.
     void requestSuccessFav(const base::Value& reply);
     void requestErrorFav(const std::shared_ptr<net::Request>& failed);
+    // The server took the favourite: the cached list and the favourites screens follow.
+    static void favourited(unsigned favType, const base::Value& item);
 
 private:
     void hideLoadingView();
 
     unsigned favType_ = kMv;
     std::weak_ptr<uikit::ViewController> viewController_;  // not retained
-    std::unique_ptr<DataRequest> favReq_;
+    // The last favourite, while the screen wants its outcome.
+    std::shared_ptr<WriteRequest> favWrite_;
     base::Value favDict_;
     std::shared_ptr<KRMLoadingHUD> loadingView_;
 };

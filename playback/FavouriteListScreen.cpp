@@ -108,7 +108,7 @@ void FavouriteListScreen::refreshSynchroData() {
     // The process's one upload of the kind: joined, never sent twice.
     if (uploading_) return;
     scheduled_.cancel("cachedList");
-    dropRequestInFlight();
+    pages_->drop();
     uploading_ = true;
     SynchroUpload::start(kind_.flag, std::weak_ptr(selfAs<FavouriteListScreen>()), &FavouriteListScreen::nothingToUpload,
                          &FavouriteListScreen::requestSuccessSynchro, &FavouriteListScreen::requestErrorSynchro);
@@ -163,7 +163,7 @@ void FavouriteListScreen::refreshDataTable() {
         return;
     }
     // The cached list wins over a page still on its way.
-    dropRequestInFlight();
+    pages_->drop();
     tableViewControl->refreshState = 0;
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
     scheduled_.after(kCachedListDelay, [weak] {
@@ -190,7 +190,6 @@ void FavouriteListScreen::refreshMoreData() {
 
 void FavouriteListScreen::sendPage(const ListPageRequest& request) {
     scheduled_.cancel("cachedList");
-    dropRequestInFlight();
     pages_->begin(request);
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
     dataRequest->sendWithError(
@@ -202,16 +201,6 @@ void FavouriteListScreen::sendPage(const ListPageRequest& request) {
         [weak, request](const std::shared_ptr<net::Request>& failed) {
             if (auto self = weak.lock()) self->requestError(failed, request);
         });
-}
-
-void FavouriteListScreen::dropRequestInFlight() {
-    // The upload is not the screen's to drop: its answer still comes.
-    if (deleting_) {
-        deleting_.reset();
-        dataRequest->cacelRequest();
-        hideLoadingView();
-    }
-    pages_->drop();
 }
 
 void FavouriteListScreen::requestSucess(const base::Value& reply, const ListPageRequest& request) {
@@ -258,13 +247,14 @@ bool FavouriteListScreen::customCellDataAry(base::Value& list, const base::Value
 
 void FavouriteListScreen::reloadHeadRefresh() {
     auto self = selfAs<FavouriteListScreen>();
-    pages_->pull(ListPageRequest::Kind::PullDown, true, [self](const ListPageRequest& r) { self->sendPage(r); },
+    // Not while a delete is on the wire: a page read before it lands would bring the row back.
+    pages_->pull(ListPageRequest::Kind::PullDown, !deleting_, [self](const ListPageRequest& r) { self->sendPage(r); },
                  [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void FavouriteListScreen::reloadFloorRefresh() {
     auto self = selfAs<FavouriteListScreen>();
-    pages_->pull(ListPageRequest::Kind::PullUp, pages_->more(tableViewControl->totalCount),
+    pages_->pull(ListPageRequest::Kind::PullUp, !deleting_ && pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -298,7 +288,8 @@ void FavouriteListScreen::endEditing() {
 
 void FavouriteListScreen::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                const IndexPath& ip) {
-    if (style != TableViewCellEditingStyle::Delete || isFromWeixin() || !hasRow(ip.row)) return;
+    // One delete at a time: the rows wait under its loading view.
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin() || !hasRow(ip.row) || deleting_) return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         return;
@@ -306,7 +297,6 @@ void FavouriteListScreen::tableViewCommitEditingTableViewStyle(TableView&, Table
     if (!mayDelete()) return;
     showLoadingView(std::string(kDeletingText));
     delIndex = ip;
-    retryCount() = 0;  // a new delete, with its own resends
     refreshDelete();
 }
 
@@ -320,24 +310,43 @@ void FavouriteListScreen::refreshDelete() {
 
 void FavouriteListScreen::sendDelete(const base::Value& row) {
     scheduled_.cancel("cachedList");
-    dropRequestInFlight();  // the one client: a page under way is dropped
+    // A page under way could answer from before the delete.
+    pages_->drop();
     deleting_ = row;
+    const Kind* kind = &kind_;  // the subclass's static description, there after the screen
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
-    dataRequest->sendWithError(
-        shared_from_this(), ShareConfig::apiBase() + kind_.deletePath + "#POST#TOKEN",
-        base::Value::dict({{"id", row["id"]}}),
-        [weak, row](const base::Value& reply) {
-            if (auto self = weak.lock()) self->requestSuccessDelete(reply, row);
+    delete_ = WriteRequest::send(
+        std::string(kind->deletePath) + "#" + PageCount::idOf(row),
+        ShareConfig::apiBase() + kind->deletePath + "#POST#TOKEN", base::Value::dict({{"id", row["id"]}}),
+        [weak, row, kind](WriteRequest&, const base::Value& reply) {
+            if (auto self = weak.lock()) {
+                self->requestSuccessDelete(reply, row);
+                return;
+            }
+            // The list has gone: the cached pages lose the row all the same, and a list showing them follows.
+            if (!reply.has("error")) {
+                kind->uncache(row);
+                base::NotificationCenter::defaultCenter().post(kind->notification);
+                return;
+            }
+            const std::string message = reply.stringValue("display_message");
+            AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
         },
-        [weak, row](const std::shared_ptr<net::Request>& failed) {
-            if (auto self = weak.lock()) self->requestErrorDelete(failed, row);
+        [weak, row, kind](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            if (write.resends() < kind->deleteResends) {
+                write.resend();
+                return;
+            }
+            if (auto self = weak.lock())
+                self->requestErrorDelete(failed, row);
+            else
+                AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
 }
 
 void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const base::Value& row) {
     deleting_.reset();
     delIndex = IndexPath::none();
-    retryCount() = 0;
     hideLoadingView();
     if (reply.has("error")) {
         const std::string message = reply.stringValue("display_message");
@@ -351,7 +360,7 @@ void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const b
         if (removed) pages_->count().deleted(row);
         if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
         theTableView->reloadData();
-        uncache(row);
+        kind_.uncache(row);
         rowsChanged();
     }
     if (refreshPending_) {
@@ -362,8 +371,9 @@ void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const b
 
 void FavouriteListScreen::requestErrorDelete(const std::shared_ptr<net::Request>&, const base::Value& row) {
     deleting_.reset();
+    delIndex = IndexPath::none();
     deleteFailed(row);
-    if (!deleting_ && refreshPending_) {
+    if (refreshPending_) {
         refreshPending_ = false;
         refreshDataTable();
     }

@@ -14,13 +14,17 @@
 //  - Each page request carries its own context (ListPageRequest) and goes
 //    through ListPageFlow; a further page's offset counts what the server sent
 //    less what was deleted since, and a page never lists a row twice.
-//  - Pages and deletes share the one server client; the upload is the
-//    process's one of the kind (SynchroUpload), which the screen waits for.
-//    One retry counter per screen class serves the upload and the delete;
-//    each upload or delete the user starts sets it to 0, so a screen left
-//    while resending shortens no later request's resends.
-//  - A delete's reply removes the row it was sent for, found again by its
-//    "id", whatever the list holds by then.
+//  - Pages go through the one server client; the upload is the process's
+//    one of the kind (SynchroUpload), which the screen waits for. One retry
+//    counter per screen class serves the upload; each upload the user starts
+//    sets it to 0, so a screen left while resending shortens no later
+//    request's resends.
+//  - A delete is the user's own write (WriteRequest), one at a time, resent
+//    by its own count: leaving the screen does not drop it, and a load asked
+//    for meanwhile waits for it (a pull ends without a request). Its reply
+//    removes the row it was sent for, found again by its "id", whatever the
+//    list holds by then; once the screen has gone, the cached pages still
+//    lose the row and the kind's lists are told.
 //
 // The two screens differ in their paths, their cells and taps, and in how a
 // delete is gated and retried.
@@ -33,6 +37,7 @@
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
+#include "core/WriteRequest.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
@@ -61,6 +66,8 @@ public:
         const char* titleImage;
         const char* emptyText;
         const char* emptyHintText;
+        int deleteResends;                         // of a delete whose transfer failed
+        void (*uncache)(const base::Value& row);  // the row out of the kind's cached pages
     };
 
     FavouriteListScreen(std::string nibName, const Kind& kind);
@@ -130,12 +137,11 @@ protected:
     virtual base::Value cachedList() const = 0;
     virtual void cacheFirstPage(const base::Value& success) = 0;
     virtual void cacheFurtherPage(const base::Value& success) = 0;
-    virtual void uncache(const base::Value& row) = 0;
-    // The class-wide retry counter of the upload and the delete.
+    // The class-wide retry counter of the upload.
     virtual int& retryCount() const = 0;
     // Whether a committed delete may be sent (after the network check).
     virtual bool mayDelete() { return true; }
-    // A delete's transfer failed (the retry counter is the caller's to read).
+    // A delete's transfer failed, its resends too.
     virtual void deleteFailed(const base::Value& row) = 0;
     // After the rows changed (a page shown, a row deleted).
     virtual void rowsChanged() {}
@@ -145,8 +151,6 @@ protected:
     bool hasRow(int row) const { return row >= 0 && static_cast<size_t>(row) < rows(); }
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     base::Value rowAt(int row) const { return tableViewControl->dataAry[static_cast<size_t>(row)]; }
-    // Sends the delete of a row (again).
-    void sendDelete(const base::Value& row);
     // Leaves edit mode; the footer returns only while there are more pages.
     void endEditing();
     // The favourites shown were another login's: forgotten, and listed again
@@ -157,13 +161,14 @@ protected:
 
 private:
     void sendPage(const ListPageRequest& request);
-    // Drops what the client has under way: a page (its pull ends) or a delete.
-    void dropRequestInFlight();
+    // Sends the delete of a row, which resends it by its own count.
+    void sendDelete(const base::Value& row);
     void showEditButton(const std::string& image);
 
     std::unique_ptr<ListPageFlow> pages_;
-    // The row whose delete is on the wire; waiting for the kind's upload.
+    // The row whose delete is on the wire, and its write; waiting for the kind's upload.
     std::optional<base::Value> deleting_;
+    std::shared_ptr<WriteRequest> delete_;
     bool uploading_ = false;
     // The cached list was to be shown while the upload or a delete ran.
     bool refreshPending_ = false;

@@ -19,3 +19,10 @@ void AlertErrorObj::alertErrorInfo(const std::optional<std::string>& info) {
     toast->setTitle(text);
     toast->show();
 }
+
+void AlertErrorObj::alertServerRefusal(const base::Value& reply) {
+    const std::string message = reply.stringValue("display_message");
+    auto alert = CueAlertView::alertWithTitle(std::string("错误"), message.empty() ? std::string("未知错误") : message);
+    alert->addButtonWithColor("green", nullptr);
+    alert->show();
+}

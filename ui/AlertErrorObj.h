@@ -5,7 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "base/Value.h"
+
 class AlertErrorObj {
 public:
     static void alertErrorInfo(const std::optional<std::string>& info);
+    // A server's refusal as the modal alert "错误", whatever its length: the
+    // reply's "display_message" ("未知错误" without one) and a "green" button.
+    static void alertServerRefusal(const base::Value& reply);
 };

@@ -20,6 +20,7 @@
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
+#include "core/WriteRequest.h"
 #include "net/Queue.h"
 #include "support/Harness.h"
 #include "support/LoginOverHttp.h"
@@ -54,6 +55,7 @@ protected:
         refreshMoreView = 0;
     }
     static void resetShared() {
+        WriteRequest::resetForTests();
         net::Queue::cancelEverything();
         uikit::resetForTests();
         CueBackground::resetSharedInstance();
@@ -132,8 +134,18 @@ protected:
     // See krmtest::sendsOfAVisitAfterOneLeftWhileResending.
     template <class Screen>
     size_t sendsOfAVisitAfterOneLeftWhileResending(const std::string& path,
-                                                   const std::function<std::shared_ptr<Screen>()>& visit) {
-        return krmtest::sendsOfAVisitAfterOneLeftWhileResending(harness, path, visit);
+                                                   const std::function<std::shared_ptr<Screen>()>& visit,
+                                                   const std::function<void()>& between = nullptr) {
+        return krmtest::sendsOfAVisitAfterOneLeftWhileResending(harness, path, visit, between);
+    }
+    // For the above: the write the left screen left behind went on, once and
+    // three resends, then told its message, which goes before the next visit.
+    std::function<void()> leftBehindTells(const std::string& path, const std::string& message) {
+        return [this, path, message] {
+            EXPECT_EQ(sent(path), 4u) << "the write left behind: once and three resends";
+            EXPECT_TRUE(showing(message)) << shown();
+            harness.advance(3);
+        };
     }
     size_t sent(const std::string& path) { return harness.service().requestCount(path); }
     service::LoggedRequest last(const std::string& path) { return harness.service().lastRequest(path); }

@@ -406,30 +406,52 @@ TEST_F(LogoutViewControllerTest, AFailedLogoutLeavesTheUserLoggedIn) {
     harness.service().clearRequests();
     tap(page->logoutButton);
     ASSERT_TRUE(harness.waitForServiceRequests("account/logout.json", 1));
-    auto held = page->dataRequest()->req();
-    held->cancel();
+    auto held = page->logout()->req();
+    page->logout()->cancel();
     page->requestError(held);
     settle();
     EXPECT_TRUE(showing("你的网络好像不给力!")) << shown();
     EXPECT_EQ(sent("account/logout.json"), 1u);
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+}
 
-    // Back cancels the request: the user stays logged in when the service answers late.
-    harness.advance(3);
+// Back while the logout is on its way: the logout is not dropped with the
+// page. Once the service has ended the login, the device has too: no login,
+// no cached replies, the More menu told.
+TEST_F(LogoutViewControllerTest, ALogoutOutlivesThePage) {
+    ASSERT_TRUE(logIn("13012345678", "secret123"));
+    const std::string ended = token();
+    openMoreTab();
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    ShareMemCache::getInstance().setFavMvModuleCacheData(base::Value::dict({{"videos", base::Value::array()}}));
+    harness.service().setFault("account/logout.json", Fault::hold());
     tap(page->logoutButton);
-    ASSERT_TRUE(harness.waitForServiceRequests("account/logout.json", 2));
+    ASSERT_TRUE(harness.waitForServiceRequests("account/logout.json", 1));
+    ASSERT_TRUE(harness.waitForHeld());
     tap(page->backButton());
     harness.advance(1);
-    EXPECT_EQ(moreNav->topViewController(), menu);
+    ASSERT_EQ(moreNav->topViewController(), menu);
+    std::weak_ptr<LogoutViewController> gone = page;
+    page.reset();
+    ASSERT_TRUE(gone.expired());
     harness.service().clearFaults();
     harness.service().releaseHeld();
     settle();
-    EXPECT_TRUE(DataRequest::isLogin());
-    EXPECT_EQ(UserAccountInfo::getInstance()->encode().toJSON(), before);
-    EXPECT_EQ(tabs->selectedIndex(), 4u);
+    harness.advance(0.1);
+
+    EXPECT_FALSE(harness.service().accounts().isValid(ended)) << "the service ended the login";
+    EXPECT_FALSE(DataRequest::isLogin()) << "and so has the device";
+    EXPECT_TRUE(ShareMemCache::getInstance().favMvModuleCacheData().isNull());
+    EXPECT_EQ(refreshMoreView, 1);
+    EXPECT_TRUE(showing(LogoutViewController::kLoggedOutText)) << shown();
+    EXPECT_EQ(tabs->selectedIndex(), 4u) << "where the user is";
 }
 
 // Each logout has its own three resends: a page left while its logout was
-// being resent leaves nothing counted for the next page's logout.
+// being resent leaves nothing counted for the next page's logout. The logout
+// left behind goes on with its own resends, then says it failed.
 TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhileResending) {
     ASSERT_TRUE(logIn("13012345678", "secret123"));
     const std::function<std::shared_ptr<LogoutViewController>()> visit = [this] {
@@ -438,7 +460,9 @@ TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhi
         if (page) tap(page->logoutButton);
         return page;
     };
-    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/logout.json", visit), 4u) << "once and three resends";
+    const char* path = "account/logout.json";
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending(path, visit, leftBehindTells(path, LogoutViewController::kNoNetworkText)), 4u)
+        << "once and three resends";
     EXPECT_TRUE(showing(LogoutViewController::kNoNetworkText)) << shown();
     EXPECT_TRUE(DataRequest::isLogin());
 }

@@ -136,6 +136,40 @@ TEST_F(MergeEmailAccountViewControllerTest, ABindingReplacesTheLoginAndTheAccoun
     EXPECT_FALSE(harness.service().accounts().login(kMobile, "site5678").empty());
 }
 
+// Back while the binding is on its way: the binding is not dropped with the
+// screen. Once the service has bound the accounts, the login record is the
+// merged account's and the account page shows the bound layout, as the
+// service has it.
+TEST_F(MergeEmailAccountViewControllerTest, ABindingOutlivesTheScreen) {
+    auto binding = openBinding();
+    ASSERT_TRUE(binding);
+    const std::string before = token();
+    fill(binding, "site@krm.test", "site5678");
+    harness.service().setFault("account/bind_email.json", Fault::hold());
+    tap(binding->confirmButton);
+    ASSERT_TRUE(harness.waitForServiceRequests("account/bind_email.json", 1));
+    ASSERT_TRUE(harness.waitForHeld());
+    tap(binding->backButton());
+    harness.advance(1);
+    ASSERT_EQ(nav->topViewController(), page) << "back on the account page";
+    std::weak_ptr<MergeEmailAccountViewController> gone = binding;
+    binding.reset();
+    ASSERT_TRUE(gone.expired());
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    settle();
+    harness.advance(0.1);
+
+    EXPECT_FALSE(harness.service().accounts().login(kMobile, "site5678").empty()) << "the service bound them";
+    EXPECT_NE(token(), before);
+    EXPECT_TRUE(harness.service().accounts().isValid(token()));
+    EXPECT_EQ(UserAccountInfo::getInstance()->getUserType(), 3);
+    EXPECT_EQ(refreshLogoutView, 1);
+    EXPECT_TRUE(showing(MergeEmailAccountViewController::kBoundText)) << shown();
+    EXPECT_FALSE(page->mergeButton()) << "the bound layout has no bind button";
+    EXPECT_EQ(page->loginEmail(), "site@krm.test");
+}
+
 TEST_F(MergeEmailAccountViewControllerTest, AnAddressMergedAlreadyKeepsTheScreenUntilThePasswordIsTypedAgain) {
     auto binding = openBinding();
     ASSERT_TRUE(binding);
@@ -232,7 +266,7 @@ TEST_F(MergeEmailAccountViewControllerTest, AServerErrorKeepsTheScreenAndResends
     harness.service().clearRequests();
     tap(binding->confirmButton);
     ASSERT_TRUE(harness.waitForServiceRequests("account/bind_email.json", 1));
-    binding->dataRequest()->cacelRequest();
+    binding->binding()->cancel();
     binding->emailField()->textField()->setText("");
     auto dropped = net::Request::create(krmtest::Harness::url(krmtest::kApiHost, "account/bind_email.json"));
     dropped->failWithoutSending({net::ConnectionFailure, "connection dropped"});
@@ -253,8 +287,8 @@ TEST_F(MergeEmailAccountViewControllerTest, AServerErrorKeepsTheScreenAndResends
     binding->emailField()->textField()->setText("site@krm.test");
     tap(binding->confirmButton);
     ASSERT_TRUE(harness.waitForServiceRequests("account/bind_email.json", 1));
-    auto held = binding->dataRequest()->req();
-    held->cancel();
+    auto held = binding->binding()->req();
+    binding->binding()->cancel();
     binding->bindRequestError(held);
     harness.service().releaseHeld();
     settle();
@@ -263,7 +297,8 @@ TEST_F(MergeEmailAccountViewControllerTest, AServerErrorKeepsTheScreenAndResends
 }
 
 // Each binding has its own three resends: a screen left while its binding was
-// being resent leaves nothing counted for the next one.
+// being resent leaves nothing counted for the next one. The binding left
+// behind goes on with its own resends, then says it failed.
 TEST_F(MergeEmailAccountViewControllerTest, EachBindingHasItsOwnResendsAlsoAfterAScreenLeftWhileResending) {
     const std::function<std::shared_ptr<MergeEmailAccountViewController>()> visit = [this] {
         auto binding = openBinding();
@@ -274,7 +309,8 @@ TEST_F(MergeEmailAccountViewControllerTest, EachBindingHasItsOwnResendsAlsoAfter
         tap(binding->confirmButton);
         return binding;
     };
-    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending("account/bind_email.json", visit), 4u)
+    const char* path = "account/bind_email.json";
+    EXPECT_EQ(sendsOfAVisitAfterOneLeftWhileResending(path, visit, leftBehindTells(path, MergeEmailAccountViewController::kNoNetworkText)), 4u)
         << "once and three resends";
     EXPECT_TRUE(showing(MergeEmailAccountViewController::kNoNetworkText)) << shown();
     EXPECT_EQ(UserAccountInfo::getInstance()->getUserType(), 1);

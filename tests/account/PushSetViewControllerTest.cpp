@@ -32,7 +32,6 @@ class PushSetViewControllerTest : public AccountScreenTest {
 protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
-        PushSetViewController::retryCount = 0;
         defaults().setString(PushControl::kDeviceTokenKey, kDeviceToken);
     }
     static base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
@@ -270,24 +269,8 @@ TEST_F(PushSetViewControllerTest, FailuresStoreNothingAndKeepThePendingChoices) 
     save(screen);
     EXPECT_EQ(sent(kPath), 4u) << "once and three resends";
     EXPECT_TRUE(showing(PushSetViewController::kNoNetworkText)) << shown();
-    EXPECT_EQ(PushSetViewController::retryCount, 0);
     EXPECT_FALSE(screen->finishButton()->isEnabled());
     EXPECT_FALSE(PushControl::storedPushInfo().boolValue(PushControl::kQChartAllowKey));
-    closeAlert();
-
-    flip(screen, 3);
-    harness.service().setFault(kPath, Fault::hold());
-    harness.service().clearRequests();
-    EXPECT_TRUE(screen->finishButton()->isEnabled());
-    ASSERT_TRUE(uikit::Finger::tap(screen->finishButton())) << shown();
-    ASSERT_TRUE(harness.waitForServiceRequests(kPath, 1));
-    auto held = screen->dataRequest()->req();
-    held->cancel();
-    screen->requestError(held);
-    harness.service().releaseHeld();
-    settle();
-    EXPECT_TRUE(showing(PushSetViewController::kNoNetworkText)) << shown();
-    EXPECT_EQ(sent(kPath), 1u) << "a cancelled transfer is not sent again";
     closeAlert();
 
     // Without a device token there is nothing to set.
@@ -298,7 +281,7 @@ TEST_F(PushSetViewControllerTest, FailuresStoreNothingAndKeepThePendingChoices) 
     EXPECT_EQ(sent(kPath), 0u);
     EXPECT_FALSE(screen->loadingView() && screen->loadingView()->isVisibleOnScreen());
     EXPECT_FALSE(screen->finishButton()->isEnabled());
-    EXPECT_EQ(switches(screen), "1100") << "the pending choices stay";
+    EXPECT_EQ(switches(screen), "1110") << "the pending choices stay";
 }
 
 // Cancel tapped while a save is on its way (the loading view leaves the bar
@@ -314,19 +297,14 @@ TEST_F(PushSetViewControllerTest, ASaveCancelledOnItsWayStoresAndShowsWhatItSent
         flip(screen, 3);
         choose(screen, Night);
         ASSERT_EQ(leftButton(screen), "CancelBtn");
-        harness.service().setFault(kPath, Fault::hold());
+        // The first send fails before the service acts on it; the resend is held.
+        if (resent) harness.service().setFault(kPath, Fault::redirect("https://elsewhere.krm.test/", 307).once());
+        harness.service().setFault(std::string("/") + kPath, Fault::hold());
         ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
-        ASSERT_TRUE(harness.waitForServiceRequests(kPath, 1));
+        ASSERT_TRUE(harness.waitForServiceRequests(kPath, resent ? 2 : 1));
         ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));  // the cancel button
         harness.advance(0.1);
         EXPECT_EQ(switches(screen), "1111") << "cancel shows the stored settings";
-        if (resent) {
-            auto failed = net::Request::create(krmtest::Harness::url(krmtest::kApiHost, kPath));
-            failed->failWithoutSending({net::ConnectionFailure, "connection dropped"});
-            ASSERT_TRUE(harness.waitFor(failed));
-            screen->requestError(failed);
-            ASSERT_TRUE(harness.waitForServiceRequests(kPath, 2));
-        }
         harness.service().clearFaults();
         harness.service().releaseHeld();
         settle();
@@ -348,8 +326,52 @@ TEST_F(PushSetViewControllerTest, ASaveCancelledOnItsWayStoresAndShowsWhatItSent
     }
 }
 
+// Back after cancel while a save is on its way: the save is not dropped with
+// the screen. What it sent is stored once the service has it, so the screen
+// opened again (which waits for the save meanwhile), the push handler and the
+// service agree.
+TEST_F(PushSetViewControllerTest, ASaveOutlivesTheScreen) {
+    storeRecord(record(true, true, true, true, "8", "22"));
+    auto screen = open();
+    flip(screen, 3);
+    harness.service().setFault(kPath, Fault::hold());
+    ASSERT_TRUE(uikit::Finger::tap(screen->finishButton()));
+    ASSERT_TRUE(harness.waitForServiceRequests(kPath, 1));
+    ASSERT_TRUE(harness.waitForHeld());
+    ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));  // the cancel button
+    harness.advance(0.5);
+    ASSERT_EQ(leftButton(screen), "return");
+    ASSERT_TRUE(uikit::Finger::tap(screen->backButton()));  // back
+    harness.advance(1);
+    ASSERT_EQ(nav->topViewController(), root) << "left while the save is on its way";
+    std::weak_ptr<PushSetViewController> gone = screen;
+    screen.reset();
+    ASSERT_TRUE(gone.expired());
+
+    // Opened again meanwhile: it shows what the phone holds, waiting for the save.
+    auto again = open();
+    EXPECT_TRUE(again->loadingView() && again->loadingView()->isVisibleOnScreen());
+    flip(again, 1);
+    EXPECT_FALSE(again->finishButton()->isEnabled()) << "no second save while one is on its way";
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    settle();
+    harness.advance(0.5);
+
+    const auto onService = harness.service().userStore().pushSettings(kDeviceToken);
+    ASSERT_TRUE(onService);
+    EXPECT_EQ(onService->stringValue("allow_video"), "false");
+    EXPECT_TRUE(PushControl::storedPushInfo().isEqual(record(true, true, false, true, "8", "22")))
+        << PushControl::storedPushInfo().toJSON();
+    EXPECT_FALSE(again->loadingView()->isVisibleOnScreen());
+    EXPECT_EQ(switches(again), "1101") << "the screen opened again shows what is stored";
+    EXPECT_EQ(leftButton(again), "return");
+    EXPECT_FALSE(again->finishButton()->isEnabled());
+}
+
 // Each save has its own three resends: a visit left while a save was being
-// resent leaves nothing counted for the next visit's save.
+// resent leaves nothing counted for the next visit's save. The save left
+// behind goes on with its own resends, then says it failed.
 TEST_F(PushSetViewControllerTest, EachSaveHasItsOwnResendsAlsoAfterAVisitLeftWhileResending) {
     harness.service().setFault(kPath, Fault::drop());
     auto screen = open();
@@ -364,6 +386,9 @@ TEST_F(PushSetViewControllerTest, EachSaveHasItsOwnResendsAlsoAfterAVisitLeftWhi
     ASSERT_EQ(nav->topViewController(), root) << "left while resending";
     screen.reset();
     settle();
+    EXPECT_EQ(sent(kPath), 4u) << "the save left behind: once and three resends";
+    EXPECT_TRUE(showing(PushSetViewController::kNoNetworkText)) << shown();
+    closeAlert();
     harness.service().clearRequests();
 
     auto again = open();

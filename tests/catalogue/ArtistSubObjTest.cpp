@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "catalogue/ArtistSubObj.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
+#include "service/UserStore.h"
 #include "support/Harness.h"
 
 using base::Value;
@@ -328,6 +330,14 @@ TEST_F(ArtistSubObjTest, NilServerErrorsAndOddRepliesAreReportedWithoutCrashing)
 
 TEST_F(ArtistSubObjTest, OnlyTheLastCallIsReportedAndNothingAfterTheActionHasGone) {
     logIn();
+    auto& cache = ShareMemCache::getInstance();
+    cache.setArtistManageModuleCacheData(Value::dict({{"artist", Value::array()}, {"totalCount", 0}}));
+    auto listed = [&] {
+        std::vector<long long> ids;
+        for (const auto& a : cache.artistManageModuleCacheData().arrayValue("artist").items()) ids.push_back(a.longLongValue("id"));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
     harness.service().setFault(kCreate, Fault::hold());
     Value first = artist(501, false), second = artist(502, false);
     action->subArtist(first);
@@ -336,22 +346,30 @@ TEST_F(ArtistSubObjTest, OnlyTheLastCallIsReportedAndNothingAfterTheActionHasGon
     ASSERT_TRUE(harness.waitForServiceRequests(kCreate, 2));
     harness.service().releaseHeld();
     ASSERT_TRUE(waitOutcomes(*recorder, 1));
+    harness.runUntil([&] { return first.boolValue("sub"); });
     harness.advance(1);
     ASSERT_EQ(recorder->successes.size(), 1u);
-    EXPECT_TRUE(recorder->errors.empty()) << "the replaced send is neither reported nor retried";
+    EXPECT_TRUE(recorder->errors.empty()) << "the earlier call is neither reported nor retried";
     EXPECT_TRUE(second.boolValue("sub"));
-    EXPECT_FALSE(first.boolValue("sub"));
+    // The earlier call was not dropped: the stand-in applied it, and so does the device.
+    EXPECT_TRUE(harness.service().userStore().isSubscribed(1001, 501));
+    EXPECT_TRUE(first.boolValue("sub"));
+    EXPECT_EQ(listed(), (std::vector<long long>{501, 502}));
     EXPECT_EQ(action->retryCount(), 0);
 
-    // The action goes with its screen: a send under way calls nobody back.
+    // The action goes with its screen: a send under way calls nobody back, and
+    // its answer still reaches the artist and the cached list.
     Value third = artist(504, false);
     action->subArtist(third);
     ASSERT_TRUE(harness.waitForServiceRequests(kCreate, 3));
     action.reset();
     harness.service().releaseHeld();
+    harness.runUntil([&] { return third.boolValue("sub"); });
     harness.runUntil([] { return false; }, 0.3);
     EXPECT_EQ(recorder->outcomes(), 1u);
-    EXPECT_FALSE(third.boolValue("sub"));
+    EXPECT_TRUE(harness.service().userStore().isSubscribed(1001, 504));
+    EXPECT_TRUE(third.boolValue("sub"));
+    EXPECT_EQ(listed(), (std::vector<long long>{501, 502, 504}));
 }
 
 }  // namespace

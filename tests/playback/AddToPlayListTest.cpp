@@ -12,8 +12,12 @@
 #include "net/FormEncoding.h"
 #include "playback/AddToPlayList.h"
 #include "playback/SynchroFlags.h"
+#include "playback/UserDetailMusicListViewController.h"
+#include "playback/UserMusicListViewController.h"
+#include "service/UserStore.h"
 #include "support/Harness.h"
 #include "support/LegacyRows.h"
+#include "support/ResendVisits.h"
 #include "ui/CueBackground.h"
 #include "ui/KRMUITipView.h"
 #include "uikit/ActionSheet.h"
@@ -315,6 +319,109 @@ TEST_F(AddToPlayListTest, ASecondRunReplacesTheFirstSilently) {
     EXPECT_EQ(ScreenReader::viewsOfClass("UIActionSheet").size(), 1u) << "one sheet, no message for the first run";
     EXPECT_EQ(ScreenReader::screenTextJoined().find("网络无连接"), std::string::npos);
     EXPECT_TRUE(hudIdle());
+}
+
+// The add or the new 澜单 goes on when its action goes with its screen, or
+// when the action starts a new run meanwhile: once the stand-in has it, the
+// cached 澜单 and its page opened again, and the own 澜单 list open on the
+// other tab, show what the stand-in holds.
+TEST_F(AddToPlayListTest, AnAddOrANewPlaylistOutlivesItsActionAndANewRun) {
+    logIn(kCollector);
+    constexpr long long kEmpty = 20003;  // the collector's empty 澜单, "空澜单"
+    auto& store = harness.service().userStore();
+    auto otherNav = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[1]);
+    ASSERT_TRUE(otherNav);
+    auto list = std::make_shared<UserMusicListViewController>();
+    otherNav->pushViewController(list, false);
+    tabs->setSelectedIndex(1);
+    ASSERT_TRUE(waitFor([&] { return list->tableViewControl && list->tableViewControl->dataAry.size() == 3; }));
+    tabs->setSelectedIndex(0);
+    harness.advance(1);
+    const auto listedTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto& row : list->tableViewControl->dataAry.items()) titles.push_back(row.stringValue("title"));
+        return titles;
+    };
+    const auto serverTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto& own : store.ownPlaylists(kCollector)) titles.push_back(own.title);
+        return titles;
+    };
+    struct Road {
+        const char* what;
+        const char* path;
+        long long mv;
+        std::function<void()> meanwhile;
+    };
+    const Road roads[] = {
+        {"an add, the action gone with its screen", kAdd, 100071, [this] { action.reset(); }},
+        {"an add, then a new run of the action", kAdd, 100072, [this] { action->showActionSheet(); }},
+        {"a new 澜单, the action gone with its screen", kCreate, 100073, [this] { action.reset(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        if (!action) {
+            action = AddToPlayList::initWithTheViewController(screen, screen->view());
+            action->setAlertViewInTheView(host);
+        }
+        action->setDataDict(Value::dict({{"id", road.mv}, {"title", "要加的MV"}}));
+        // The 澜单's page was opened before: its detail is in the reply cache.
+        Value videos = Value::array();
+        const auto held = store.ownPlaylist(kEmpty);
+        for (long long id : held->videoIds) videos.append(Value::dict({{"id", id}}));
+        ShareMemCache::getInstance().setDetailVideoListCache(
+            Value::dict({{"id", kEmpty}, {"title", "空澜单"}, {"videoCount", static_cast<long long>(videos.size())}, {"videos", videos}}),
+            kEmpty);
+        const size_t before = sent(road.path);
+        harness.service().setFault(road.path, Fault::hold());
+        const bool create = std::string(road.path) == kCreate;
+        if (create) {
+            auto prompt = openPrompt();
+            ASSERT_TRUE(prompt);
+            prompt->textField()->setText("路上新建");
+            EXPECT_TRUE(prompt->textFieldShouldReturn(*prompt->textField()));
+            harness.advance(1);  // the prompt closes, then sends
+        } else {
+            action->showActionSheet();
+            ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+            ASSERT_EQ(sheetTitles()[1], "空澜单");
+            sheet()->buttonTapped(1);
+        }
+        ASSERT_TRUE(harness.waitForServiceRequests(road.path, before + 1));
+        ASSERT_TRUE(harness.waitForHeld());
+        road.meanwhile();
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        // The stand-in applies what it held whether or not the client still listens.
+        ASSERT_TRUE(waitFor([&] { return harness.service().inFlight() == 0; }));
+        krmtest::settleNetwork(harness);
+        harness.advance(1);
+        if (auto s = sheet()) s->buttonTapped(s->cancelButtonIndex());
+        harness.advance(1);
+
+        if (create) {
+            ASSERT_EQ(serverTitles().front(), "路上新建") << "the stand-in made it";
+            EXPECT_TRUE(waitFor([&] { return listedTitles() == serverTitles(); }))
+                << ::testing::PrintToString(listedTitles());
+            continue;
+        }
+        const auto onServer = store.ownPlaylist(kEmpty)->videoIds;
+        ASSERT_EQ(onServer.front(), road.mv) << "the stand-in added it";
+        std::vector<long long> cached;
+        for (const auto& v : ShareMemCache::getInstance().detailInfoVideoListId(kEmpty).arrayValue("videos").items())
+            cached.push_back(v.longLongValue("id"));
+        EXPECT_EQ(cached, onServer) << "the cached 澜单";
+        // Its page opened again shows the cached 澜单.
+        auto page = std::make_shared<UserDetailMusicListViewController>();
+        page->setUserPlayListDict(Value::dict({{"id", kEmpty}, {"title", "空澜单"}, {"videoCount", 0}}));
+        nav->pushViewController(page, false);
+        harness.advance(1);
+        std::vector<long long> shown;
+        for (const auto& v : page->tableViewControl->dataAry.items()) shown.push_back(v.longLongValue("id"));
+        EXPECT_EQ(shown, onServer) << "the page opened again";
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
 }
 
 }  // namespace

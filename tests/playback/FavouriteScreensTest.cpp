@@ -17,11 +17,14 @@
 #include "playback/FavMVViewController.h"
 #include "playback/FavObj.h"
 #include "playback/KRMMoviePlayerViewController.h"
+#include "playback/KRMPlayMvView.h"
 #include "playback/SynchroFlags.h"
 #include "support/Harness.h"
 #include "support/LegacyRows.h"
+#include "support/ResendVisits.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
+#include "ui/KRMUIButton.h"
 #include "ui/VideoListTableViewCell.h"
 #include "uikit/Finger.h"
 #include "uikit/Image.h"
@@ -457,6 +460,137 @@ TEST_F(FavouriteScreensTest, ADeleteAnsweredAfterAReloadRemovesTheRowItWasSentFo
     }
     EXPECT_TRUE(gone);
     EXPECT_TRUE(kept) << "the row now at the index sent stays";
+}
+
+// ---- Writes that outlive their screens ----
+
+// A favourite made on a screen the user leaves while the stand-in holds it
+// (the MV's detail page, the player): once the stand-in has applied it, the
+// favourite MVs, their cached pages and the list opened again lead with it.
+TEST_F(FavouriteScreensTest, AFavouriteWhoseScreenWentMeanwhileStillLeadsTheList) {
+    struct Road {
+        const char* what;
+        // Opens the screen from the list's first row and favours `mv` there; answers its action.
+        std::function<std::shared_ptr<ViewController>(FavMVViewController&, const Value& mv)> favour;
+        std::function<void(const std::shared_ptr<ViewController>&)> leave;
+    };
+    const Road roads[] = {
+        {"the detail page is left",
+         [this](FavMVViewController& list, const Value& mv) -> std::shared_ptr<ViewController> {
+             list.didSelectRowAtIndexPath(IndexPath::make(0, 0));
+             harness.advance(1);
+             auto detail = std::dynamic_pointer_cast<DetailMVViewController>(nav->topViewController());
+             if (!detail) return nullptr;
+             detail->favMv->favVideo(mv);
+             return detail;
+         },
+         [this](const std::shared_ptr<ViewController>& screen) {
+             ASSERT_TRUE(Finger::tap(std::static_pointer_cast<DetailMVViewController>(screen)->backButton()));
+             harness.advance(1);
+             ASSERT_EQ(nav->topViewController(), page);
+         }},
+        {"the player is closed",
+         [this](FavMVViewController& list, const Value& mv) -> std::shared_ptr<ViewController> {
+             list.playVideoCellRow(0);
+             harness.advance(1);
+             auto player = std::dynamic_pointer_cast<KRMMoviePlayerViewController>(list.presentedViewController());
+             if (!player) return nullptr;
+             player->favMv->favVideo(mv);
+             return player;
+         },
+         [this](const std::shared_ptr<ViewController>& screen) {
+             auto player = std::static_pointer_cast<KRMMoviePlayerViewController>(screen);
+             player->clickBackButton(*player->videoView->returnBtn);
+             harness.advance(1);
+             ASSERT_FALSE(page->presentedViewController());
+         }},
+    };
+    long long id = 100300;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        auto list = open<FavMVViewController>(kCollector);
+        ASSERT_TRUE(waitRows(20));
+        const unsigned total = list->tableViewControl->totalCount;
+        const Value mv = Value::dict({{"id", ++id}, {"title", "新收藏"}});
+        harness.service().setFault(FavObj::kMvPath, Fault::hold());
+        const size_t before = sent(FavObj::kMvPath);
+        auto screen = road.favour(*list, mv);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(harness.waitForServiceRequests(FavObj::kMvPath, before + 1));
+        ASSERT_TRUE(harness.waitForHeld());
+        road.leave(screen);
+        std::weak_ptr<ViewController> gone = screen;
+        screen.reset();
+        harness.advance(1);
+        ASSERT_TRUE(gone.expired()) << "the screen and its action are gone";
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        ASSERT_TRUE(waitFor([&] { return favourites(kCollector, Kind::Mv).front() == id; })) << "the stand-in applied it";
+        EXPECT_TRUE(waitFor([&] { return !rowIds().empty() && rowIds().front() == id; })) << "the list leads with it";
+        EXPECT_EQ(list->tableViewControl->totalCount, total + 1);
+        const Value cached = ShareMemCache::getInstance().favMvModuleCacheData();
+        EXPECT_EQ(cached.arrayValue("videos")[0].longLongValue("id"), id);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+        open<FavMVViewController>(0);  // the same login: the cached pages are its own
+        ASSERT_TRUE(waitRows(21));
+        EXPECT_EQ(rowIds().front(), id) << "the list opened again";
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// A delete on a favourites list the user leaves while the stand-in holds it:
+// the cached pages lose the row all the same, so the list opened again shows
+// what the stand-in holds.
+TEST_F(FavouriteScreensTest, ADeleteOutlivesTheListThatSentIt) {
+    struct Case {
+        const char* kind;
+        Kind store;
+        const char* path;
+    } cases[] = {{"MVs", Kind::Mv, kMvDelete}, {"澜单", Kind::Playlist, kListDelete}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ShareMemCache::resetForTests();
+        // The same login each time: the cached pages stay its own.
+        auto reopen = [&] {
+            if (c.store == Kind::Mv) open<FavMVViewController>(0);
+            else open<FavMVListViewController>(0);
+            EXPECT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
+        };
+        logIn(kCollector);
+        reopen();
+        const size_t shown = rows();
+        const long long deleted = rowIds().front();
+        harness.service().setFault(c.path, Fault::hold());
+        ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));  // a swipe, outside edit mode
+        ASSERT_TRUE(harness.waitForServiceRequests(c.path, 1));
+        ASSERT_TRUE(harness.waitForHeld());
+        ASSERT_TRUE(Finger::tap(page->backButton()));
+        harness.advance(1);
+        std::weak_ptr<FavouriteListScreen> gone = page;
+        page.reset();
+        ASSERT_TRUE(gone.expired()) << "the list is gone";
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        const auto onServer = [&] {
+            const auto ids = favourites(kCollector, c.store);
+            return std::find(ids.begin(), ids.end(), deleted) == ids.end();
+        };
+        ASSERT_TRUE(waitFor(onServer)) << "the stand-in applied it";
+        krmtest::settleNetwork(harness);  // its answer reached the client
+        harness.advance(1);
+        reopen();
+        // The pages read so far, less the row: the server's list as far as they go.
+        const auto ids = rowIds();
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), deleted), ids.end()) << "the list opened again";
+        ASSERT_EQ(ids.size(), shown - 1);
+        const auto server = favourites(kCollector, c.store);
+        EXPECT_EQ(ids, std::vector<long long>(server.begin(), server.begin() + ids.size()));
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
 }
 
 TEST_F(FavouriteScreensTest, APlaylistDeleteWhileLoggedOutPresentsTheLoginScreen) {

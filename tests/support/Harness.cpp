@@ -212,6 +212,10 @@ bool Harness::waitForServiceRequests(const std::string& path, size_t count, doub
     return runUntil([&] { return service_ && service_->requestCount(path) >= count; }, realSeconds);
 }
 
+bool Harness::waitForHeld(size_t count, double realSeconds) {
+    return runUntil([&] { return service_ && service_->heldRequests() >= count; }, realSeconds);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

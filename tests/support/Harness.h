@@ -93,6 +93,9 @@ public:
     bool waitForAll(const std::vector<net::Request::Ptr>& requests, double realSeconds = 10.0);
     // Until the stand-in has logged `count` requests of a path (API path or URL path).
     bool waitForServiceRequests(const std::string& path, size_t count, double realSeconds = 10.0);
+    // Until the stand-in holds `count` requests (Fault::hold). A request it has
+    // logged is not held yet, and a release before then would miss it.
+    bool waitForHeld(size_t count = 1, double realSeconds = 10.0);
 
     // ---- The stand-in ----
     service::Service& service() { return *service_; }

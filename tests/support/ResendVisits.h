@@ -27,10 +27,13 @@ inline void settleNetwork(Harness& harness) {
 // the path fails before the stand-in acts on it (a redirect to another host,
 // which the server client does not follow). Nothing resets the screens'
 // counts of resends between the visits. `visit` opens the screen and starts
-// its request; the screen is let go once left.
+// its request; the screen is let go once left. `between` runs once the first
+// visit's request has ended (a write of the user's, which outlives its screen,
+// is resent to its end and says so: the test closes what it said).
 template <class Screen>
 size_t sendsOfAVisitAfterOneLeftWhileResending(Harness& harness, const std::string& path,
-                                               const std::function<std::shared_ptr<Screen>()>& visit) {
+                                               const std::function<std::shared_ptr<Screen>()>& visit,
+                                               const std::function<void()>& between = nullptr) {
     auto& service = harness.service();
     service.clearRequests();
     service.setFault(path, service::Fault::redirect("https://elsewhere.krm.test/", 307));
@@ -43,6 +46,7 @@ size_t sendsOfAVisitAfterOneLeftWhileResending(Harness& harness, const std::stri
     settleNetwork(harness);
     // A send dropped as its screen went may still reach the stand-in.
     harness.runUntil([] { return false; }, 0.3);
+    if (between) between();
     service.clearRequests();
     auto again = visit();
     settleNetwork(harness);

@@ -1,0 +1,254 @@
+// A subscription or its cancellation the user made is not dropped on the
+// client by leaving the screen that sent it, nor by a reload of the list: once
+// the stand-in has applied it, the subscribed artists (their rows, the reply
+// cache's module, the list opened again) and the artist's page agree with it.
+// Against the stand-in over real HTTP, on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "catalogue/AddSubscriptionViewCell.h"
+#include "catalogue/AddSubscriptionViewController.h"
+#include "catalogue/ArtistManageViewController.h"
+#include "catalogue/ArtistSubObj.h"
+#include "catalogue/DetailArtistViewController.h"
+#include "catalogue/OrderRecommendViewController.h"
+#include "core/ShareMemCache.h"
+#include "core/UserAccountInfo.h"
+#include "service/UserStore.h"
+#include "support/LoginOverHttp.h"
+#include "support/ResendVisits.h"
+#include "support/ScreenStackTest.h"
+#include "ui/DetailBaseViewController.h"
+#include "ui/KRMUIButton.h"
+#include "uikit/Finger.h"
+#include "uikit/Image.h"
+
+using namespace uikit;
+using base::Value;
+using service::Fault;
+using Ids = std::vector<long long>;
+
+namespace {
+
+constexpr const char* kDelete = ArtistSubObj::kDeletePath;
+constexpr const char* kCreate = ArtistSubObj::kCreatePath;
+constexpr const char* kBatch = OrderRecommendViewController::kBatchPath;
+
+// The tester subscribes to 503 and 507; nobody to none.
+constexpr const char* kTester = "13012345678";
+constexpr const char* kTesterPassword = "secret123";
+constexpr const char* kNobody = "18600000000";
+constexpr const char* kNobodyPassword = "subs1234";
+
+class SubscriptionWritesTest : public krmtest::ScreenStackTest {
+protected:
+    void TearDown() override {
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        ScreenStackTest::TearDown();
+    }
+    static Ids sorted(Ids ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    static Ids idsOf(const Value& rows) {
+        Ids out;
+        for (const auto& row : rows.items()) out.push_back(row.longLongValue("id"));
+        return sorted(out);
+    }
+    static long long uid() { return UserAccountInfo::getInstance()->userInfo.longLongValue("uid"); }
+    Ids onServer() { return sorted(harness.service().userStore().subscriptions(uid())); }
+    static Ids module() { return idsOf(ShareMemCache::getInstance().artistManageModuleCacheData().arrayValue("artist")); }
+    static Ids shown(const ArtistManageViewController& list) { return idsOf(list.tableViewControl->dataAry); }
+
+    static std::string buttonImage(const DetailArtistViewController& page) {
+        auto image = page.subBtn ? page.subBtn->imageForState(ControlState::Normal) : nullptr;
+        return image ? image->name() : "";
+    }
+    // The subscribed artists pushed, as the feed pushes them, once they show a list.
+    std::shared_ptr<ArtistManageViewController> openList() {
+        auto list = std::make_shared<ArtistManageViewController>();
+        nav->pushViewController(list, false);
+        krmtest::settleNetwork(harness);
+        EXPECT_TRUE(waitFor([&] { return !loading(*list); }));
+        harness.advance(0.5);
+        return list;
+    }
+    // The held write lands on the stand-in; then until no transfer is left.
+    void release() {
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        // The stand-in applies what it held on its own thread, whether or not the client still listens.
+        EXPECT_TRUE(harness.runUntil([&] { return harness.service().inFlight() == 0; }));
+        krmtest::settleNetwork(harness);
+        harness.advance(1);
+    }
+    // The list shown, the module and a list opened afresh all hold what the stand-in holds.
+    void expectListsAgreeWithTheServer(const ArtistManageViewController& list, const Ids& want) {
+        ASSERT_EQ(onServer(), want) << "the stand-in applied the write";
+        EXPECT_TRUE(waitFor([&] { return shown(list) == want; })) << ::testing::PrintToString(shown(list));
+        EXPECT_EQ(module(), want);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+        auto again = openList();
+        EXPECT_EQ(shown(*again), want) << "the list opened again";
+    }
+};
+
+// A cancellation from the list itself, then the list is left or reloaded
+// while the stand-in holds it.
+TEST_F(SubscriptionWritesTest, ACancellationOnTheListOutlivesLeavingAndReloadingIt) {
+    struct Road {
+        const char* what;
+        std::function<void(std::shared_ptr<ArtistManageViewController>&)> meanwhile;
+    };
+    const Road roads[] = {
+        {"the list is left",
+         [this](std::shared_ptr<ArtistManageViewController>& list) {
+             ASSERT_TRUE(Finger::tap(list->backButton()));
+             harness.advance(1);
+             ASSERT_NE(nav->topViewController(), list);
+             std::weak_ptr<ArtistManageViewController> gone = list;
+             list.reset();
+             ASSERT_TRUE(gone.expired()) << "the screen is gone";
+         }},
+        {"the list appears again (back from a page over it)",
+         [this](std::shared_ptr<ArtistManageViewController>&) {
+             nav->pushViewController(std::make_shared<ViewController>(), false);
+             harness.advance(0.5);
+             nav->popViewControllerAnimated(false);
+             harness.advance(0.5);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
+        auto list = openList();
+        ASSERT_EQ(shown(*list), (Ids{503, 507}));
+        const Value row = list->tableViewControl->dataAry[0];
+        harness.service().setFault(kDelete, Fault::hold());
+        ASSERT_TRUE(list->theTableView->userDeleteRow(IndexPath::make(0, 0)));  // a swipe, outside edit mode
+        ASSERT_TRUE(harness.waitForServiceRequests(kDelete, 1));
+        ASSERT_TRUE(harness.waitForHeld());
+        road.meanwhile(list);
+        release();
+        const Ids left = row.longLongValue("id") == 503 ? Ids{507} : Ids{503};
+        EXPECT_FALSE(row.boolValue("sub")) << "the row's own artist took the cancellation";
+        if (list) {
+            expectListsAgreeWithTheServer(*list, left);
+        } else {
+            ASSERT_EQ(onServer(), left);
+            EXPECT_EQ(module(), left);
+            auto again = openList();
+            EXPECT_EQ(shown(*again), left) << "the list opened again";
+        }
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+        harness.service().clearRequests();
+    }
+}
+
+// A subscription or a cancellation made on a screen over the list (the
+// artist's page, the artist finder, the recommended artists), which the user
+// leaves while the stand-in holds it: back on the list, it shows the change.
+TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheList) {
+    struct Road {
+        const char* what;
+        const char* user;
+        const char* password;
+        const char* path;
+        // Opens the page over the list and starts the write there; answers the page.
+        std::function<std::shared_ptr<DetailBaseViewController>(ArtistManageViewController&)> write;
+        Ids after;
+    };
+    const Road roads[] = {
+        {"the artist's page cancels", kTester, kTesterPassword, kDelete,
+         [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+             size_t row = 0;
+             while (list.tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
+             list.didSelectRowAtIndexPath(IndexPath::make(static_cast<int>(row), 0));
+             harness.advance(1);  // the flip
+             auto page = std::dynamic_pointer_cast<DetailArtistViewController>(nav->topViewController());
+             EXPECT_TRUE(page);
+             if (!page) return nullptr;
+             krmtest::settleNetwork(harness);
+             EXPECT_TRUE(waitFor([&] { return !loading(*page) && !page->tableViewControl->dataAry.empty(); }));
+             EXPECT_EQ(buttonImage(*page), "Cancel_Subscription_Button");
+             EXPECT_TRUE(Finger::tap(page->subBtn));
+             return page;
+         },
+         Ids{507}},
+        {"the artist finder subscribes", kTester, kTesterPassword, kCreate,
+         [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+             EXPECT_TRUE(Finger::tap(list.addButton));
+             harness.advance(1);
+             auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+             EXPECT_TRUE(finder);
+             if (!finder) return nullptr;
+             EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
+             EXPECT_EQ(finder->tableViewControl->dataAry[0].longLongValue("id"), 501);
+             auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
+                 finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
+             EXPECT_TRUE(cell && Finger::tap(cell->subButton));
+             return finder;
+         },
+         Ids{501, 503, 507}},
+        {"the recommended artists subscribe a batch", kNobody, kNobodyPassword, kBatch,
+         [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+             EXPECT_TRUE(waitFor([&] { return list.presentedViewController() != nullptr; }));
+             auto presented = std::dynamic_pointer_cast<NavigationController>(list.presentedViewController());
+             auto recommend = presented ? std::dynamic_pointer_cast<OrderRecommendViewController>(presented->topViewController())
+                                        : nullptr;
+             EXPECT_TRUE(recommend);
+             if (!recommend) return nullptr;
+             EXPECT_TRUE(waitFor([&] { return !loading(*recommend) && recommend->artistInfoAry.size() == 6; }));
+             EXPECT_TRUE(Finger::tap(recommend->addAllButton));
+             return recommend;
+         },
+         Ids{}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+        auto list = openList();
+        harness.service().setFault(road.path, Fault::hold());
+        auto page = road.write(*list);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
+        ASSERT_TRUE(harness.waitForHeld());
+        ASSERT_TRUE(Finger::tap(page->backButton()));
+        harness.advance(1);
+        std::weak_ptr<DetailBaseViewController> gone = page;
+        page.reset();
+        ASSERT_TRUE(gone.expired()) << "the page is gone";
+        ASSERT_EQ(nav->topViewController(), list);
+        ASSERT_FALSE(list->presentedViewController());
+        release();
+        const Ids want = road.after.empty() ? onServer() : road.after;
+        if (road.after.empty()) {
+            EXPECT_EQ(want.size(), 6u) << "the batch";
+        }
+        expectListsAgreeWithTheServer(*list, want);
+        // The artist's page, opened again from its cached reply, shows the state too.
+        if (road.path == kDelete) {
+            auto page503 = std::make_shared<DetailArtistViewController>();
+            page503->artistDict = harness.service().catalogue().artist(503).deepCopy();
+            nav->pushViewController(page503, false);
+            ASSERT_TRUE(waitFor([&] { return !loading(*page503) && !buttonImage(*page503).empty(); }));
+            EXPECT_EQ(buttonImage(*page503), "Artist_Order_Btn");
+        }
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+}  // namespace
