@@ -158,7 +158,8 @@ TEST_F(RoutingTest, AUrlOpensThePlayerWithBackTypeFour) {
             EXPECT_EQ(p->playType(), c.playType);
             EXPECT_EQ(p->backType(), 4);
             EXPECT_EQ(p->currentPlay(), 0);
-            EXPECT_EQ(p->dataDict().toJSON(), Value::dict({{"id", AppDelegate::urlDataWithUrl(c.url)["idx"]}}).toJSON());
+            // The entry names the item; the player's own fetch may have filled in the rest meanwhile.
+            EXPECT_EQ(p->dataDict()["id"].toJSON(), AppDelegate::urlDataWithUrl(c.url)["idx"].toJSON());
         }
         dismissPresented();
     }
