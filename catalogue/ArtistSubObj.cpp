@@ -47,7 +47,7 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
             auto self = weak.lock();
             if (self && self->write_.get() == &write) self->requestSuccessSub(reply, cancel);
         },
-        [weak](WriteRequest& write, const std::shared_ptr<net::Request>&) {
+        [weak, id = artist.longLongValue("id")](WriteRequest& write, const std::shared_ptr<net::Request>&) {
             // The code is not looked at: a cancel detaches, so it never comes here.
             if (write.resends() < kMaxRetries) {
                 write.resend();
@@ -55,6 +55,7 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
             }
             auto self = weak.lock();
             if (self && self->write_.get() == &write) self->requestErrorSub();
+            subStateUnknown({id});
         });
 }
 
@@ -64,6 +65,13 @@ void ArtistSubObj::changeSubState(const base::Value& artist, bool cancelled) {
         cache.artistManageModuleCacheDataDelArtistInfo(artist);
     else
         cache.artistManageCacheDataInsertArtistInfo(artist);
+    base::NotificationCenter::defaultCenter().post(DetailArtistViewController::kRefreshCellNotification);
+}
+
+void ArtistSubObj::subStateUnknown(const std::vector<long long>& artistIds) {
+    auto& cache = ShareMemCache::getInstance();
+    cache.delArtistManageModuleCacheData();
+    for (long long id : artistIds) cache.removeDetailArtistCache(id);
     base::NotificationCenter::defaultCenter().post(DetailArtistViewController::kRefreshCellNotification);
 }
 

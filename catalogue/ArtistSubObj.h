@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Value.h"
 #include "core/DataRequest.h"
@@ -60,6 +61,11 @@ public:
     // artist's "sub" and adjust its "subCount" (cancelled: the subscription the
     // call cancelled), then the screens showing artists are told.
     static void changeSubState(const base::Value& artist, bool cancelled);
+    // After a write given up with its outcome unknown (the server may have
+    // applied it): the subscribed artists and these artists' pages are
+    // forgotten, so that what shows them asks the server, then the screens
+    // showing artists are told.
+    static void subStateUnknown(const std::vector<long long>& artistIds);
     // The outcome of the last call, told to the delegate.
     void requestSuccessSub(const base::Value& reply, bool cancelled);
     void requestErrorSub();

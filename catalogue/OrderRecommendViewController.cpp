@@ -283,7 +283,11 @@ void OrderRecommendViewController::batchSubscribeClick() {
             if (subscribed) batchSubscribed(batch, ids);
             if (auto self = weak.lock()) self->batchSubscribeRequestSuccess(reply);
         },
-        [weak](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
+        [weak, batch](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
+            // The batch may have reached the server.
+            std::vector<long long> ids;
+            for (const auto& artist : batch.items()) ids.push_back(artist.longLongValue("id"));
+            ArtistSubObj::subStateUnknown(ids);
             if (auto self = weak.lock()) self->requestError(failed);
         });
 }

@@ -97,6 +97,10 @@ Value ShareMemCache::detailArtistInfoArtistId(long long artistId) const {
     return readById(detailArtistCacheData_, artistId);
 }
 
+void ShareMemCache::removeDetailArtistCache(long long artistId) {
+    if (artistId >= 0) detailArtistCacheData_.remove(idKey(artistId));
+}
+
 void ShareMemCache::updateDetailArtistInfo(const Value& artist) {
     if (!artist.isDict() || !artist.has("id")) return;
     Value reply = detailArtistInfoArtistId(artist.longLongValue("id"));

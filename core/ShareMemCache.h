@@ -43,6 +43,8 @@ public:
     base::Value detailArtistInfoArtistId(long long artistId) const;
     // Replaces the cached artist reply's "artist" with the given dictionary.
     void updateDetailArtistInfo(const base::Value& artist);
+    // Forgets an artist's page: the next reader asks the server.
+    void removeDetailArtistCache(long long artistId);
 
     // Home page.
     void setFirstModuleCacheData(const base::Value& reply);

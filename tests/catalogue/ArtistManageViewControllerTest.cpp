@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <vector>
 
@@ -354,16 +356,19 @@ TEST_F(ArtistManageViewControllerTest, TheDeleteAnsweredRemovesTheRowItWasSentFo
     EXPECT_TRUE(arrived.boolValue("sub"));
 }
 
-TEST_F(ArtistManageViewControllerTest, AFailedDeleteLeavesTheRow) {
+// A refusal leaves the row. A transfer failure may come after the server
+// applied the cancellation (here it has): the list asks the server again.
+TEST_F(ArtistManageViewControllerTest, AFailedDeleteLeavesTheRowOrAsksTheServerAgain) {
     struct Case {
         const char* what;
         Fault fault;
         const char* message;
         bool stillEditing;
+        bool applied;
     };
     const Case cases[] = {
-        {"a server error", Fault::errorReply(20500, "busy", "服务器正忙").once(), "服务器正忙", true},
-        {"a transfer failure: the editing mode is toggled", Fault::drop(), "网络无连接,请刷新重试!", false},
+        {"a server error", Fault::errorReply(20500, "busy", "服务器正忙").once(), "服务器正忙", true, false},
+        {"a transfer failure: the editing mode is toggled", Fault::drop(), "网络无连接,请刷新重试!", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,10 +380,17 @@ TEST_F(ArtistManageViewControllerTest, AFailedDeleteLeavesTheRow) {
         const Value artist = page->tableViewControl->dataAry[3];
         ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(3, 0)));
         ASSERT_TRUE(waitText(c.message));
-        EXPECT_FALSE(loading());
-        EXPECT_EQ(rows(), 20u);
-        EXPECT_TRUE(page->tableViewControl->dataAry[3].sameObject(artist));
-        EXPECT_TRUE(artist.boolValue("sub"));
+        EXPECT_TRUE(waitFor([&] { return !loading(); }));
+        EXPECT_EQ(rows(), c.applied ? 19u : 20u);
+        const auto& held = page->tableViewControl->dataAry.items();
+        const bool listed = std::any_of(held.begin(), held.end(), [&](const Value& row) {
+            return row.longLongValue("id") == artist.longLongValue("id");
+        });
+        EXPECT_EQ(listed, !c.applied);
+        if (!c.applied) {
+            EXPECT_TRUE(page->tableViewControl->dataAry[3].sameObject(artist));
+        }
+        EXPECT_TRUE(artist.boolValue("sub")) << "the artist shown elsewhere keeps what the client knows";
         EXPECT_EQ(page->theTableView->isEditing(), c.stillEditing);
         EXPECT_EQ(sent(kDelete), 1u) << "no resend";
         harness.service().clearFaults();

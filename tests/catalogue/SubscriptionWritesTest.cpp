@@ -98,6 +98,74 @@ protected:
         auto again = openList();
         EXPECT_EQ(shown(*again), want) << "the list opened again";
     }
+    // The artist's page of 503, opened again, shows no subscription (from its cached reply, if any).
+    void expectPageOf503ShowsNoSubscription() {
+        auto page = std::make_shared<DetailArtistViewController>();
+        page->artistDict = harness.service().catalogue().artist(503).deepCopy();
+        nav->pushViewController(page, false);
+        ASSERT_TRUE(waitFor([&] { return !loading(*page) && !buttonImage(*page).empty(); }));
+        EXPECT_EQ(buttonImage(*page), "Artist_Order_Btn");
+    }
+
+    // A subscription or a cancellation made on a screen over the list (the
+    // artist's page, the artist finder, the recommended artists).
+    struct PageWrite {
+        const char* what;
+        const char* user;
+        const char* password;
+        const char* path;
+        // Opens the page over the list and starts the write there; answers the page.
+        std::function<std::shared_ptr<DetailBaseViewController>(ArtistManageViewController&)> write;
+        Ids after;
+    };
+    std::vector<PageWrite> pageWrites() {
+        return {
+            {"the artist's page cancels", kTester, kTesterPassword, kDelete,
+             [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+                 size_t row = 0;
+                 while (list.tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
+                 list.didSelectRowAtIndexPath(IndexPath::make(static_cast<int>(row), 0));
+                 harness.advance(1);  // the flip
+                 auto page = std::dynamic_pointer_cast<DetailArtistViewController>(nav->topViewController());
+                 EXPECT_TRUE(page);
+                 if (!page) return nullptr;
+                 krmtest::settleNetwork(harness);
+                 EXPECT_TRUE(waitFor([&] { return !loading(*page) && !page->tableViewControl->dataAry.empty(); }));
+                 EXPECT_EQ(buttonImage(*page), "Cancel_Subscription_Button");
+                 EXPECT_TRUE(Finger::tap(page->subBtn));
+                 return page;
+             },
+             Ids{507}},
+            {"the artist finder subscribes", kTester, kTesterPassword, kCreate,
+             [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+                 EXPECT_TRUE(Finger::tap(list.addButton));
+                 harness.advance(1);
+                 auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+                 EXPECT_TRUE(finder);
+                 if (!finder) return nullptr;
+                 EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
+                 EXPECT_EQ(finder->tableViewControl->dataAry[0].longLongValue("id"), 501);
+                 auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
+                     finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
+                 EXPECT_TRUE(cell && Finger::tap(cell->subButton));
+                 return finder;
+             },
+             Ids{501, 503, 507}},
+            {"the recommended artists subscribe a batch", kNobody, kNobodyPassword, kBatch,
+             [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+                 EXPECT_TRUE(waitFor([&] { return list.presentedViewController() != nullptr; }));
+                 auto presented = std::dynamic_pointer_cast<NavigationController>(list.presentedViewController());
+                 auto recommend = presented ? std::dynamic_pointer_cast<OrderRecommendViewController>(presented->topViewController())
+                                            : nullptr;
+                 EXPECT_TRUE(recommend);
+                 if (!recommend) return nullptr;
+                 EXPECT_TRUE(waitFor([&] { return !loading(*recommend) && recommend->artistInfoAry.size() == 6; }));
+                 EXPECT_TRUE(Finger::tap(recommend->addAllButton));
+                 return recommend;
+             },
+             Ids{}},
+        };
+    }
 };
 
 // A cancellation from the list itself, then the list is left or reloaded
@@ -159,62 +227,7 @@ TEST_F(SubscriptionWritesTest, ACancellationOnTheListOutlivesLeavingAndReloading
 // artist's page, the artist finder, the recommended artists), which the user
 // leaves while the stand-in holds it: back on the list, it shows the change.
 TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheList) {
-    struct Road {
-        const char* what;
-        const char* user;
-        const char* password;
-        const char* path;
-        // Opens the page over the list and starts the write there; answers the page.
-        std::function<std::shared_ptr<DetailBaseViewController>(ArtistManageViewController&)> write;
-        Ids after;
-    };
-    const Road roads[] = {
-        {"the artist's page cancels", kTester, kTesterPassword, kDelete,
-         [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
-             size_t row = 0;
-             while (list.tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
-             list.didSelectRowAtIndexPath(IndexPath::make(static_cast<int>(row), 0));
-             harness.advance(1);  // the flip
-             auto page = std::dynamic_pointer_cast<DetailArtistViewController>(nav->topViewController());
-             EXPECT_TRUE(page);
-             if (!page) return nullptr;
-             krmtest::settleNetwork(harness);
-             EXPECT_TRUE(waitFor([&] { return !loading(*page) && !page->tableViewControl->dataAry.empty(); }));
-             EXPECT_EQ(buttonImage(*page), "Cancel_Subscription_Button");
-             EXPECT_TRUE(Finger::tap(page->subBtn));
-             return page;
-         },
-         Ids{507}},
-        {"the artist finder subscribes", kTester, kTesterPassword, kCreate,
-         [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
-             EXPECT_TRUE(Finger::tap(list.addButton));
-             harness.advance(1);
-             auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
-             EXPECT_TRUE(finder);
-             if (!finder) return nullptr;
-             EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
-             EXPECT_EQ(finder->tableViewControl->dataAry[0].longLongValue("id"), 501);
-             auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
-                 finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
-             EXPECT_TRUE(cell && Finger::tap(cell->subButton));
-             return finder;
-         },
-         Ids{501, 503, 507}},
-        {"the recommended artists subscribe a batch", kNobody, kNobodyPassword, kBatch,
-         [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
-             EXPECT_TRUE(waitFor([&] { return list.presentedViewController() != nullptr; }));
-             auto presented = std::dynamic_pointer_cast<NavigationController>(list.presentedViewController());
-             auto recommend = presented ? std::dynamic_pointer_cast<OrderRecommendViewController>(presented->topViewController())
-                                        : nullptr;
-             EXPECT_TRUE(recommend);
-             if (!recommend) return nullptr;
-             EXPECT_TRUE(waitFor([&] { return !loading(*recommend) && recommend->artistInfoAry.size() == 6; }));
-             EXPECT_TRUE(Finger::tap(recommend->addAllButton));
-             return recommend;
-         },
-         Ids{}},
-    };
-    for (const Road& road : roads) {
+    for (const PageWrite& road : pageWrites()) {
         SCOPED_TRACE(road.what);
         ShareMemCache::resetForTests();
         harness.service().userStore().reset();
@@ -239,13 +252,49 @@ TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheLi
         }
         expectListsAgreeWithTheServer(*list, want);
         // The artist's page, opened again from its cached reply, shows the state too.
-        if (road.path == kDelete) {
-            auto page503 = std::make_shared<DetailArtistViewController>();
-            page503->artistDict = harness.service().catalogue().artist(503).deepCopy();
-            nav->pushViewController(page503, false);
-            ASSERT_TRUE(waitFor([&] { return !loading(*page503) && !buttonImage(*page503).empty(); }));
-            EXPECT_EQ(buttonImage(*page503), "Artist_Order_Btn");
+        if (road.path == kDelete) expectPageOf503ShowsNoSubscription();
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// A write the stand-in applied whose answer is lost, until the client gives it
+// up: nothing it kept of the subscriptions hides what the server holds.
+TEST_F(SubscriptionWritesTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) {
+    std::vector<PageWrite> roads = pageWrites();
+    roads.push_back({"the list cancels", kTester, kTesterPassword, kDelete,
+                     [](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+                         size_t row = 0;
+                         while (list.tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
+                         EXPECT_TRUE(list.theTableView->userDeleteRow(IndexPath::make(static_cast<int>(row), 0)));
+                         return nullptr;
+                     },
+                     Ids{507}});
+    for (const PageWrite& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+        auto list = openList();
+        harness.service().setFault(road.path, Fault::drop());
+        auto page = road.write(*list);
+        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
+        krmtest::settleNetwork(harness);
+        krmtest::closeFailureMessages(harness);
+        harness.service().clearFaults();
+        if (page) {
+            ASSERT_FALSE(loading(*page)) << "given up";
+            ASSERT_TRUE(Finger::tap(page->backButton()));
+            harness.advance(1);
+            ASSERT_EQ(nav->topViewController(), list);
+            ASSERT_FALSE(list->presentedViewController());
         }
+        const Ids want = road.after.empty() ? onServer() : road.after;
+        if (road.after.empty()) {
+            EXPECT_EQ(want.size(), 6u) << "the batch";
+        }
+        expectListsAgreeWithTheServer(*list, want);
+        if (road.path == kDelete) expectPageOf503ShowsNoSubscription();
         nav->popToRootViewControllerAnimated(false);
         harness.advance(1);
     }

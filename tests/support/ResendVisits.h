@@ -1,7 +1,9 @@
 #pragma once
 // Resends of a screen's request across visits: a visit left while its
 // request was being resent must leave nothing counted for the next visit's
-// request, which is sent once and resent three times like any other.
+// request, which is sent once and resent three times like any other. And what
+// the tests of failed requests share: waiting for the network to settle,
+// closing what a failure said.
 
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "net/Queue.h"
 #include "support/Harness.h"
 #include "uikit/Finger.h"
+#include "uikit/ScreenReader.h"
 
 namespace krmtest {
 
@@ -19,6 +22,14 @@ inline void settleNetwork(Harness& harness) {
         harness.runUntil([] { return net::Queue::shared().operationCount() == 0; }, 10.0);
         if (harness.drain() == 0 && net::Queue::shared().operationCount() == 0) return;
     }
+}
+
+// Closes what a failure said, as the user would: a tip goes by itself, an alert by its button.
+inline void closeFailureMessages(Harness& harness) {
+    harness.advance(3);
+    for (const auto& v : uikit::ScreenReader::viewsOfClass("CueBackground"))
+        if (auto button = v->viewWithTag(1)) uikit::Finger::tap(button);
+    harness.advance(1);
 }
 
 // A visit left (back button) while its request was being resent, then a new
