@@ -30,6 +30,7 @@ const FavouriteListScreen::Kind FavMVListViewController::kKind = {
     "收藏一个澜单只需轻触澜单详情上的",
     FavouriteListScreen::kMaxResends,
     [](const base::Value& row) { ShareMemCache::getInstance().favMusicListMoudleCacheDataDelVieoInfo(row); },
+    [] { FavObj::favouritesUnknown(FavObj::kPlaylist); },
 };
 
 int& FavMVListViewController::retryCounter() {

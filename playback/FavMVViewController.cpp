@@ -26,6 +26,7 @@ const FavouriteListScreen::Kind FavMVViewController::kKind = {
     "收藏一个MV只需轻触MV详情上的",
     0,  // a failed delete is told at once
     [](const base::Value& row) { ShareMemCache::getInstance().favMvMoudleCacheDataDelVieoInfo(row); },
+    [] { FavObj::favouritesUnknown(FavObj::kMv); },
 };
 
 int& FavMVViewController::retryCounter() {

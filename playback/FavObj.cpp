@@ -64,12 +64,13 @@ void FavObj::favVideo(const base::Value& dict) {
                 AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
             }
         },
-        [weak](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+        [weak, type](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             auto self = weak.lock();
             if (self && self->favWrite_.get() == &write)
                 self->requestErrorFav(failed);
             else
                 AlertErrorObj::alertErrorInfo(std::string(kFailedText));
+            favouritesUnknown(type);
         });
 }
 
@@ -102,6 +103,17 @@ void FavObj::favourited(unsigned favType, const base::Value& item) {
         base::NotificationCenter::defaultCenter().post(kRefreshFavPlayList);
     } else {
         cache.favMvMoudleCacheDataInsertVieoInfo(item);
+        base::NotificationCenter::defaultCenter().post(kRefreshFavMv);
+    }
+}
+
+void FavObj::favouritesUnknown(unsigned favType) {
+    auto& cache = ShareMemCache::getInstance();
+    if (favType == kPlaylist) {
+        cache.delFavMusicListModuleCacheData();
+        base::NotificationCenter::defaultCenter().post(kRefreshFavPlayList);
+    } else {
+        cache.delFavMvModuleCacheData();
         base::NotificationCenter::defaultCenter().post(kRefreshFavMv);
     }
 }

@@ -64,6 +64,10 @@ public:
     void requestErrorFav(const std::shared_ptr<net::Request>& failed);
     // The server took the favourite: the cached list and the favourites screens follow.
     static void favourited(unsigned favType, const base::Value& item);
+    // A favourite or a delete given up with its outcome unknown (the server
+    // may have applied it): the cached list is forgotten, so that the
+    // favourites screens ask the server, and they are told.
+    static void favouritesUnknown(unsigned favType);
 
 private:
     void hideLoadingView();

@@ -337,6 +337,9 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
                 write.resend();
                 return;
             }
+            // The delete may have reached the server: a list still waiting for
+            // it reloads from the server after it.
+            kind->unknown();
             if (auto self = weak.lock())
                 self->requestErrorDelete(failed, row);
             else

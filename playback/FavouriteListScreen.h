@@ -68,6 +68,7 @@ public:
         const char* emptyHintText;
         int deleteResends;                         // of a delete whose transfer failed
         void (*uncache)(const base::Value& row);  // the row out of the kind's cached pages
+        void (*unknown)();                        // a delete's outcome is unknown: the cached pages go, the list is told
     };
 
     FavouriteListScreen(std::string nibName, const Kind& kind);

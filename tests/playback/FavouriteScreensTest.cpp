@@ -414,9 +414,10 @@ TEST_F(FavouriteScreensTest, AFailedDeleteIsSentAgainOnlyForPlaylists) {
     struct Case {
         const char* kind;
         const char* path;
+        Kind store;
         size_t sends;
         bool stillEditing;
-    } cases[] = {{"MVs", kMvDelete, 1, false}, {"澜单", kListDelete, 4, true}};
+    } cases[] = {{"MVs", kMvDelete, Kind::Mv, 1, false}, {"澜单", kListDelete, Kind::Playlist, 4, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         harness.service().clearRequests();
@@ -430,8 +431,10 @@ TEST_F(FavouriteScreensTest, AFailedDeleteIsSentAgainOnlyForPlaylists) {
         ASSERT_TRUE(waitText("网络无连接,请刷新重试!"));
         harness.advance(2);
         EXPECT_EQ(sent(c.path), c.sends);
-        EXPECT_FALSE(loading());
-        EXPECT_EQ(rows(), before);
+        // The delete may have reached the server: the list asks it again.
+        EXPECT_TRUE(waitFor([&] { return !loading(); }));
+        const auto server = favourites(kCollector, c.store);
+        EXPECT_EQ(rowIds(), std::vector<long long>(server.begin(), server.begin() + std::min(before, server.size())));
         EXPECT_EQ(page->theTableView->isEditing(), c.stillEditing);
         harness.service().clearFaults();
         harness.advance(3);
@@ -588,6 +591,74 @@ TEST_F(FavouriteScreensTest, ADeleteOutlivesTheListThatSentIt) {
         ASSERT_EQ(ids.size(), shown - 1);
         const auto server = favourites(kCollector, c.store);
         EXPECT_EQ(ids, std::vector<long long>(server.begin(), server.begin() + ids.size()));
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// A favourite or a delete the stand-in applied whose answer is lost, until the
+// client gives it up: the list shown and the list opened again hold what the
+// stand-in holds, not what the cached pages had.
+TEST_F(FavouriteScreensTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) {
+    struct Road {
+        const char* what;
+        Kind store;
+        const char* path;
+        // On the list shown; answers the id it favoured or deleted.
+        std::function<long long()> write;
+    };
+    const auto deleteFirstRow = [this] {
+        const long long id = rowIds().front();
+        EXPECT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));  // a swipe, outside edit mode
+        return id;
+    };
+    const Road roads[] = {
+        {"a favourite made on the detail page", Kind::Mv, FavObj::kMvPath,
+         [this] {
+             std::static_pointer_cast<FavMVViewController>(page)->didSelectRowAtIndexPath(IndexPath::make(0, 0));
+             harness.advance(1);
+             auto detail = std::dynamic_pointer_cast<DetailMVViewController>(nav->topViewController());
+             EXPECT_TRUE(detail);
+             if (detail) detail->favMv->favVideo(Value::dict({{"id", 100301}, {"title", "新收藏"}}));
+             return 100301LL;
+         }},
+        {"an MV deleted", Kind::Mv, kMvDelete, deleteFirstRow},
+        {"a 澜单 deleted", Kind::Playlist, kListDelete, deleteFirstRow},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        logIn(kCollector);
+        // The same login each time: the cached pages stay its own.
+        auto reopen = [&] {
+            if (road.store == Kind::Mv) open<FavMVViewController>(0);
+            else open<FavMVListViewController>(0);
+            EXPECT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
+        };
+        const auto agreesWithTheServer = [&] {
+            const auto server = favourites(kCollector, road.store);
+            const auto ids = rowIds();
+            return !ids.empty() && ids.size() <= server.size() &&
+                   ids == std::vector<long long>(server.begin(), server.begin() + ids.size());
+        };
+        reopen();
+        harness.service().setFault(road.path, Fault::drop());
+        const long long id = road.write();
+        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
+        krmtest::settleNetwork(harness);
+        krmtest::closeFailureMessages(harness);
+        harness.service().clearFaults();
+        const auto server = favourites(kCollector, road.store);
+        const bool favoured = road.path == FavObj::kMvPath;
+        ASSERT_EQ(std::find(server.begin(), server.end(), id) != server.end(), favoured) << "the stand-in applied it";
+        if (nav->topViewController() != page) nav->popViewControllerAnimated(false);
+        harness.advance(1);
+        EXPECT_TRUE(waitFor(agreesWithTheServer)) << "the list shown";
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+        reopen();
+        EXPECT_TRUE(agreesWithTheServer()) << "the list opened again";
+        EXPECT_EQ(rowIds().front() == id, favoured);
         nav->popToRootViewControllerAnimated(false);
         harness.advance(1);
     }

@@ -279,21 +279,23 @@ TEST_F(ItemActionsTest, AFavouriteGoesToTheFrontOfTheCachedListAndTheListsReload
     EXPECT_EQ(harness.service().userStore().favourites(1001, Kind::Playlist), std::vector<long long>{9001});
 }
 
-TEST_F(ItemActionsTest, AFavouriteThatFailsSaysWhyAndChangesNothing) {
+// A refusal changes nothing. A failed transfer may come after the server took
+// the favourite: the cached favourites go and their screens are told, so that
+// they ask the server.
+TEST_F(ItemActionsTest, AFavouriteThatFailsSaysWhyAndChangesNothingItCannotKnow) {
     logIn();
     int posted = 0;
     auto observer = base::NotificationCenter::defaultCenter().addObserver("refreshFavMv", [&](auto&) { ++posted; });
-    ShareMemCache::getInstance().setFavMvModuleCacheData(
-        base::Value::dict({{"videos", base::Value::array()}, {"totalCount", 0}}));
     auto fav = FavObj::initWithTheViewController(screen, 0);
     struct Case {
         const char* what;
         std::optional<Fault> fault;
         base::Value item;
         const char* says;  // "" = nothing sent, nothing said
+        bool unknown = false;  // the outcome on the server
     } cases[] = {
         {"the server refuses", Fault::errorReply(20404, "video does not exist", "该视频已下架"), mv(100001), "该视频已下架"},
-        {"the transfer fails", Fault::redirect("https://elsewhere.krm.test/", 307), mv(100001), "网络无连接,请稍后重试!"},
+        {"the transfer fails", Fault::redirect("https://elsewhere.krm.test/", 307), mv(100001), "网络无连接,请稍后重试!", true},
         {"an unknown MV", std::nullopt, base::Value::dict({{"id", 424242}}), "对不起，您所访问的视频已不存在!"},
         {"no id", std::nullopt, base::Value::dict({{"title", "无"}}), ""},
         {"id 0", std::nullopt, base::Value::dict({{"id", 0}}), ""},
@@ -305,6 +307,9 @@ TEST_F(ItemActionsTest, AFavouriteThatFailsSaysWhyAndChangesNothing) {
     size_t requests = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ShareMemCache::getInstance().setFavMvModuleCacheData(
+            base::Value::dict({{"videos", base::Value::array()}, {"totalCount", 0}}));
+        posted = 0;
         harness.service().clearFaults();
         if (c.fault) harness.service().setFault(kFavMvPath, *c.fault);
         fav->favVideo(c.item);
@@ -317,10 +322,16 @@ TEST_F(ItemActionsTest, AFavouriteThatFailsSaysWhyAndChangesNothing) {
         }
         EXPECT_EQ(sent(kFavMvPath), requests);
         EXPECT_EQ(fav->loadingView()->labelText(), "") << "the detail page takes taps again";
+        EXPECT_EQ(posted, c.unknown ? 1 : 0);
+        const base::Value cached = ShareMemCache::getInstance().favMvModuleCacheData();
+        if (c.unknown) {
+            EXPECT_TRUE(cached.isNull());
+        } else {
+            EXPECT_EQ(cached.longLongValue("totalCount"), 0);
+            EXPECT_TRUE(cached.arrayValue("videos").empty());
+        }
         closeAlerts();
     }
-    EXPECT_EQ(posted, 0);
-    EXPECT_EQ(ShareMemCache::getInstance().favMvModuleCacheData().longLongValue("totalCount"), 0);
     EXPECT_TRUE(harness.service().userStore().favourites(1001, service::UserStore::FavKind::Mv).empty());
 }
 
