@@ -64,7 +64,8 @@ void AddToPlayList::send(const std::string& path, const std::string& method, bas
 }
 
 void AddToPlayList::sendWrite(const std::string& key, const std::string& path, base::Value params,
-                              std::function<void()> applied, void (AddToPlayList::*success)(const base::Value&)) {
+                              std::function<void()> applied, std::function<void()> unknown,
+                              void (AddToPlayList::*success)(const base::Value&)) {
     std::weak_ptr<AddToPlayList> weak = weak_from_this();
     write_ = WriteRequest::send(
         key, ShareConfig::apiBase() + path + "#POST#TOKEN", std::move(params),
@@ -81,7 +82,10 @@ void AddToPlayList::sendWrite(const std::string& key, const std::string& path, b
                 AlertErrorObj::alertErrorInfo(reply.stringValue("display_message"));
             }
         },
-        [weak](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+        [weak, unknown = std::move(unknown)](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
+            // The write may have reached the server: what shows the 澜单 asks it again.
+            unknown();
+            tellPlaylistScreens();
             auto self = weak.lock();
             if (self && self->write_.get() == &write) {
                 self->write_.reset();
@@ -301,7 +305,7 @@ void AddToPlayList::createNewUserList(const std::string& name) {
     // Sent as typed (only the check trims); escaped once here, again by the
     // form, and the server decodes both.
     sendWrite(std::string(kCreatePath) + "#" + name, kCreatePath,
-              base::Value::dict({{"title", net::percentEncode(name)}, {"vids", dataDict_.stringValue("id")}}), [] {},
+              base::Value::dict({{"title", net::percentEncode(name)}, {"vids", dataDict_.stringValue("id")}}), [] {}, [] {},
               &AddToPlayList::requestSuccessCreateList);
 }
 
@@ -328,6 +332,7 @@ void AddToPlayList::addVideoToUserPlayList(const base::Value& playlist) {
                   auto& cache = ShareMemCache::getInstance();
                   if (cache.detailInfoVideoListId(listId).isDict()) cache.detailVideoListCacheInsertVieoInfo(mv, listId);
               },
+              [listId] { ShareMemCache::getInstance().removeDetailVideoListCache(listId); },
               &AddToPlayList::requestSuccessAddMvToPlayList);
 }
 

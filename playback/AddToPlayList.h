@@ -109,9 +109,10 @@ private:
     void requestErrorChange(const std::shared_ptr<net::Request>& failed);
     void showTipView();
     void addedOrCreated();
-    // Sends the create or the add; `applied` takes a success whatever becomes of the action.
-    void sendWrite(const std::string& key, const std::string& path, base::Value params,
-                   std::function<void()> applied, void (AddToPlayList::*success)(const base::Value&));
+    // Sends the create or the add; `applied` takes a success whatever becomes
+    // of the action, `unknown` a failure after which the server may hold it.
+    void sendWrite(const std::string& key, const std::string& path, base::Value params, std::function<void()> applied,
+                   std::function<void()> unknown, void (AddToPlayList::*success)(const base::Value&));
     // The own 澜单 screens reload.
     static void tellPlaylistScreens();
 

@@ -424,4 +424,34 @@ TEST_F(AddToPlayListTest, AnAddOrANewPlaylistOutlivesItsActionAndANewRun) {
     }
 }
 
+// An add the stand-in applied whose answer is lost: the 澜单's cached detail
+// is forgotten and the own 澜单 screens are told, so its page opened again
+// shows what the stand-in holds.
+TEST_F(AddToPlayListTest, AnAddWhoseAnswerIsLostLeavesNoCachedDetailThatHidesIt) {
+    logIn(kCollector);
+    constexpr long long kEmpty = 20003;  // the collector's empty 澜单, "空澜单"
+    ShareMemCache::getInstance().setDetailVideoListCache(
+        Value::dict({{"id", kEmpty}, {"title", "空澜单"}, {"videoCount", 0}, {"videos", Value::array()}}), kEmpty);
+    harness.service().setFault(kAdd, Fault::drop());
+    action->showActionSheet();
+    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+    ASSERT_EQ(sheetTitles()[1], "空澜单");
+    sheet()->buttonTapped(1);
+    ASSERT_TRUE(harness.waitForServiceRequests(kAdd, 1));
+    krmtest::settleNetwork(harness);
+    ASSERT_TRUE(waitFor([&] { return hudIdle(); }));
+    harness.service().clearFaults();
+    ASSERT_EQ(harness.service().userStore().ownPlaylist(kEmpty)->videoIds, std::vector<long long>{100070})
+        << "the stand-in added it";
+    EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(kEmpty).isNull());
+    EXPECT_EQ(posted, (std::vector<std::string>{"user", "detail"}));
+    auto page = std::make_shared<UserDetailMusicListViewController>();
+    page->setUserPlayListDict(Value::dict({{"id", kEmpty}, {"title", "空澜单"}, {"videoCount", 0}}));
+    nav->pushViewController(page, false);
+    EXPECT_TRUE(waitFor([&] {
+        const auto& rows = page->tableViewControl->dataAry;
+        return rows.size() == 1 && rows[0].longLongValue("id") == 100070;
+    })) << "the page opened again";
+}
+
 }  // namespace
