@@ -75,6 +75,8 @@ public:
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }
 
+    // The last call is on the way.
+    bool writing() const { return write_ && write_->inFlight(); }
     // Failed transfers of the last call resent so far (0 once it has ended).
     int retryCount() const { return write_ && write_->inFlight() ? write_->resends() : 0; }
 

@@ -142,6 +142,16 @@ void DetailArtistViewController::viewDidLoad() {
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
     pages_->useCount();
+    std::weak_ptr<DetailArtistViewController> weak = self;
+    writeObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        WriteRequest::kEndedNotification, [weak](const base::Notification& note) {
+            auto page = weak.lock();
+            if (!page || !page->waitingForWrite_ ||
+                note.userInfo.stringValue(WriteRequest::kKeyInfo) != ArtistSubObj::writeKey(page->artistDict))
+                return;
+            page->waitingForWrite_ = false;
+            page->dealData();
+        });
 
     if (DataRequest::isReachable())
         dealData();
@@ -258,6 +268,14 @@ void DetailArtistViewController::managedImageCancelled(CachedImageView&) {}
 std::string DetailArtistViewController::artistKey() const { return artistDict["id"].stringValue(); }
 
 void DetailArtistViewController::dealData() {
+    // Until its answer, neither the cached reply nor the server's can say whether the user subscribes.
+    if (!subObj_->writing() && WriteRequest::inFlight(ArtistSubObj::writeKey(artistDict))) {
+        scheduled_.cancel("cachedReply");
+        pages_->drop();
+        waitingForWrite_ = true;
+        showLoadingView();
+        return;
+    }
     base::Value stored = ShareMemCache::getInstance().detailArtistInfoArtistId(artistDict.longLongValue("id"));
     if (!stored.isNull()) {
         // The stored reply wins over a page still on its way.

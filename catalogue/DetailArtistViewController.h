@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "base/NotificationCenter.h"
 #include "base/RunLoop.h"
 #include "base/Value.h"
 #include "catalogue/ArtistSubObj.h"
@@ -143,6 +144,10 @@ private:
 
     bool isFromWeiXin_ = false;
     std::shared_ptr<ArtistSubObj> subObj_;
+    // A subscription of the artist sent from a page left meanwhile is on the
+    // way: the page shows the artist once it has ended.
+    bool waitingForWrite_ = false;
+    base::NotificationCenter::ObserverToken writeObserver_;
     // The page requests: the one on the wire, the engine's retries, the pulls.
     std::unique_ptr<ListPageFlow> pages_;
     base::Scheduled scheduled_;

@@ -300,4 +300,30 @@ TEST_F(SubscriptionWritesTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) 
     }
 }
 
+// The artist's page opened again while the cancellation sent from the page
+// left is on the way waits for its answer before it shows the artist.
+TEST_F(SubscriptionWritesTest, AnArtistsPageOpenedDuringItsSubscriptionWaitsForIt) {
+    ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
+    auto list = openList();
+    harness.service().setFault(kDelete, Fault::hold());
+    auto left = pageWrites().front().write(*list);  // the artist's page of 503 cancels
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(harness.waitForServiceRequests(kDelete, 1));
+    ASSERT_TRUE(harness.waitForHeld());
+    ASSERT_TRUE(Finger::tap(left->backButton()));
+    harness.advance(1);
+    left.reset();
+    auto again = std::make_shared<DetailArtistViewController>();
+    again->artistDict = harness.service().catalogue().artist(503).deepCopy();
+    again->artistDict.set("sub", true);  // as the list's row had it
+    nav->pushViewController(again, false);
+    harness.advance(2);
+    EXPECT_TRUE(loading(*again)) << "waiting for the cancellation";
+    EXPECT_NE(buttonImage(*again), "Cancel_Subscription_Button");
+    release();
+    EXPECT_TRUE(waitFor([&] { return !loading(*again) && buttonImage(*again) == "Artist_Order_Btn"; }))
+        << buttonImage(*again);
+    EXPECT_FALSE(again->artistDict.boolValue("sub"));
+}
+
 }  // namespace
