@@ -98,14 +98,6 @@ protected:
         auto again = openList();
         EXPECT_EQ(shown(*again), want) << "the list opened again";
     }
-    // The artist's page of 503, opened again, shows no subscription (from its cached reply, if any).
-    void expectPageOf503ShowsNoSubscription() {
-        auto page = std::make_shared<DetailArtistViewController>();
-        page->artistDict = harness.service().catalogue().artist(503).deepCopy();
-        nav->pushViewController(page, false);
-        ASSERT_TRUE(waitFor([&] { return !loading(*page) && !buttonImage(*page).empty(); }));
-        EXPECT_EQ(buttonImage(*page), "Artist_Order_Btn");
-    }
 
     // A subscription or a cancellation made on a screen over the list (the
     // artist's page, the artist finder, the recommended artists).
@@ -165,6 +157,21 @@ protected:
              },
              Ids{}},
         };
+    }
+    // Once the write has landed on the stand-in: the list, the list opened
+    // again and (a cancellation of 503) the artist's page opened again show it.
+    void expectTheWriteShown(const PageWrite& write, const ArtistManageViewController& list) {
+        const Ids want = write.after.empty() ? onServer() : write.after;
+        if (write.after.empty()) {
+            EXPECT_EQ(want.size(), 6u) << "the batch";
+        }
+        expectListsAgreeWithTheServer(list, want);
+        if (write.path != kDelete) return;
+        auto page = std::make_shared<DetailArtistViewController>();
+        page->artistDict = harness.service().catalogue().artist(503).deepCopy();
+        nav->pushViewController(page, false);
+        ASSERT_TRUE(waitFor([&] { return !loading(*page) && !buttonImage(*page).empty(); }));
+        EXPECT_EQ(buttonImage(*page), "Artist_Order_Btn");
     }
 };
 
@@ -246,13 +253,7 @@ TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheLi
         ASSERT_EQ(nav->topViewController(), list);
         ASSERT_FALSE(list->presentedViewController());
         release();
-        const Ids want = road.after.empty() ? onServer() : road.after;
-        if (road.after.empty()) {
-            EXPECT_EQ(want.size(), 6u) << "the batch";
-        }
-        expectListsAgreeWithTheServer(*list, want);
-        // The artist's page, opened again from its cached reply, shows the state too.
-        if (road.path == kDelete) expectPageOf503ShowsNoSubscription();
+        expectTheWriteShown(road, *list);
         nav->popToRootViewControllerAnimated(false);
         harness.advance(1);
     }
@@ -289,12 +290,7 @@ TEST_F(SubscriptionWritesTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) 
             ASSERT_EQ(nav->topViewController(), list);
             ASSERT_FALSE(list->presentedViewController());
         }
-        const Ids want = road.after.empty() ? onServer() : road.after;
-        if (road.after.empty()) {
-            EXPECT_EQ(want.size(), 6u) << "the batch";
-        }
-        expectListsAgreeWithTheServer(*list, want);
-        if (road.path == kDelete) expectPageOf503ShowsNoSubscription();
+        expectTheWriteShown(road, *list);
         nav->popToRootViewControllerAnimated(false);
         harness.advance(1);
     }
