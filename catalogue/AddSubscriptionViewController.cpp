@@ -114,6 +114,11 @@ void AddSubscriptionViewController::viewDidLoad() {
         DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
             if (auto s = weak.lock()) s->refreshCurrentCell();
         });
+    // A subscription with an unknown outcome: the rows' states are asked again, as after a change of login.
+    subStateObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification&) {
+            if (auto s = weak.lock()) s->loginChanged();
+        });
 
     if (DataRequest::isReachable()) {
         showLoadingView();

@@ -149,5 +149,6 @@ private:
     // The parameters of the page request sent last, for its resends.
     base::Value lastParams_;
     base::NotificationCenter::ObserverToken refreshCellObserver_;
+    base::NotificationCenter::ObserverToken subStateObserver_;
     base::Scheduled scheduled_;
 };

@@ -71,8 +71,14 @@ void ArtistSubObj::changeSubState(const base::Value& artist, bool cancelled) {
 void ArtistSubObj::subStateUnknown(const std::vector<long long>& artistIds) {
     auto& cache = ShareMemCache::getInstance();
     cache.delArtistManageModuleCacheData();
-    for (long long id : artistIds) cache.removeDetailArtistCache(id);
-    base::NotificationCenter::defaultCenter().post(DetailArtistViewController::kRefreshCellNotification);
+    base::Value ids = base::Value::array();
+    for (long long id : artistIds) {
+        cache.removeDetailArtistCache(id);
+        ids.append(id);
+    }
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.post(DetailArtistViewController::kRefreshCellNotification);
+    center.post(kStateUnknownNotification, nullptr, base::Value::dict({{"ids", ids}}));
 }
 
 void ArtistSubObj::requestSuccessSub(const base::Value& reply, bool cancelled) {

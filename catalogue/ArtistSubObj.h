@@ -64,8 +64,10 @@ public:
     // After a write given up with its outcome unknown (the server may have
     // applied it): the subscribed artists and these artists' pages are
     // forgotten, so that what shows them asks the server, then the screens
-    // showing artists are told.
+    // showing artists are told, and those that hold artists' states of their
+    // own hear kStateUnknownNotification (the ids under "ids").
     static void subStateUnknown(const std::vector<long long>& artistIds);
+    static constexpr const char* kStateUnknownNotification = "artistSubStateUnknown";
     // The outcome of the last call, told to the delegate.
     void requestSuccessSub(const base::Value& reply, bool cancelled);
     void requestErrorSub();

@@ -152,6 +152,15 @@ void DetailArtistViewController::viewDidLoad() {
             page->waitingForWrite_ = false;
             page->dealData();
         });
+    // A subscription of the artist with an unknown outcome: the page asks the server, as after a change of login.
+    subStateObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification& note) {
+            auto page = weak.lock();
+            if (!page) return;
+            const long long id = page->artistDict.longLongValue("id");
+            for (const auto& unknown : note.userInfo.arrayValue("ids").items())
+                if (unknown.longLongValue() == id) return page->loginChanged();
+        });
 
     if (DataRequest::isReachable())
         dealData();

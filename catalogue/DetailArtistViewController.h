@@ -148,6 +148,7 @@ private:
     // way: the page shows the artist once it has ended.
     bool waitingForWrite_ = false;
     base::NotificationCenter::ObserverToken writeObserver_;
+    base::NotificationCenter::ObserverToken subStateObserver_;
     // The page requests: the one on the wire, the engine's retries, the pulls.
     std::unique_ptr<ListPageFlow> pages_;
     base::Scheduled scheduled_;

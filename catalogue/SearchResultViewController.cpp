@@ -117,6 +117,11 @@ void SearchResultViewController::viewDidLoad() {
             DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
                 if (auto s = weak.lock()) s->refreshCurrentSearchCell();
             });
+        // A subscription with an unknown outcome: the rows' states are asked again, as after a change of login.
+        subStateObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+            ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification&) {
+                if (auto s = weak.lock()) s->loginChanged();
+            });
     } else {
         showErrorView(0, std::string(kWeakNetworkText));
     }

@@ -166,5 +166,6 @@ private:
     std::optional<uikit::IndexPath> cerrentSelectCellIndex_;
     std::unique_ptr<ListPageFlow> pages_;
     base::NotificationCenter::ObserverToken refreshCellObserver_;
+    base::NotificationCenter::ObserverToken subStateObserver_;
     base::Scheduled scheduled_;
 };

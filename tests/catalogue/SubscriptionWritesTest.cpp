@@ -109,6 +109,8 @@ protected:
         // Opens the page over the list and starts the write there; answers the page.
         std::function<std::shared_ptr<DetailBaseViewController>(ArtistManageViewController&)> write;
         Ids after;
+        // Whether the page shows the write landed on the stand-in (none: not checked).
+        std::function<bool(DetailBaseViewController&)> showsLanded = nullptr;
     };
     std::vector<PageWrite> pageWrites() {
         return {
@@ -127,7 +129,10 @@ protected:
                  EXPECT_TRUE(Finger::tap(page->subBtn));
                  return page;
              },
-             Ids{507}},
+             Ids{507},
+             [](DetailBaseViewController& page) {
+                 return buttonImage(static_cast<DetailArtistViewController&>(page)) == "Artist_Order_Btn";
+             }},
             {"the artist finder subscribes", kTester, kTesterPassword, kCreate,
              [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
                  EXPECT_TRUE(Finger::tap(list.addButton));
@@ -142,7 +147,12 @@ protected:
                  EXPECT_TRUE(cell && Finger::tap(cell->subButton));
                  return finder;
              },
-             Ids{501, 503, 507}},
+             Ids{501, 503, 507},
+             [](DetailBaseViewController& page) {
+                 for (const auto& row : static_cast<AddSubscriptionViewController&>(page).tableViewControl->dataAry.items())
+                     if (row.longLongValue("id") == 501) return row.boolValue("sub");
+                 return false;
+             }},
             {"the recommended artists subscribe a batch", kNobody, kNobodyPassword, kBatch,
              [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
                  EXPECT_TRUE(waitFor([&] { return list.presentedViewController() != nullptr; }));
@@ -284,6 +294,10 @@ TEST_F(SubscriptionWritesTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) 
         krmtest::closeFailureMessages(harness);
         harness.service().clearFaults();
         if (page) {
+            // The page the write was sent from asks the server again.
+            if (road.showsLanded) {
+                EXPECT_TRUE(waitFor([&] { return !loading(*page) && road.showsLanded(*page); })) << "the page";
+            }
             ASSERT_FALSE(loading(*page)) << "given up";
             ASSERT_TRUE(Finger::tap(page->backButton()));
             harness.advance(1);
