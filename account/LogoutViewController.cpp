@@ -199,7 +199,7 @@ void LogoutViewController::logoutToAction() {
     logout_ = WriteRequest::send(
         kLogoutPath, ShareConfig::apiBase() + kLogoutPath + "#POST#TOKEN", base::Value::dict(),
         [weak](WriteRequest& write, const base::Value& reply) {
-            const bool loggedOut = logoutAnswered(reply);
+            const bool loggedOut = logoutAnswered(reply, write.sameLogin());
             auto self = weak.lock();
             if (self && self->logout_.get() == &write) {
                 self->logout_.reset();
@@ -213,7 +213,8 @@ void LogoutViewController::logoutToAction() {
     logoutButton->setEnabled(false);
 }
 
-bool LogoutViewController::logoutAnswered(const base::Value& reply) {
+bool LogoutViewController::logoutAnswered(const base::Value& reply, bool sameLogin) {
+    if (!sameLogin && DataRequest::isLogin()) return true;
     // A login the service has already ended is as good as a confirmed logout:
     // the server client has deleted it, and the rest of the logout follows.
     if (!reply.has("success") && DataRequest::isLogin()) return false;

@@ -76,8 +76,10 @@ public:
     void requestError(const std::shared_ptr<net::Request>& failed);
     // What an answer means, whether or not the page is still there: once the
     // service has no login left (it confirmed, or answered that it had ended
-    // already) the device forgets it too. Answers whether it did.
-    static bool logoutAnswered(const base::Value& reply);
+    // already) the device forgets it too. Answers whether it did. An answer
+    // that comes after another login has replaced the one it was sent for
+    // changes nothing (and answers true: there is nothing to tell).
+    static bool logoutAnswered(const base::Value& reply, bool sameLogin);
     void clickBackButton(uikit::Button& sender) override;
 
 protected:

@@ -103,7 +103,7 @@ void MergeEmailAccountViewController::bindEmailPhoneRequest() {
     bind_ = WriteRequest::send(
         kBindPath, ShareConfig::apiBase() + kBindPath + "#POST#TOKEN", params,
         [weak](WriteRequest& write, const base::Value& reply) {
-            bindingAnswered(reply);
+            bindingAnswered(reply, write.sameLogin());
             auto self = weak.lock();
             if (self && self->bind_.get() == &write) {
                 self->bind_.reset();
@@ -120,7 +120,8 @@ void MergeEmailAccountViewController::tell(const std::string& message) {
     alert->show();
 }
 
-int MergeEmailAccountViewController::bindingAnswered(const base::Value& reply) {
+int MergeEmailAccountViewController::bindingAnswered(const base::Value& reply, bool sameLogin) {
+    if (!sameLogin) return 0;
     if (!reply.has("success")) {
         AccountForm::showReplyError(reply);
         return -1;

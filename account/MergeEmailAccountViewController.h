@@ -63,9 +63,10 @@ public:
     void bindRequestError(const std::shared_ptr<net::Request>& failed);
     // What an answer means, whether or not the screen is still there: a
     // binding (status 1 that can be used as a login) replaces the login record
-    // and the account page is told; the outcome is shown. Answers the status
+    // and the account page is told; the outcome is shown. An answer that comes
+    // after a change of login binds nothing on the device. Answers the status
     // (0 for anything that is no binding nor status 2; -1 for a server error).
-    static int bindingAnswered(const base::Value& reply);
+    static int bindingAnswered(const base::Value& reply, bool sameLogin);
     void toLogin();
     void clickBackButton(uikit::Button& sender) override;
     void inputFinish(uikit::TextField& field);

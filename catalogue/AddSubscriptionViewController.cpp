@@ -325,8 +325,7 @@ bool AddSubscriptionViewController::customCellDataAry(base::Value& list, const b
     // An artist the list holds already is not listed twice.
     base::Value page = base::Value::array();
     ArtistSubscriptionCellController::appendArtists(page, success);
-    for (const auto& artist : page.items())
-        if (!PageCount::holds(tableViewControl->dataAry, artist) && !PageCount::holds(list, artist)) list.append(artist);
+    PageCount::appendNew(list, tableViewControl->dataAry, page);
     return true;
 }
 

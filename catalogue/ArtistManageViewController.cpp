@@ -279,10 +279,10 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
     delete_ = WriteRequest::send(
         ArtistSubObj::writeKey(artist), ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
         base::Value::dict({{"artistId", artist["id"]}}),
-        [weak, artist](WriteRequest&, const base::Value& reply) {
+        [weak, artist](WriteRequest& write, const base::Value& reply) {
             // The artist's own dictionary (shared with the pages that show it) takes the
             // cancellation, and the module drops it where it holds it, also once the list has gone.
-            if (!reply.has("error")) ArtistSubObj::changeSubState(artist, true);
+            if (!reply.has("error") && write.sameLogin()) ArtistSubObj::changeSubState(artist, true);
             if (auto self = weak.lock()) self->requestSuccessDeleteOrderArtist(reply, artist);
         },
         [weak, id = artist.longLongValue("id")](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
@@ -375,8 +375,7 @@ bool ArtistManageViewController::customCellDataAry(base::Value& list, const base
     // An artist the list holds already (a later page repeating one) is not listed twice.
     base::Value page = base::Value::array();
     ArtistSubscriptionCellController::appendArtists(page, success);
-    for (const auto& artist : page.items())
-        if (!PageCount::holds(tableViewControl->dataAry, artist) && !PageCount::holds(list, artist)) list.append(artist);
+    PageCount::appendNew(list, tableViewControl->dataAry, page);
     return true;
 }
 

@@ -43,7 +43,7 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
         writeKey(artist), spec, params,
         [weak, artist, cancel](WriteRequest& write, const base::Value& reply) {
             // The cache and the artist take a success whether or not anybody still listens.
-            if (!reply.has("error")) changeSubState(artist, cancel);
+            if (!reply.has("error") && write.sameLogin()) changeSubState(artist, cancel);
             auto self = weak.lock();
             if (self && self->write_.get() == &write) self->requestSuccessSub(reply, cancel);
         },

@@ -277,9 +277,9 @@ void OrderRecommendViewController::batchSubscribeClick() {
     std::weak_ptr<OrderRecommendViewController> weak = selfAs<OrderRecommendViewController>();
     batch_ = WriteRequest::send(
         kBatchPath, ShareConfig::apiBase() + kBatchPath + "#POST#TOKEN", params,
-        [weak, batch, ids](WriteRequest&, const base::Value& reply) {
+        [weak, batch, ids](WriteRequest& write, const base::Value& reply) {
             // The subscriptions are the user's whether or not this screen is still there.
-            const bool subscribed = !reply.has("error") && reply.isDict();
+            const bool subscribed = !reply.has("error") && reply.isDict() && write.sameLogin();
             if (subscribed) batchSubscribed(batch, ids);
             if (auto self = weak.lock()) self->batchSubscribeRequestSuccess(reply);
         },

@@ -314,8 +314,11 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
 }
 
 bool DataRequest::endedLogin(const base::Value& reply) const {
-    // Only a request that carried the token can learn that it is gone.
-    return reply.intValue("error_code") == kLogoutCode && reqParam_.has("access_token");
+    // Only a request that carried the token can learn that it is gone, and
+    // only of that token: a login that came since is not the one that ended.
+    const auto& current = UserAccountInfo::getInstance()->access_token;
+    return reply.intValue("error_code") == kLogoutCode && reqParam_.has("access_token") && current &&
+           *current == reqParam_.stringValue("access_token");
 }
 
 void DataRequest::completed(const std::shared_ptr<net::Request>& request) {

@@ -5,6 +5,7 @@
 
 #include "base/NotificationCenter.h"
 #include "base/SharedState.h"
+#include "core/UserAccountInfo.h"
 
 namespace {
 
@@ -31,7 +32,10 @@ WriteRequest::WriteRequest(std::string key, std::string spec, base::Value params
       spec_(std::move(spec)),
       params_(std::move(params)),
       answered_(std::move(answered)),
-      failed_(std::move(failed)) {}
+      failed_(std::move(failed)),
+      login_(UserAccountInfo::loginChanges()) {}
+
+bool WriteRequest::sameLogin() const { return login_ == UserAccountInfo::loginChanges(); }
 
 WriteRequest::~WriteRequest() = default;
 
@@ -58,6 +62,13 @@ void WriteRequest::start() {
 }
 
 void WriteRequest::resend() {
+    if (!sameLogin()) {
+        resends_ = kNoResendsLeft;
+        auto keep = shared_from_this();
+        if (failed_) failed_(*this, client_.req());
+        ended();
+        return;
+    }
     ++resends_;
     start();
 }

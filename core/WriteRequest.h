@@ -42,8 +42,14 @@ public:
     WriteRequest(const WriteRequest&) = delete;
     WriteRequest& operator=(const WriteRequest&) = delete;
 
-    // From the failure callback: the same request once more.
+    // From the failure callback: the same request once more. Under another
+    // login than the one it was sent under it is not sent (it would carry the
+    // other login's token): the write ends at once as failed, with no resends
+    // left, its outcome unknown.
     void resend();
+    // The login it was sent under is still the device's. An answer that comes
+    // after a change of login changes nothing of the login now there.
+    bool sameLogin() const;
     // How often this write has been sent again.
     int resends() const { return resends_; }
     // The user called it off: the transfer is detached, no callback follows.
@@ -73,4 +79,7 @@ private:
     DataRequest client_;
     bool inFlight_ = false;
     int resends_ = 0;
+    unsigned long login_;  // UserAccountInfo::loginChanges() when it was sent
+    // More than any caller resends; small enough to add a count to.
+    static constexpr int kNoResendsLeft = 1 << 20;
 };

@@ -70,7 +70,7 @@ void AddToPlayList::sendWrite(const std::string& key, const std::string& path, b
     write_ = WriteRequest::send(
         key, ShareConfig::apiBase() + path + "#POST#TOKEN", std::move(params),
         [weak, applied = std::move(applied), success](WriteRequest& write, const base::Value& reply) {
-            if (!reply.has("error")) {
+            if (!reply.has("error") && write.sameLogin()) {
                 applied();
                 tellPlaylistScreens();
             }

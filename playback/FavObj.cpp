@@ -56,7 +56,8 @@ void FavObj::favVideo(const base::Value& dict) {
         path + "#" + std::to_string(*id), ShareConfig::apiBase() + path + "#POST#TOKEN",
         base::Value::dict({{"id", static_cast<long long>(*id)}}),
         [weak, type, dict](WriteRequest& write, const base::Value& reply) {
-            if (!reply.has("error")) favourited(type, dict);
+            // An answer after a change of login is the former login's: its lists have gone.
+            if (!reply.has("error") && write.sameLogin()) favourited(type, dict);
             auto self = weak.lock();
             if (self && self->favWrite_.get() == &write) {
                 self->requestSuccessFav(reply);

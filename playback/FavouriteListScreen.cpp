@@ -238,10 +238,7 @@ void FavouriteListScreen::dealWithSuccessData(const base::Value& success, const 
 
 bool FavouriteListScreen::customCellDataAry(base::Value& list, const base::Value& success) {
     // A row the list holds already (a later page repeating one) is not listed twice.
-    for (const auto& row : success.arrayValue(kind_.listKey).items()) {
-        if (!row.isDict()) continue;
-        if (!PageCount::holds(tableViewControl->dataAry, row) && !PageCount::holds(list, row)) list.append(row);
-    }
+    PageCount::appendNew(list, tableViewControl->dataAry, success.arrayValue(kind_.listKey));
     return true;
 }
 
@@ -318,13 +315,15 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
     delete_ = WriteRequest::send(
         std::string(kind->deletePath) + "#" + PageCount::idOf(row),
         ShareConfig::apiBase() + kind->deletePath + "#POST#TOKEN", base::Value::dict({{"id", row["id"]}}),
-        [weak, row, kind](WriteRequest&, const base::Value& reply) {
+        [weak, row, kind](WriteRequest& write, const base::Value& reply) {
             if (auto self = weak.lock()) {
                 self->requestSuccessDelete(reply, row);
                 return;
             }
-            // The list has gone: the cached pages lose the row all the same, and a list showing them follows.
+            // The list has gone: the cached pages lose the row all the same, and a
+            // list showing them follows (not after a change of login: they are another login's).
             if (!reply.has("error")) {
+                if (!write.sameLogin()) return;
                 kind->uncache(row);
                 base::NotificationCenter::defaultCenter().post(kind->notification);
                 return;

@@ -643,9 +643,9 @@ void UserDetailMusicListViewController::refreshUpdateData() {
         base::Value::dict({{"id", userPlayListDict_["id"]},
                            {"title", net::percentEncode(target->title)},
                            {"videoData", videoData(target->rows)}}),
-        [weak, target](WriteRequest&, const base::Value& reply) {
+        [weak, target](WriteRequest& write, const base::Value& reply) {
             const bool saved = !reply.has("error") && !reply["success"].isNull();
-            if (saved) applySaved(*target);
+            if (saved && write.sameLogin()) applySaved(*target);
             auto self = weak.lock();
             if (self && self->saving_) {
                 self->requestSucessUpdateData(reply);

@@ -21,6 +21,7 @@
 #include "core/NetworkFlowUtil.h"
 #include "core/ShareConfig.h"
 #include "core/UserAccountInfo.h"
+#include "core/WriteRequest.h"
 #include "Logging/TraceLog.h"
 #include "net/NetError.h"
 #include "net/NetSettings.h"
@@ -287,6 +288,43 @@ TEST_F(DataRequestWireTest, LogoutCodeLogsOutAndPostsBeforeTheTarget) {
     ASSERT_TRUE(harness.runUntil([&] { return order.size() >= 2; }, 10));
     EXPECT_EQ(order, (std::vector<std::string>{"posted-logged-out", "target:20314"}));
     EXPECT_FALSE(UserAccountInfo::getInstance()->isLogin());
+}
+
+// A login that came while a request of the former one travelled is not the
+// one the service says has ended; nor does a write of the former login go
+// again with the new login's token.
+TEST_F(DataRequestWireTest, AnswersToTheFormerLoginLeaveTheLoginThatCameSince) {
+    logIn();
+    stub().setFault("account/message_notify.json", service::Fault::errorReply(20314, "token expired", "请重新登录"));
+    send(ShareConfig::apiBaseSecure() + "account/message_notify.json#GET#TOKEN");
+    const std::string since = stub().accounts().issueToken(1002);
+    UserAccountInfo::getInstance()->storeAccessToken(since);
+    ASSERT_TRUE(waitForAnswers(1));
+    EXPECT_EQ(UserAccountInfo::getInstance()->access_token, std::optional<std::string>(since));
+
+    const char* path = "video/favorites/create.json";
+    const std::string former = logIn();
+    stub().setFault(path, service::Fault::drop());
+    std::vector<int> failures;  // the resends made when each failure came
+    bool answered = false;
+    WriteRequest::send(
+        path, ShareConfig::apiBase() + path + "#POST#TOKEN", Value::dict({{"id", 100001}}),
+        [&](WriteRequest&, const Value&) { answered = true; },
+        [&](WriteRequest& write, const std::shared_ptr<net::Request>&) {
+            failures.push_back(write.resends());
+            if (write.resends() >= 3) return;
+            UserAccountInfo::getInstance()->storeAccessToken(since);
+            EXPECT_FALSE(write.sameLogin());
+            write.resend();
+        });
+    ASSERT_TRUE(harness.runUntil([&] { return failures.size() >= 2; }, 10));
+    settle();
+    EXPECT_FALSE(answered);
+    ASSERT_EQ(failures.size(), 2u) << "given up at once";
+    EXPECT_GE(failures[1], 3) << "no resends left";
+    EXPECT_EQ(stub().requestCount(path), 1u);
+    EXPECT_EQ(stub().lastRequest(path).field("access_token"), former);
+    EXPECT_FALSE(WriteRequest::inFlight(path));
 }
 
 TEST_F(DataRequestWireTest, OneCallbackForTwoSendsAndNoneAfterCancelOrRelease) {
