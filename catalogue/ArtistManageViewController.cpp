@@ -255,6 +255,11 @@ void ArtistManageViewController::tableViewCommitEditingTableViewStyle(TableView&
                                                                       const IndexPath& ip) {
     // One delete at a time: the rows wait under its loading view.
     if (style != TableViewCellEditingStyle::Delete || deleting_) return;
+    // A cancellation of the artist sent from a list left meanwhile is still on
+    // its way: its answer takes the row away (or leaves it).
+    if (ip.row >= 0 && static_cast<size_t>(ip.row) < rows() &&
+        WriteRequest::inFlight(ArtistSubObj::writeKey(tableViewControl->dataAry[static_cast<size_t>(ip.row)])))
+        return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         return;

@@ -388,6 +388,7 @@ void DetailArtistViewController::refreshViewData() { dealData(); }
 
 void DetailArtistViewController::loginChanged() {
     if (!pages_) return;
+    waitingForWrite_ = false;  // dealData waits again if it must
     // A page under way was asked with the former token.
     scheduled_.cancel("cachedReply");
     pages_->drop();

@@ -110,18 +110,24 @@ void SearchResultViewController::viewDidLoad() {
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
     pages_->useCount();
 
+    // Also for a list first loaded from the error view.
+    refreshCellObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
+            if (auto s = weak.lock()) s->refreshCurrentSearchCell();
+        });
+    // A subscription with an unknown outcome: the rows' states are asked again,
+    // as after a change of login, unless a new list is on its way already.
+    subStateObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification&) {
+            auto s = weak.lock();
+            if (!s) return;
+            const auto& asked = s->pages_->inFlight();
+            if (asked && asked->kind != ListPageRequest::Kind::PullUp) return;
+            s->loginChanged();
+        });
     if (DataRequest::isReachable()) {
         showLoadingView();
         refreshNewestData();
-        refreshCellObserver_ = base::NotificationCenter::defaultCenter().addObserver(
-            DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
-                if (auto s = weak.lock()) s->refreshCurrentSearchCell();
-            });
-        // A subscription with an unknown outcome: the rows' states are asked again, as after a change of login.
-        subStateObserver_ = base::NotificationCenter::defaultCenter().addObserver(
-            ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification&) {
-                if (auto s = weak.lock()) s->loginChanged();
-            });
     } else {
         showErrorView(0, std::string(kWeakNetworkText));
     }
