@@ -266,8 +266,11 @@ bool sns(Shell& sh, const std::string& arg) {
         if (!sh.service()) return sh.fail("the networks belong to the embedded stand-in (not with --api)");
         const size_t held = sh.service()->heldRequests();
         sh.service()->releaseHeld();
+        if (held == 0) {
+            sh.out() << "nothing was held\n";
+            return true;
+        }
         sh.out() << "held answers go on\n";
-        if (held == 0) return true;
         // The screen as the answers arrive: a short tip they bring would be
         // gone once everything has come to rest.
         base::RunLoop::main().runUntil([] { return !networkBusy(); }, 5.0);
