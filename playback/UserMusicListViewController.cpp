@@ -370,8 +370,10 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
                 write.resend();
                 return;
             }
-            // The delete may have reached the server all the same.
+            // The delete may have reached the server all the same: the lists ask it
+            // again (one still waiting for the delete, after it).
             ShareMemCache::getInstance().removeDetailVideoListCache(id);
+            base::NotificationCenter::defaultCenter().post(kRefreshNotification);
             if (auto self = weak.lock())
                 self->requestErrorDelUserPlayList(failed, playlist);
             else

@@ -261,7 +261,8 @@ TEST_F(OwnPlaylistsTest, EachListAndEachDeleteHasItsOwnResends) {
     settle();
     EXPECT_EQ(deletes(), 4u);
     EXPECT_TRUE(screenShows("网络无连接,请刷新重试!"));
-    EXPECT_EQ(rows(), 2u);
+    // The stand-in applied it before it dropped its answer: the list, asking again, shows that.
+    EXPECT_EQ(rows(), 1u);
     // ... and the next delete has three resends of its own,
     deleteRow(0);
     settle();
