@@ -94,5 +94,5 @@ void AccountForm::moveViewBack(uikit::ViewController& screen, const base::Notifi
 
 void AccountForm::showReplyError(const base::Value& reply) {
     const std::string message = reply.stringValue("display_message");
-    AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+    AlertErrorObj::alertErrorInfo(message);
 }

@@ -304,7 +304,7 @@ void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Val
     hideLoadingView();
     if (reply.has("error")) {
         const std::string message = reply.stringValue("display_message");
-        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+        AlertErrorObj::alertErrorInfo(message);
         loadAfterDelete();
         return;
     }

@@ -40,7 +40,7 @@ void showTip(const std::string& text) {
 
 void showServerError(const base::Value& reply) {
     const std::string message = reply.stringValue("display_message");
-    AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+    AlertErrorObj::alertErrorInfo(message);
 }
 
 std::shared_ptr<Button> imageButton(const std::string& image, Point center) {

@@ -224,7 +224,7 @@ void SearchResultViewController::requestSucess(const base::Value& reply, const L
         // The rows stay; the pull that asked can pull again.
         tableViewControl->doneLoading(request);
         const std::string message = reply.stringValue("display_message");
-        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+        AlertErrorObj::alertErrorInfo(message);
         return;
     }
     if (request.refreshState() == 0) rowsAreArtists_ = request.key == kArtistKind;

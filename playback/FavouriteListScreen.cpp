@@ -329,7 +329,7 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
                 return;
             }
             const std::string message = reply.stringValue("display_message");
-            AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+            AlertErrorObj::alertErrorInfo(message);
         },
         [weak, row, kind](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             if (write.resends() < kind->deleteResends) {
@@ -352,7 +352,7 @@ void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const b
     hideLoadingView();
     if (reply.has("error")) {
         const std::string message = reply.stringValue("display_message");
-        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+        AlertErrorObj::alertErrorInfo(message);
     } else {
         // The row that was deleted, wherever it is now; none: only the total and the cache change.
         const std::string id = PageCount::idOf(row);

@@ -655,7 +655,7 @@ void UserDetailMusicListViewController::refreshUpdateData() {
             base::NotificationCenter::defaultCenter().post(kRefreshNotification);
             if (!saved) {
                 const std::string message = reply.stringValue("display_message");
-                AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+                AlertErrorObj::alertErrorInfo(message);
             }
         },
         [weak, target](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
@@ -685,7 +685,7 @@ void UserDetailMusicListViewController::requestSucessUpdateData(const base::Valu
     if (reply.has("error") || reply["success"].isNull()) {
         recoverDetailViewData();
         const std::string message = reply.stringValue("display_message");
-        AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+        AlertErrorObj::alertErrorInfo(message);
         return;
     }
     // The list's row and the cached detail have the save already.

@@ -362,7 +362,7 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
                 self->requestSuccessDelUserPlayList(reply, playlist);
             } else if (!deleted) {
                 const std::string message = reply.stringValue("display_message");
-                AlertErrorObj::alertErrorInfo(message.empty() ? std::nullopt : std::optional<std::string>(message));
+                AlertErrorObj::alertErrorInfo(message);
             }
         },
         [weak, playlist, id](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {

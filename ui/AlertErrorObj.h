@@ -9,6 +9,7 @@
 
 class AlertErrorObj {
 public:
+    // An absent or empty text says "未知错误".
     static void alertErrorInfo(const std::optional<std::string>& info);
     // A server's refusal as the modal alert "错误", whatever its length: the
     // reply's "display_message" ("未知错误" without one) and a "green" button.
