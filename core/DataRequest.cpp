@@ -28,6 +28,8 @@ namespace {
 
 constexpr const char* kMaintenance = "远程服务器维护中";
 constexpr const char* kEmptyReply = "Empty Reply!";
+constexpr const char* kUnreadableReply = "Analysis Faile!";
+constexpr const char* kUnreadableCode = "1002";
 constexpr int kLogoutCode = 20314;
 
 // The text without the blanks around it (a view into text: no copy of a large body).
@@ -217,12 +219,13 @@ base::Value DataRequest::replyForBody(const std::string& body, bool* success) {
     if (success) *success = false;
     const std::string_view text = trimBlanks(body);
     if (text.empty()) {
-        return base::Value::dict({{"error", kEmptyReply}, {"error_code", "1002"}, {"display_message", kMaintenance}});
+        return base::Value::dict(
+            {{"error", kEmptyReply}, {"error_code", kUnreadableCode}, {"display_message", kMaintenance}});
     }
     base::Value parsed = base::Value::parseJSON(text);
     if (parsed.isNull()) {
         return base::Value::dict(
-            {{"error", "Analysis Faile!"}, {"error_code", "1002"}, {"display_message", kMaintenance}});
+            {{"error", kUnreadableReply}, {"error_code", kUnreadableCode}, {"display_message", kMaintenance}});
     }
     if (!parsed.isDict() || (!parsed.has("error") && parsed.intValue("error_code") < 1)) {
         if (success) *success = true;
@@ -311,6 +314,11 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
         return;
     }
     request->startAsynchronous();
+}
+
+bool DataRequest::unreadable(const base::Value& reply) {
+    const std::string error = reply.stringValue("error");
+    return reply.stringValue("error_code") == kUnreadableCode && (error == kEmptyReply || error == kUnreadableReply);
 }
 
 bool DataRequest::endedLogin(const base::Value& reply) const {

@@ -52,11 +52,6 @@ public:
 
     void cacelRequest();
 
-    // Whether the reply to the last send says that the login it carried has
-    // ended (error 20314 on a request with the token): the client has then
-    // deleted the login on the device.
-    bool endedLogin(const base::Value& reply) const;
-
     // Seconds a send waits to connect or for the next byte of its answer (10
     // unless set); for the sends made after.
     void setTimeout(double seconds) { timeout_ = seconds; }
@@ -107,8 +102,15 @@ public:
     // The ReplyDictionary for a completed transfer's body; success tells whether
     // it was a success (the only case that takes the "Network-Type" header).
     static base::Value replyForBody(const std::string& body, bool* success = nullptr);
+    // Whether a ReplyDictionary is the client's own for a body it could not
+    // read (empty, or no JSON): the service may have acted on the request.
+    static bool unreadable(const base::Value& reply);
 
 private:
+    // Whether the reply to the last send says that the login it carried has
+    // ended (error 20314 on a request with the token that is still the
+    // device's): the client then deletes the login on the device.
+    bool endedLogin(const base::Value& reply) const;
     static std::string typeName(const std::type_info& type);
     void completed(const std::shared_ptr<net::Request>& request);
     void failed(const std::shared_ptr<net::Request>& request);

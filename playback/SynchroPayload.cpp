@@ -52,7 +52,3 @@ base::Value SynchroPayload::playlists() {
     return lists;
 }
 
-std::string SynchroPayload::playlistData() {
-    const base::Value lists = playlists();
-    return lists.size() == 0 ? std::string() : lists.toJSON();
-}

@@ -17,8 +17,6 @@ public:
     // {"title", "category", "tags", "vids"} each, "vids" holding the MV ids as
     // numbers. An empty array when there are none.
     static base::Value playlists();
-    // "playlistData": the JSON text of playlists(); "" when there are none.
-    static std::string playlistData();
     // A stored title as uploaded: one of 0 or 1 characters gets "*" appended,
     // a longer one than 50 is cut to 50 (UTF-16 units, never inside a character).
     static std::string uploadTitle(const std::string& title);

@@ -19,8 +19,6 @@ using Outcome = Result::Outcome;
 
 bool refused(const base::Value& reply) { return reply.has("error") || !reply.has("success"); }
 
-// The client's own error for a body it could not read: the service may have acted.
-bool unreadable(const base::Value& reply) { return refused(reply) && reply.stringValue("error_code") == "1002"; }
 
 std::vector<long long> sortedIds(const base::Value& ids, const char* key) {
     std::vector<long long> out;
@@ -87,7 +85,7 @@ private:
 
     void sent(const base::Value& reply) {
         // A refusal leaves the server as it was; a reply that cannot be read may hide a batch made.
-        if (ownPlaylists()) mayBeThere_ = unreadable(reply);
+        if (ownPlaylists()) mayBeThere_ = DataRequest::unreadable(reply);
         if (refused(reply)) {
             finish({Outcome::ServerError, reply, nullptr});
             return;

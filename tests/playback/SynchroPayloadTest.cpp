@@ -65,7 +65,7 @@ TEST_F(SynchroPayloadTest, FavouriteIdsGoOldestFirstAndRowsWithoutARecordAreLeft
 }
 
 TEST_F(SynchroPayloadTest, PlaylistDataIsJsonWithTitlesPaddedOrCut) {
-    EXPECT_EQ(SynchroPayload::playlistData(), "") << "no local 澜单: nothing to upload";
+    EXPECT_EQ(SynchroPayload::playlists().size(), 0u) << "no local 澜单: nothing to upload";
     const std::string sixty(60, 'a');
     std::string emojiAt49(48, 'b');
     emojiAt49 += "\xF0\x9F\x8E\xB5xyz";  // 🎵 takes units 49 and 50
@@ -87,7 +87,7 @@ TEST_F(SynchroPayloadTest, PlaylistDataIsJsonWithTitlesPaddedOrCut) {
     double date = 1000;
     for (const auto& c : cases) legacy::ownPlaylist(c.stored, date--, c.mvs);  // newest first in the store
 
-    const Value data = Value::parseJSON(SynchroPayload::playlistData());
+    const Value data = Value::parseJSON(SynchroPayload::playlists().toJSON());  // as the upload sends it
     ASSERT_TRUE(data.isArray());
     ASSERT_EQ(data.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
