@@ -77,6 +77,17 @@ void LogoutViewController::viewWillAppear(bool animated) {
     DetailBaseViewController::viewWillAppear(animated);
     BadgeUtil::hideAllTabBarBadge();
     base::Analytics::shared().beginLogPageView(kAnalyticsPage);
+    // A logout an earlier visit left on its way: its answer decides, not a second logout.
+    if (!logout_ && logoutWait_.waitFor(kLogoutPath, [this] {
+            hideLoadingView();
+            if (!DataRequest::isLogin())
+                leaveForTheHomeTab();
+            else if (logoutButton)
+                logoutButton->setEnabled(true);
+        })) {
+        showLoadingView();
+        if (logoutButton) logoutButton->setEnabled(false);
+    }
 }
 
 void LogoutViewController::loginStateJudge() {

@@ -111,5 +111,6 @@ private:
     std::shared_ptr<uikit::Label> loginInfoLabel_;
     std::string nickName_, phoneNum_, loginEmail_;
     std::shared_ptr<WriteRequest> logout_;
+    WriteWait logoutWait_;
     base::NotificationCenter::ObserverToken refreshObserver_;
 };

@@ -25,6 +25,13 @@ void MergeEmailAccountViewController::viewDidLoad() {
     AccountForm::setTitleImage(*this, "Title_BindKorami");
     addSubviews();
     if (auto shadow = shadowView()) view()->bringSubviewToFront(shadow);
+    // A binding an earlier visit left on its way: its answer decides (and is
+    // told), not a second binding.
+    if (bindingWait_.waitFor(kBindPath, [this] {
+            hideLoadingView();
+            if (UserAccountInfo::getInstance()->getUserType() != 1) leave();
+        }))
+        showLoadingView();
 }
 
 void MergeEmailAccountViewController::addSubviews() {

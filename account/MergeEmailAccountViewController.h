@@ -92,6 +92,7 @@ private:
     std::shared_ptr<KRMUITextField> loginPWDField_;
     std::shared_ptr<uikit::Label> noteLabel_;
     std::shared_ptr<WriteRequest> bind_;
+    WriteWait bindingWait_;
     base::NotificationCenter::ObserverToken keyboardObserver_;
     base::Scheduled scheduled_;
 };

@@ -64,22 +64,16 @@ void PushSetViewController::viewDidLoad() {
     if (auto shadow = shadowView()) root->bringSubviewToFront(shadow);
 
     readStoredSettings();
-    saveObserver_ = base::NotificationCenter::defaultCenter().addObserver(
-        WriteRequest::kEndedNotification, [weakSelf](const base::Notification& note) {
-            auto self = weakSelf.lock();
-            if (!self || !self->waitingForSave_ || note.userInfo.stringValue(WriteRequest::kKeyInfo) != kPath) return;
-            self->waitingForSave_ = false;
-            self->hideLoadingView();
-            self->showStoredSettings();
-        });
 }
 
 void PushSetViewController::viewWillAppear(bool animated) {
     DetailBaseViewController::viewWillAppear(animated);
     BadgeUtil::hideAllTabBarBadge();
-    if (!save_ && saveOnTheWay()) {
-        // What the phone holds may change with the answer.
-        waitingForSave_ = true;
+    // What the phone holds may change with the answer of a save an earlier visit left.
+    if (!save_ && saveWait_.waitFor(kPath, [this] {
+            hideLoadingView();
+            showStoredSettings();
+        })) {
         showLoadingView();
         disableRightButton();
     }

@@ -97,8 +97,7 @@ private:
     base::Value sending_;
     std::shared_ptr<WriteRequest> save_;
     // Waiting for a save an earlier visit left on its way.
-    bool waitingForSave_ = false;
-    base::NotificationCenter::ObserverToken saveObserver_;
+    WriteWait saveWait_;
     std::shared_ptr<PushSetUITableView> pushSetUITableView_;
     std::shared_ptr<uikit::TableView> theTableView_;
     std::shared_ptr<KRMUIButton> finishButton_;

@@ -143,15 +143,6 @@ void DetailArtistViewController::viewDidLoad() {
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
     pages_->useCount();
     std::weak_ptr<DetailArtistViewController> weak = self;
-    writeObserver_ = base::NotificationCenter::defaultCenter().addObserver(
-        WriteRequest::kEndedNotification, [weak](const base::Notification& note) {
-            auto page = weak.lock();
-            if (!page || !page->waitingForWrite_ ||
-                note.userInfo.stringValue(WriteRequest::kKeyInfo) != ArtistSubObj::writeKey(page->artistDict))
-                return;
-            page->waitingForWrite_ = false;
-            page->dealData();
-        });
     // A subscription of the artist with an unknown outcome: the page asks the server, as after a change of login.
     subStateObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification& note) {
@@ -278,10 +269,9 @@ std::string DetailArtistViewController::artistKey() const { return artistDict["i
 
 void DetailArtistViewController::dealData() {
     // Until its answer, neither the cached reply nor the server's can say whether the user subscribes.
-    if (!subObj_->writing() && WriteRequest::inFlight(ArtistSubObj::writeKey(artistDict))) {
+    if (!subObj_->writing() && subscriptionWait_.waitFor(ArtistSubObj::writeKey(artistDict), [this] { dealData(); })) {
         scheduled_.cancel("cachedReply");
         pages_->drop();
-        waitingForWrite_ = true;
         showLoadingView();
         return;
     }
@@ -388,7 +378,7 @@ void DetailArtistViewController::refreshViewData() { dealData(); }
 
 void DetailArtistViewController::loginChanged() {
     if (!pages_) return;
-    waitingForWrite_ = false;  // dealData waits again if it must
+    subscriptionWait_.stop();  // dealData waits again if it must
     // A page under way was asked with the former token.
     scheduled_.cancel("cachedReply");
     pages_->drop();

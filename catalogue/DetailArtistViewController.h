@@ -146,8 +146,7 @@ private:
     std::shared_ptr<ArtistSubObj> subObj_;
     // A subscription of the artist sent from a page left meanwhile is on the
     // way: the page shows the artist once it has ended.
-    bool waitingForWrite_ = false;
-    base::NotificationCenter::ObserverToken writeObserver_;
+    WriteWait subscriptionWait_;
     base::NotificationCenter::ObserverToken subStateObserver_;
     // The page requests: the one on the wire, the engine's retries, the pulls.
     std::unique_ptr<ListPageFlow> pages_;

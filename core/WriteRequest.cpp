@@ -108,3 +108,19 @@ void WriteRequest::resetForTests() {
 namespace {
 [[maybe_unused]] const bool kSharedStateReset = base::registerSharedStateReset(&WriteRequest::resetForTests);
 }  // namespace
+
+bool WriteWait::waitFor(const std::string& key, std::function<void()> ended) {
+    if (!WriteRequest::inFlight(key)) return false;
+    key_ = key;
+    ended_ = std::move(ended);
+    if (!observer_) {
+        observer_ = base::NotificationCenter::defaultCenter().addObserver(
+            WriteRequest::kEndedNotification, [this](const base::Notification& note) {
+                if (!ended_ || note.userInfo.stringValue(WriteRequest::kKeyInfo) != key_) return;
+                auto run = std::move(ended_);
+                ended_ = nullptr;
+                run();
+            });
+    }
+    return true;
+}

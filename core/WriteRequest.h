@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "base/NotificationCenter.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
 
@@ -82,4 +83,22 @@ private:
     unsigned long login_;  // UserAccountInfo::loginChanges() when it was sent
     // More than any caller resends; small enough to add a count to.
     static constexpr int kNoResendsLeft = 1 << 20;
+};
+
+// A screen's wait for a write that a screen left meanwhile sent (the same
+// item, the same key): until it has ended the screen shows nothing that write
+// may change, nor sends it again. Main run loop only.
+class WriteWait {
+public:
+    // With a write of the key on the way: `ended` runs once it has ended, and
+    // true is answered. Otherwise nothing is waited for.
+    bool waitFor(const std::string& key, std::function<void()> ended);
+    bool waiting() const { return static_cast<bool>(ended_); }
+    // No longer waited for: `ended` does not run.
+    void stop() { ended_ = nullptr; }
+
+private:
+    std::string key_;
+    std::function<void()> ended_;
+    base::NotificationCenter::ObserverToken observer_;  // calls back into this: goes with it
 };

@@ -449,6 +449,37 @@ TEST_F(LogoutViewControllerTest, ALogoutOutlivesThePage) {
     EXPECT_EQ(tabs->selectedIndex(), 4u) << "where the user is";
 }
 
+// The account page opened again while the logout an earlier visit left is on
+// its way waits for it, sends no second one, and goes with its answer.
+TEST_F(LogoutViewControllerTest, APageOpenedWhileALogoutIsOnItsWayWaitsForIt) {
+    ASSERT_TRUE(logIn("13012345678", "secret123"));
+    openMoreTab();
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    harness.service().setFault("account/logout.json", Fault::hold());
+    tap(page->logoutButton);
+    ASSERT_TRUE(harness.waitForHeld());
+    tap(page->backButton());
+    harness.advance(1);
+    page.reset();
+    auto again = openPage();
+    ASSERT_TRUE(again);
+    auto hud = again->loadingView();
+    EXPECT_TRUE(hud && !hud->isHidden() && hud->alpha() > 0) << "waiting";
+    EXPECT_FALSE(again->logoutButton->isEnabled());
+    tap(again->logoutButton);
+    harness.advance(1);
+    EXPECT_EQ(harness.service().requestCount("account/logout.json"), 1u);
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    settle();
+    harness.advance(1);
+    EXPECT_EQ(harness.service().requestCount("account/logout.json"), 1u);
+    EXPECT_FALSE(DataRequest::isLogin());
+    EXPECT_EQ(tabs->selectedIndex(), 0u) << "the page went to the home tab";
+    EXPECT_EQ(moreNav->topViewController(), menu);
+}
+
 // Each logout has its own three resends: a page left while its logout was
 // being resent leaves nothing counted for the next page's logout. The logout
 // left behind goes on with its own resends, then says it failed.
@@ -481,7 +512,9 @@ TEST_F(LogoutViewControllerTest, BackFromAPageItShowsTheLoginThereIsNow) {
         harness.advance(1);
         ASSERT_NE(moreNav->topViewController(), page);
         ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
-        if (user) ASSERT_TRUE(logIn(user, password));
+        if (user) {
+            ASSERT_TRUE(logIn(user, password));
+        }
         moreNav->popToViewController(page, false);
         harness.advance(1);
     };

@@ -170,6 +170,33 @@ TEST_F(MergeEmailAccountViewControllerTest, ABindingOutlivesTheScreen) {
     EXPECT_EQ(page->loginEmail(), "site@krm.test");
 }
 
+// The binding screen opened again while the binding an earlier visit left is
+// on its way waits for it, sends no second one, and goes once it has bound.
+TEST_F(MergeEmailAccountViewControllerTest, AScreenOpenedWhileABindingIsOnItsWayWaitsForIt) {
+    auto binding = openBinding();
+    ASSERT_TRUE(binding);
+    fill(binding, "site@krm.test", "site5678");
+    harness.service().setFault("account/bind_email.json", Fault::hold());
+    tap(binding->confirmButton);
+    ASSERT_TRUE(harness.waitForHeld());
+    tap(binding->backButton());
+    harness.advance(1);
+    binding.reset();
+    tap(page->mergeButton());
+    harness.advance(1);
+    auto again = std::dynamic_pointer_cast<MergeEmailAccountViewController>(nav->topViewController());
+    ASSERT_TRUE(again);
+    auto hud = again->loadingView();
+    EXPECT_TRUE(hud && !hud->isHidden() && hud->alpha() > 0) << "waiting";
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    settle();
+    harness.advance(1);
+    EXPECT_EQ(harness.service().requestCount("account/bind_email.json"), 1u);
+    EXPECT_EQ(UserAccountInfo::getInstance()->getUserType(), 3);
+    EXPECT_EQ(nav->topViewController(), page) << "the screen went";
+}
+
 TEST_F(MergeEmailAccountViewControllerTest, AnAddressMergedAlreadyKeepsTheScreenUntilThePasswordIsTypedAgain) {
     auto binding = openBinding();
     ASSERT_TRUE(binding);
