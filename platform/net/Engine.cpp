@@ -749,6 +749,9 @@ private:
         curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
         curl_easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &wire);
         curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &eff);
+        long requestBytes = 0;
+        curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes);
+        res.requestSent = requestBytes > 0;
         res.finalUrl = eff ? eff : t->cfg.url;
         res.wireBytes = wire;
         res.status = t->headersDone ? t->headerStatus : static_cast<int>(status);

@@ -62,15 +62,18 @@ void Request::failWithoutSending(Error error) {
 
 void Request::failSoon(Error error) {
     if (isFinished()) return;
+    // A transfer already handed to the engine may have sent the request.
+    const bool mayHaveSent = transfer_ != nullptr;
     if (transfer_) engineCancel(transfer_);
     transfer_.reset();
     state_ = State::Running;
     std::weak_ptr<Request> weak = weak_from_this();
-    base::RunLoop::main().postFromAnyThread([weak, error = std::move(error)]() mutable {
+    base::RunLoop::main().postFromAnyThread([weak, error = std::move(error), mayHaveSent]() mutable {
         auto self = weak.lock();
         if (!self || self->state_ != State::Running) return;
         TransferResult result;
         result.error = std::move(error);
+        result.requestSent = mayHaveSent;
         result.finalUrl = self->url_;
         self->deliverEnd(std::move(result));
     });

@@ -51,6 +51,9 @@ struct TransferResult {
     std::int64_t wireBytes = 0;
     std::int64_t partialSize = 0;
     std::string finalUrl;
+    // Some of the request went out, so the server may have acted on it even
+    // though no answer was read.
+    bool requestSent = false;
 };
 
 class Request : public std::enable_shared_from_this<Request> {
@@ -202,6 +205,10 @@ public:
 
     const Error& error() const { return reply_.error; }
     int errorCode() const { return reply_.error.code; }
+    // Whether the server may have received the request: false only when it
+    // certainly never left the device (offline, refused before sending, no
+    // connection made).
+    bool mayHaveReachedServer() const { return reply_.requestSent || reply_.status > 0; }
 
 private:
     friend class Queue;
