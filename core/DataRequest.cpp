@@ -30,6 +30,7 @@ constexpr const char* kMaintenance = "远程服务器维护中";
 constexpr const char* kEmptyReply = "Empty Reply!";
 constexpr const char* kUnreadableReply = "Analysis Faile!";
 constexpr const char* kUnreadableCode = "1002";
+constexpr const char* kServerRefusal = "Server Refused!";
 constexpr int kLogoutCode = 20314;
 
 // The text without the blanks around it (a view into text: no copy of a large body).
@@ -231,7 +232,11 @@ base::Value DataRequest::replyForBody(const std::string& body, bool* success) {
         if (success) *success = true;
         return base::Value::dict({{"success", parsed}});
     }
-    return parsed;  // the server's own error dictionary (freshly parsed, so ours to hand on)
+    // The server's own error dictionary (freshly parsed, so ours to hand on).
+    // Every caller tells an error by its "error": a refusal that carries only
+    // a code gets one, so that no caller can read it as a success.
+    if (!parsed.has("error")) parsed.set("error", kServerRefusal);
+    return parsed;
 }
 
 std::string DataRequest::typeName(const std::type_info& type) {

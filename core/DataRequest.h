@@ -101,6 +101,8 @@ public:
     static bool mayGoInClear(const std::string& host);
     // The ReplyDictionary for a completed transfer's body; success tells whether
     // it was a success (the only case that takes the "Network-Type" header).
+    // An error always carries "error" (the server's, or a fixed text where it
+    // sent only "error_code"): whether a reply is an error is decided here.
     static base::Value replyForBody(const std::string& body, bool* success = nullptr);
     // Whether a ReplyDictionary is the client's own for a body it could not
     // read (empty, or no JSON): the service may have acted on the request.

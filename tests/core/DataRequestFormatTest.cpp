@@ -129,6 +129,7 @@ TEST(DataRequestFormatTest, ReplyTable) {
         {"{\"error_code\": \"20314\"}", false, "20314", nullptr},
         {"{\"error\": \"x\", \"error_code\": 0}", false, "0", "x"},
         {"{\"error_code\": 30001, \"display_message\": \"no\"}", false, "30001", nullptr},
+        {"{\"error_code\": 20001, \"display_message\": \"服务器拒绝了\"}", false, "20001", nullptr},
     };
     for (const auto& c : cases) {
         bool success = !c.success;
@@ -139,6 +140,8 @@ TEST(DataRequestFormatTest, ReplyTable) {
             continue;
         }
         EXPECT_FALSE(r.has("success")) << c.body;
+        // Callers tell an error by its "error": a refusal with only a code has one too.
+        EXPECT_FALSE(r.stringValue("error").empty()) << c.body;
         EXPECT_EQ(r.stringValue("error_code"), c.errorCode) << c.body;
         if (c.error) {
             EXPECT_EQ(r.stringValue("error"), c.error) << c.body;
@@ -148,6 +151,10 @@ TEST(DataRequestFormatTest, ReplyTable) {
             EXPECT_EQ(r.stringValue("display_message"), "远程服务器维护中");
         }
     }
+    // The server's own message is handed on as it sent it.
+    EXPECT_EQ(DataRequest::replyForBody("{\"error_code\":20001,\"display_message\":\"服务器拒绝了\"}")
+                  .stringValue("display_message"),
+              "服务器拒绝了");
     // The parsed array is handed on as the success payload.
     Value arr = DataRequest::replyForBody("[1,2]");
     EXPECT_EQ(arr["success"].size(), 2u);
