@@ -6,6 +6,7 @@
 #include "base/NotificationCenter.h"
 #include "base/SharedState.h"
 #include "core/UserAccountInfo.h"
+#include "net/Request.h"
 
 namespace {
 
@@ -22,8 +23,13 @@ std::shared_ptr<WriteRequest> WriteRequest::send(std::string key, std::string sp
                                                  Answered answered, Failed failed) {
     std::shared_ptr<WriteRequest> write(
         new WriteRequest(std::move(key), std::move(spec), std::move(params), std::move(answered), std::move(failed)));
+    // Another write of the item on its way: this one is built on what that one leaves.
+    const bool wait = inFlight(write->key_);
     writesOnTheWay().push_back(write);
-    write->start();
+    if (wait)
+        write->queued_ = true;
+    else
+        write->start();
     return write;
 }
 
@@ -40,25 +46,51 @@ bool WriteRequest::sameLogin() const { return login_ == UserAccountInfo::loginCh
 WriteRequest::~WriteRequest() = default;
 
 void WriteRequest::start() {
+    queued_ = false;
+    if (!sameLogin()) {
+        // It waited for another write across a change of login: it would carry the other login's token.
+        resends_ = kNoResendsLeft;
+        auto keep = shared_from_this();
+        if (failed_) failed_(*this, client_.req());
+        ended(kOutcomeFailed);
+        return;
+    }
     inFlight_ = true;
     std::weak_ptr<WriteRequest> weak = weak_from_this();
     // The client adds its own parameters to what it is given: each send starts from the caller's.
     client_.sendWithError(
         shared_from_this(), spec_, params_.deepCopy(),
         [weak](const base::Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->inFlight_ = false;
-            if (self->answered_) self->answered_(*self, reply);
-            self->ended();
+            if (auto self = weak.lock()) self->answered(reply);
         },
         [weak](const std::shared_ptr<net::Request>& failed) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->inFlight_ = false;
-            if (self->failed_) self->failed_(*self, failed);
-            self->ended();
+            if (auto self = weak.lock()) self->failed(failed);
         });
+}
+
+void WriteRequest::answered(const base::Value& reply) {
+    inFlight_ = false;
+    const bool refused = reply.has("error");
+    if (refused && mayHaveReached_) {
+        // An earlier send may have made the change this one is refused for:
+        // the state from before the write can no longer be claimed.
+        refusedAfterLoss_ = true;
+        resends_ = kNoResendsLeft;
+        if (failed_) failed_(*this, client_.req());
+        ended(kOutcomeUnknown);
+        return;
+    }
+    // An answer nobody could read may follow a change the service made.
+    if (DataRequest::unreadable(reply)) mayHaveReached_ = true;
+    if (answered_) answered_(*this, reply);
+    ended(!refused ? kOutcomeDone : mayHaveReached_ ? kOutcomeUnknown : kOutcomeRefused);
+}
+
+void WriteRequest::failed(const std::shared_ptr<net::Request>& request) {
+    inFlight_ = false;
+    if (request && request->mayHaveReachedServer()) mayHaveReached_ = true;
+    if (failed_) failed_(*this, request);
+    ended(mayHaveReached_ ? kOutcomeUnknown : kOutcomeFailed);
 }
 
 void WriteRequest::resend() {
@@ -66,7 +98,7 @@ void WriteRequest::resend() {
         resends_ = kNoResendsLeft;
         auto keep = shared_from_this();
         if (failed_) failed_(*this, client_.req());
-        ended();
+        ended(kOutcomeUnknown);
         return;
     }
     ++resends_;
@@ -76,24 +108,41 @@ void WriteRequest::resend() {
 void WriteRequest::cancel() {
     client_.cacelRequest();
     inFlight_ = false;
-    ended();
+    queued_ = false;
+    ended(kOutcomeCancelled);
 }
 
-void WriteRequest::ended() {
+void WriteRequest::ended(const char* outcome) {
     if (inFlight_) return;  // sent again
     auto keep = shared_from_this();
     auto& writes = writesOnTheWay();
     const auto before = writes.size();
     std::erase_if(writes, [this](const std::shared_ptr<WriteRequest>& w) { return w.get() == this; });
     if (writes.size() == before) return;  // ended already
-    base::NotificationCenter::defaultCenter().post(kEndedNotification, nullptr,
-                                                   base::Value::dict({{kKeyInfo, key_}}));
+    base::NotificationCenter::defaultCenter().post(
+        kEndedNotification, nullptr,
+        base::Value::dict({{kKeyInfo, key_}, {kSpecInfo, spec_}, {kOutcomeInfo, outcome}}));
+    startNextOf(key_);
+}
+
+void WriteRequest::startNextOf(const std::string& key) {
+    auto& writes = writesOnTheWay();
+    const bool sent = std::any_of(writes.begin(), writes.end(),
+                                  [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight_ && w->key_ == key; });
+    if (sent) return;  // one has gone out meanwhile
+    for (const auto& w : writes) {
+        if (w->queued_ && w->key_ == key) {
+            auto next = w;
+            next->start();
+            return;
+        }
+    }
 }
 
 bool WriteRequest::inFlight(const std::string& key) {
     const auto& writes = writesOnTheWay();
     return std::any_of(writes.begin(), writes.end(),
-                       [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight_ && w->key_ == key; });
+                       [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight() && w->key_ == key; });
 }
 
 void WriteRequest::resetForTests() {
@@ -102,6 +151,7 @@ void WriteRequest::resetForTests() {
     for (const auto& w : writes) {
         w->client_.cacelRequest();
         w->inFlight_ = false;
+        w->queued_ = false;
     }
 }
 
@@ -110,6 +160,10 @@ namespace {
 }  // namespace
 
 bool WriteWait::waitFor(const std::string& key, std::function<void()> ended) {
+    return waitFor(key, [ended = std::move(ended)](const base::Value&) { ended(); });
+}
+
+bool WriteWait::waitFor(const std::string& key, std::function<void(const base::Value&)> ended) {
     if (!WriteRequest::inFlight(key)) return false;
     key_ = key;
     ended_ = std::move(ended);
@@ -119,7 +173,7 @@ bool WriteWait::waitFor(const std::string& key, std::function<void()> ended) {
                 if (!ended_ || note.userInfo.stringValue(WriteRequest::kKeyInfo) != key_) return;
                 auto run = std::move(ended_);
                 ended_ = nullptr;
-                run();
+                run(note.userInfo);
             });
     }
     return true;

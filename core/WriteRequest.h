@@ -29,14 +29,36 @@
 class WriteRequest : public std::enable_shared_from_this<WriteRequest> {
 public:
     // Posted when a write has ended (answered, given up, or called off), after
-    // its own callbacks, with its key under "key" in the user info.
+    // its own callbacks, with its key under "key", its request string under
+    // "spec" and how it ended under "outcome" (one of the kOutcome texts) in
+    // the user info.
     static constexpr const char* kEndedNotification = "writeRequestEnded";
     static constexpr const char* kKeyInfo = "key";
+    static constexpr const char* kSpecInfo = "spec";
+    static constexpr const char* kOutcomeInfo = "outcome";
+    // The service answered that it made the change.
+    static constexpr const char* kOutcomeDone = "done";
+    // The service refused it, and no earlier send of it may have been applied.
+    static constexpr const char* kOutcomeRefused = "refused";
+    // It never reached the service.
+    static constexpr const char* kOutcomeFailed = "failed";
+    // The service may or may not have made it.
+    static constexpr const char* kOutcomeUnknown = "unknown";
+    // The user called it off.
+    static constexpr const char* kOutcomeCancelled = "cancelled";
 
     using Answered = std::function<void(WriteRequest& write, const base::Value& reply)>;
     using Failed = std::function<void(WriteRequest& write, const std::shared_ptr<net::Request>& failed)>;
 
     // Sends the request (a RequestSpec string with the caller's parameters).
+    // At most one write of a key is on its way in the process: while another
+    // one is, this one waits and goes out once that one has ended, so that it
+    // is applied on what the first left.
+    //
+    // A refusal of a resend after a send whose answer was lost may be the
+    // service meeting its own first send (already subscribed, no longer
+    // there): it is not answered as a refusal but ends through the failure
+    // callback with no resends left, outcomeUnknown() and refusedAfterLoss().
     static std::shared_ptr<WriteRequest> send(std::string key, std::string spec, base::Value params,
                                               Answered answered, Failed failed);
     ~WriteRequest();
@@ -56,11 +78,21 @@ public:
     // The user called it off: the transfer is detached, no callback follows.
     // The server may have applied it all the same; the caller says what that means.
     void cancel();
-    // Sent and not answered yet (nor cancelled).
-    bool inFlight() const { return inFlight_; }
+    // On its way: waiting for another write of its key, or sent and not
+    // answered yet (nor cancelled).
+    bool inFlight() const { return inFlight_ || queued_; }
     // The transfer of the last send.
     const std::shared_ptr<net::Request>& req() const { return client_.req(); }
     const std::string& key() const { return key_; }
+
+    // Whether the service may have applied a write that did not end with its
+    // answer: some send of it may have reached the service and its answer
+    // was not read. False when every send failed before leaving the device
+    // (not connected, refused unsent): a plain failure, nothing changed.
+    bool outcomeUnknown() const { return mayHaveReached_; }
+    // The write ended on a refusal of a resend after a lost answer: nothing
+    // is to be told as its failure, since the service may well have done it.
+    bool refusedAfterLoss() const { return refusedAfterLoss_; }
 
     // Whether a write with this key is on the way.
     static bool inFlight(const std::string& key);
@@ -70,7 +102,11 @@ public:
 private:
     WriteRequest(std::string key, std::string spec, base::Value params, Answered answered, Failed failed);
     void start();
-    void ended();
+    void answered(const base::Value& reply);
+    void failed(const std::shared_ptr<net::Request>& request);
+    void ended(const char* outcome);
+    // Sends the first write of the key that waits for it, if any.
+    static void startNextOf(const std::string& key);
 
     std::string key_;
     std::string spec_;
@@ -79,6 +115,9 @@ private:
     Failed failed_;
     DataRequest client_;
     bool inFlight_ = false;
+    bool queued_ = false;
+    bool mayHaveReached_ = false;
+    bool refusedAfterLoss_ = false;
     int resends_ = 0;
     unsigned long login_;  // UserAccountInfo::loginChanges() when it was sent
     // More than any caller resends; small enough to add a count to.
@@ -93,12 +132,14 @@ public:
     // With a write of the key on the way: `ended` runs once it has ended, and
     // true is answered. Otherwise nothing is waited for.
     bool waitFor(const std::string& key, std::function<void()> ended);
+    // The same, `ended` receiving the ended write's user info (its spec and outcome).
+    bool waitFor(const std::string& key, std::function<void(const base::Value& endedInfo)> ended);
     bool waiting() const { return static_cast<bool>(ended_); }
     // No longer waited for: `ended` does not run.
     void stop() { ended_ = nullptr; }
 
 private:
     std::string key_;
-    std::function<void()> ended_;
+    std::function<void(const base::Value&)> ended_;
     base::NotificationCenter::ObserverToken observer_;  // calls back into this: goes with it
 };
