@@ -376,6 +376,11 @@ void AddSubscriptionViewController::subError(const base::Value& error) {
     showRowTip(subObj_->artistInfoData(), 1, error.stringValue("display_message"));
 }
 
+void AddSubscriptionViewController::subOutcomeUnknown() {
+    // Nothing to tell: the rows and the page ask the service what it holds.
+    hideLoadingView();
+}
+
 void AddSubscriptionViewController::showRowTip(const base::Value& artist, int type, const std::string& text) {
     const IndexPath ip = rowOf(artist);
     if (ip.isNone()) return;

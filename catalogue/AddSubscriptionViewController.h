@@ -113,6 +113,7 @@ public:
     // SubResultDelegate
     void subSuccess(const base::Value& success) override;
     void subError(const base::Value& error) override;
+    void subOutcomeUnknown() override;
 
     // TableViewControlDelegate
     std::shared_ptr<uikit::TableViewCell> customTableView(uikit::TableView& table, const uikit::IndexPath& ip) override;

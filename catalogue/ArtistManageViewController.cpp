@@ -290,10 +290,10 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
             if (!reply.has("error") && write.sameLogin()) ArtistSubObj::changeSubState(artist, true);
             if (auto self = weak.lock()) self->requestSuccessDeleteOrderArtist(reply, artist);
         },
-        [weak, id = artist.longLongValue("id")](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
+        [weak, id = artist.longLongValue("id")](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             // The cancellation may have reached the server: the list, still
             // waiting for the delete, reloads from the server after it.
-            ArtistSubObj::subStateUnknown({id});
+            if (write.outcomeUnknown()) ArtistSubObj::subStateUnknown({id});
             if (auto self = weak.lock()) self->requestErrorDeleteOrderArtist(failed);
         });
 }

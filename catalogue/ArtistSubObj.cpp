@@ -24,7 +24,12 @@ std::string ArtistSubObj::writeKey(const base::Value& artist) {
     return std::string("artist/subscribe#") + artist["id"].stringValue();
 }
 
+std::string ArtistSubObj::specFor(bool cancel) {
+    return ShareConfig::apiBase() + (cancel ? kDeletePath : kCreatePath) + "#POST#TOKEN";
+}
+
 void ArtistSubObj::subArtist(const base::Value& artist) {
+    otherWrite_.stop();
     if (!artist.isDict()) {
         report(errorDictionary("info is empty!", 0, kEmptyInfoText));
         return;
@@ -32,15 +37,40 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
     // Always the caller's own object, even when the one kept has equal
     // contents: the cache patches must flip the row the user pressed.
     artistInfoData_ = artist;
+    write_.reset();
+    std::weak_ptr<ArtistSubObj> weak = weak_from_this();
+    const bool cancel = artist.boolValue("sub");
+    const bool waits = otherWrite_.waitFor(writeKey(artist), [weak, artist, cancel](const base::Value& ended) {
+        if (auto self = weak.lock()) self->afterOtherWrite(artist, cancel, ended);
+    });
+    if (!waits) send(artist);
+}
+
+void ArtistSubObj::afterOtherWrite(const base::Value& artist, bool cancel, const base::Value& ended) {
+    const std::string outcome = ended.stringValue(WriteRequest::kOutcomeInfo);
+    if (outcome == WriteRequest::kOutcomeDone && ended.stringValue(WriteRequest::kSpecInfo) == specFor(cancel)) {
+        // The change this call asks for is made: sending it again would only be refused.
+        changeSubState(artist, cancel);
+        requestSuccessSub(base::Value::dict({{"success", base::Value::dict()}}), cancel);
+        return;
+    }
+    if (outcome == WriteRequest::kOutcomeUnknown) {
+        // What shows the artist asks the service again: the state this call started from may be gone.
+        if (auto d = delegate()) d->subOutcomeUnknown();
+        return;
+    }
+    subArtist(artist);  // nothing made (or another one waits first): this call goes on its own
+}
+
+void ArtistSubObj::send(const base::Value& artist) {
     const bool cancel = artist.boolValue("sub");
     base::Value params = base::Value::dict({{"artistId", artist.has("id") ? artist["id"] : base::Value("")}});
     const auto account = UserAccountInfo::getInstance();
     if (account->access_token) params.set("access_token", *account->access_token);
-    const std::string spec = ShareConfig::apiBase() + (cancel ? kDeletePath : kCreatePath) + "#POST#TOKEN";
     std::weak_ptr<ArtistSubObj> weak = weak_from_this();
     // A call under way is left to finish: the server may apply it whatever happens here.
     write_ = WriteRequest::send(
-        writeKey(artist), spec, params,
+        writeKey(artist), specFor(cancel), params,
         [weak, artist, cancel](WriteRequest& write, const base::Value& reply) {
             // The cache and the artist take a success whether or not anybody still listens.
             if (!reply.has("error") && write.sameLogin()) changeSubState(artist, cancel);
@@ -54,8 +84,14 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
                 return;
             }
             auto self = weak.lock();
-            if (self && self->write_.get() == &write) self->requestErrorSub();
-            subStateUnknown({id});
+            const bool listened = self && self->write_.get() == &write;
+            if (listened && write.refusedAfterLoss()) {
+                if (auto d = self->delegate()) d->subOutcomeUnknown();
+            } else if (listened) {
+                self->requestErrorSub();
+            }
+            // Only a write that may have reached the service leaves its state unknown.
+            if (write.outcomeUnknown()) subStateUnknown({id});
         });
 }
 

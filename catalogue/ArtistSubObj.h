@@ -7,6 +7,10 @@
 // create or delete from "sub", sends, resends a failed transfer, patches the
 // reply cache after a success and reports the outcome. It shows nothing.
 //
+// A call for an artist whose write, sent from another screen, is still on
+// its way waits for that one and is built on what it left: the change it
+// made is taken as this call's success, and only otherwise is this one sent.
+//
 // Each call is the user's own write (WriteRequest): neither a new call nor
 // the action going with its screen drops it on the client, since the server
 // may apply it all the same. Whenever it is answered, a success patches the
@@ -36,6 +40,10 @@ public:
     virtual void subSuccess(const base::Value& success) = 0;
     // A dictionary with "error", "error_code" and "display_message".
     virtual void subError(const base::Value& error) = 0;
+    // The call ended with nothing to tell: the service may have made the
+    // change (a resend was refused after a lost answer). What shows the
+    // artist has been told to ask the service again.
+    virtual void subOutcomeUnknown() = 0;
 };
 
 class ArtistSubObj : public std::enable_shared_from_this<ArtistSubObj> {
@@ -77,16 +85,22 @@ public:
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }
 
-    // The last call is on the way.
-    bool writing() const { return write_ && write_->inFlight(); }
+    // The last call is on the way (or waits for a write of its artist).
+    bool writing() const { return (write_ && write_->inFlight()) || otherWrite_.waiting(); }
     // Failed transfers of the last call resent so far (0 once it has ended).
     int retryCount() const { return write_ && write_->inFlight() ? write_->resends() : 0; }
 
 private:
     void report(const base::Value& error) const;
+    void send(const base::Value& artist);
+    // The write of the artist this call waited for has ended as the user info tells.
+    void afterOtherWrite(const base::Value& artist, bool cancel, const base::Value& ended);
+    static std::string specFor(bool cancel);
 
     base::Value artistInfoData_;
     // The last call's write.
     std::shared_ptr<WriteRequest> write_;
+    // The wait of the last call for a write of its artist sent elsewhere.
+    WriteWait otherWrite_;
     std::weak_ptr<SubResultDelegate> delegate_;
 };

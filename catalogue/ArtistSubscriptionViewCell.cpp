@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ui/AlertInputRules.h"
+#include "ui/KRMUITipView.h"
 #include "ui/MediaCellLook.h"
 #include "ui/PublicTool.h"
 #include "uikit/Image.h"
@@ -77,6 +78,8 @@ void ArtistSubscriptionViewCell::prepareForReuse() {
     // A return of the look scheduled for the row shown before would restore that row's counts.
     delayed_.cancelAll();
     if (lit_) endTouchViewChange();
+    // A tip belongs to the artist whose button was pressed, not to the next row shown here.
+    KRMUITipView::removeAllFrom(*this);
 }
 
 bool ArtistSubscriptionViewCell::tableIsEditing() const { return media_cell::tableIsEditing(*this); }

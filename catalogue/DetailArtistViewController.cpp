@@ -259,6 +259,11 @@ void DetailArtistViewController::subError(const base::Value& error) {
     AlertErrorObj::alertErrorInfo(messageOf(error));
 }
 
+void DetailArtistViewController::subOutcomeUnknown() {
+    // Nothing to tell: the rows and the page ask the service what it holds.
+    hideLoadingView();
+}
+
 void DetailArtistViewController::managedImageSet(CachedImageView& view) { view.setImageCorner(); }
 
 void DetailArtistViewController::managedImageCancelled(CachedImageView&) {}

@@ -127,6 +127,7 @@ public:
     // SubResultDelegate
     void subSuccess(const base::Value& success) override;
     void subError(const base::Value& error) override;
+    void subOutcomeUnknown() override;
 
     // CachedImageViewDelegate (the avatar)
     void managedImageSet(CachedImageView& view) override;

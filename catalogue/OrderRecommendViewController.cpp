@@ -256,6 +256,11 @@ void OrderRecommendViewController::subError(const base::Value& error) {
     showServerError(error);
 }
 
+void OrderRecommendViewController::subOutcomeUnknown() {
+    // Nothing to tell: the rows and the page ask the service what it holds.
+    hideLoadingView();
+}
+
 void OrderRecommendViewController::batchSubscribeClick() {
     std::string ids;
     for (const auto& artist : artistInfoAry.items()) {
@@ -283,11 +288,13 @@ void OrderRecommendViewController::batchSubscribeClick() {
             if (subscribed) batchSubscribed(batch, ids);
             if (auto self = weak.lock()) self->batchSubscribeRequestSuccess(reply);
         },
-        [weak, batch](WriteRequest&, const std::shared_ptr<net::Request>& failed) {
+        [weak, batch](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             // The batch may have reached the server.
-            std::vector<long long> ids;
-            for (const auto& artist : batch.items()) ids.push_back(artist.longLongValue("id"));
-            ArtistSubObj::subStateUnknown(ids);
+            if (write.outcomeUnknown()) {
+                std::vector<long long> ids;
+                for (const auto& artist : batch.items()) ids.push_back(artist.longLongValue("id"));
+                ArtistSubObj::subStateUnknown(ids);
+            }
             if (auto self = weak.lock()) self->requestError(failed);
         });
 }

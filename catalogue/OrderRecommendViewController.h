@@ -103,6 +103,7 @@ public:
     // SubResultDelegate
     void subSuccess(const base::Value& success) override;
     void subError(const base::Value& error) override;
+    void subOutcomeUnknown() override;
 
 private:
     void send(const char* path, const char* method, base::Value params,

@@ -444,6 +444,11 @@ void SearchResultViewController::subError(const base::Value& error) {
     if (auto cell = subscribedCell()) KRMUITipView::showCentredIn(*cell, 1, error.stringValue("display_message"));
 }
 
+void SearchResultViewController::subOutcomeUnknown() {
+    // Nothing to tell: the rows and the page ask the service what it holds.
+    hideLoadingView();
+}
+
 // ---- Header ----
 
 void SearchResultViewController::artistAction() {

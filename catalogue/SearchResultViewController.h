@@ -139,6 +139,7 @@ public:
     // SubResultDelegate
     void subSuccess(const base::Value& success) override;
     void subError(const base::Value& error) override;
+    void subOutcomeUnknown() override;
     void showSuccessTip(const base::Value& success);
 
 protected:

@@ -1,5 +1,7 @@
 #include "playback/AddToPlayList.h"
 
+#include "playback/UserDetailMusicListViewController.h"
+
 #include "Logging/TraceLog.h"
 #include "account/LoginViewController.h"
 #include "base/NotificationCenter.h"
@@ -9,6 +11,7 @@
 #include "net/FormEncoding.h"
 #include "playback/SynchroFlags.h"
 #include "playback/SynchroUpload.h"
+#include "playback/UserDetailMusicListViewController.h"
 #include "ui/AlertErrorObj.h"
 #include "ui/AlertInputRules.h"
 #include "ui/KRMUIAlertView.h"
@@ -84,8 +87,10 @@ void AddToPlayList::sendWrite(const std::string& key, const std::string& path, b
         },
         [weak, unknown = std::move(unknown)](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             // The write may have reached the server: what shows the 澜单 asks it again.
-            unknown();
-            tellPlaylistScreens();
+            if (write.outcomeUnknown()) {
+                unknown();
+                tellPlaylistScreens();
+            }
             auto self = weak.lock();
             if (self && self->write_.get() == &write) {
                 self->write_.reset();
@@ -325,7 +330,8 @@ void AddToPlayList::addVideoToUserPlayList(const base::Value& playlist) {
     showHud("添加MV到澜单中");
     const long long listId = playlist.longLongValue("id");
     const base::Value mv = dataDict_;
-    sendWrite(std::string(kAddPath) + "#" + std::to_string(listId), kAddPath,
+    // Keyed as the 澜单's own saves: an add waits for a save of its rows on the way, and lands after it.
+    sendWrite(UserDetailMusicListViewController::saveKey(listId), kAddPath,
               base::Value::dict({{"id", playlist["id"]}, {"vid", dataDict_["id"]}}),
               [mv, listId] {
                   // The 澜单's cached detail, if its page was opened, holds what the server holds.

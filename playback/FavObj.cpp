@@ -67,11 +67,16 @@ void FavObj::favVideo(const base::Value& dict) {
         },
         [weak, type](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
             auto self = weak.lock();
-            if (self && self->favWrite_.get() == &write)
-                self->requestErrorFav(failed);
-            else
+            if (self && self->favWrite_.get() == &write) {
+                if (write.refusedAfterLoss())
+                    self->requestUnknownFav();
+                else
+                    self->requestErrorFav(failed);
+            } else if (!write.refusedAfterLoss()) {
                 AlertErrorObj::alertErrorInfo(std::string(kFailedText));
-            favouritesUnknown(type);
+            }
+            // Only a favourite that may have reached the service leaves the lists unknown.
+            if (write.outcomeUnknown()) favouritesUnknown(type);
         });
 }
 
@@ -123,6 +128,12 @@ void FavObj::requestErrorFav(const std::shared_ptr<net::Request>&) {
     favWrite_.reset();
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kFailedText));
+}
+
+void FavObj::requestUnknownFav() {
+    // The service may hold the favourite: nothing is told as failed, the lists ask it.
+    favWrite_.reset();
+    hideLoadingView();
 }
 
 void FavObj::cancelFav() {

@@ -62,6 +62,8 @@ public:
     // The outcome told on the screen.
     void requestSuccessFav(const base::Value& reply);
     void requestErrorFav(const std::shared_ptr<net::Request>& failed);
+    // The favourite ended with its outcome unknown and nothing to tell.
+    void requestUnknownFav();
     // The server took the favourite: the cached list and the favourites screens follow.
     static void favourited(unsigned favType, const base::Value& item);
     // A favourite or a delete given up with its outcome unknown (the server

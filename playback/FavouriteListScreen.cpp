@@ -338,10 +338,10 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
             }
             // The delete may have reached the server: a list still waiting for
             // it reloads from the server after it.
-            kind->unknown();
+            if (write.outcomeUnknown()) kind->unknown();
             if (auto self = weak.lock())
-                self->requestErrorDelete(failed, row);
-            else
+                self->requestErrorDelete(failed, row, !write.refusedAfterLoss());
+            else if (!write.refusedAfterLoss())
                 AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
 }
@@ -371,10 +371,14 @@ void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const b
     }
 }
 
-void FavouriteListScreen::requestErrorDelete(const std::shared_ptr<net::Request>&, const base::Value& row) {
+void FavouriteListScreen::requestErrorDelete(const std::shared_ptr<net::Request>&, const base::Value& row, bool tell) {
     deleting_.reset();
     delIndex = IndexPath::none();
-    deleteFailed(row);
+    // Not told where the service may well have deleted it: the list asks it.
+    if (tell)
+        deleteFailed(row);
+    else
+        hideLoadingView();
     if (refreshPending_) {
         refreshPending_ = false;
         refreshDataTable();

@@ -112,7 +112,7 @@ public:
     // Sends the delete of the row at delIndex.
     void refreshDelete();
     void requestSuccessDelete(const base::Value& reply, const base::Value& row);
-    void requestErrorDelete(const std::shared_ptr<net::Request>& failed, const base::Value& row);
+    void requestErrorDelete(const std::shared_ptr<net::Request>& failed, const base::Value& row, bool tell = true);
 
     // EditTableViewDelegate
     void tableViewDataCount(uikit::TableView& table, long dataCount) override;

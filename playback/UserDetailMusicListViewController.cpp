@@ -220,8 +220,8 @@ void UserDetailMusicListViewController::refreshDataTable() {
     if (!isViewLoaded() || !userPlayListDict_.isDict()) return;
     // The working rows of an edit or a save under way are not replaced.
     if (isBatchEdit || saving_) return;
-    if (WriteRequest::inFlight(saveKey(playlistId()))) {
-        // A save of this 澜单 from a page since left: its answer reloads this one.
+    if (rowsWriteWait_.waitFor(saveKey(playlistId()), [this] { refreshDataTable(); })) {
+        // A save of this 澜单 from a page since left, or an add: the page loads after it.
         showLoadingView(std::string(kSavingText));
         return;
     }
@@ -666,13 +666,16 @@ void UserDetailMusicListViewController::refreshUpdateData() {
                 return;
             }
             // A send that failed may still have reached the server.
-            forgetUnknownSave(target->id);
+            if (write.outcomeUnknown()) forgetUnknownSave(target->id);
             if (self && self->saving_) {
-                self->requestErrorUpdateData(failed);
+                if (write.refusedAfterLoss())
+                    self->saveOutcomeUnknown();
+                else
+                    self->requestErrorUpdateData(failed);
                 return;
             }
             base::NotificationCenter::defaultCenter().post(kRefreshNotification);
-            AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+            if (!write.refusedAfterLoss()) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
 }
 
@@ -702,6 +705,16 @@ void UserDetailMusicListViewController::requestErrorUpdateData(const std::shared
     setNoEdit();
     recoverDetailViewData();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+}
+
+void UserDetailMusicListViewController::saveOutcomeUnknown() {
+    if (!saving_) return;
+    saving_ = false;
+    hideLoadingView();
+    updateEditButton();
+    setNoEdit();
+    // The service may hold the save: the rows from before it are not shown again, its own are asked.
+    refreshDataTable();
 }
 
 void UserDetailMusicListViewController::recoverDetailViewData() {

@@ -158,8 +158,10 @@ public:
     void refreshUpdateData();
     void requestSucessUpdateData(const base::Value& reply);
     void requestErrorUpdateData(const std::shared_ptr<net::Request>& failed);
+    // A save ended with its outcome unknown and nothing to tell: the page asks the service.
+    void saveOutcomeUnknown();
     void recoverDetailViewData();
-    // The key of a save of the 澜单 (WriteRequest::inFlight).
+    // The key of a write of the 澜单's rows, a save or an add (WriteRequest::inFlight).
     static std::string saveKey(long long playlistId);
     // "videoData" of a save: one object per row, in order.
     static std::string videoData(const base::Value& rows);
@@ -218,6 +220,9 @@ private:
     // A detail (cached or loaded) has been shown: its rows may be edited.
     bool detailShown_ = false;
     std::shared_ptr<WriteRequest> save_;
+    // The wait for a write of the 澜单's rows sent elsewhere (a save from a page
+    // since left, an add from the add sheet): the page loads after it.
+    WriteWait rowsWriteWait_;
     // The left button cancels edit mode instead of going back.
     bool leftCancels_ = false;
     std::shared_ptr<ImageObjectManager> imageManager_;

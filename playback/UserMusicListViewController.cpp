@@ -372,11 +372,13 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
             }
             // The delete may have reached the server all the same: the lists ask it
             // again (one still waiting for the delete, after it).
-            ShareMemCache::getInstance().removeDetailVideoListCache(id);
-            base::NotificationCenter::defaultCenter().post(kRefreshNotification);
+            if (write.outcomeUnknown()) {
+                ShareMemCache::getInstance().removeDetailVideoListCache(id);
+                base::NotificationCenter::defaultCenter().post(kRefreshNotification);
+            }
             if (auto self = weak.lock())
-                self->requestErrorDelUserPlayList(failed, playlist);
-            else
+                self->requestErrorDelUserPlayList(failed, playlist, !write.refusedAfterLoss());
+            else if (!write.refusedAfterLoss())
                 AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
 }
@@ -406,10 +408,11 @@ void UserMusicListViewController::requestSuccessDelUserPlayList(const base::Valu
 }
 
 void UserMusicListViewController::requestErrorDelUserPlayList(const std::shared_ptr<net::Request>&,
-                                                              const base::Value&) {
+                                                              const base::Value&, bool tell) {
     deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
-    AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+    // Not told where the service may well have deleted it: the list asks it.
+    if (tell) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     loadAfterDelete();
 }

@@ -109,7 +109,7 @@ public:
 
     void editTableView();
     void requestSuccessDelUserPlayList(const base::Value& reply, const base::Value& playlist);
-    void requestErrorDelUserPlayList(const std::shared_ptr<net::Request>& failed, const base::Value& playlist);
+    void requestErrorDelUserPlayList(const std::shared_ptr<net::Request>& failed, const base::Value& playlist, bool tell = true);
 
     // ReloadRefreshDelegate: the pull-down header.
     bool answersReloadHeadRefresh() const override { return true; }

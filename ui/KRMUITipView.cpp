@@ -66,6 +66,12 @@ void KRMUITipView::showCentredIn(uikit::View& host, int type, const std::string&
     tip->show();
 }
 
+void KRMUITipView::removeAllFrom(uikit::View& host) {
+    const auto subviews = host.subviews();  // a copy: removing changes the host's list
+    for (const auto& view : subviews)
+        if (std::dynamic_pointer_cast<KRMUITipView>(view)) view->removeFromSuperview();
+}
+
 void KRMUITipView::show() {
     auto self = selfAs<KRMUITipView>();
     uikit::View::animate(0.5, 0, uikit::AnimationOption::None, [self] { self->setAlpha(1); }, nullptr);

@@ -20,6 +20,8 @@ public:
     void hide();
     // A tip of this type and title shown in the middle of a view (a list row).
     static void showCentredIn(uikit::View& host, int type, const std::string& title);
+    // The tips shown in a view go (a reused row shows another item).
+    static void removeAllFrom(uikit::View& host);
 
     double hideTimeInterval() const { return hideTimeInterval_; }
     void setHideTimeInterval(double s) { hideTimeInterval_ = s; }
