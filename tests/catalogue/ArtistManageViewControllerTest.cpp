@@ -207,6 +207,7 @@ TEST_F(ArtistManageViewControllerTest, APullUpAfterChangesSkipsAndRepeatsNoArtis
         int answers = 0;
         void subSuccess(const Value&) override { ++answers; }
         void subError(const Value&) override { ++answers; }
+        void subOutcomeUnknown() override { ++answers; }
     };
     auto quiet = std::make_shared<Quiet>();
     action->setDelegate(quiet);

@@ -26,9 +26,11 @@ Fault lostTransfer() { return Fault::redirect("https://elsewhere.krm.test/", 307
 
 struct Recorder : SubResultDelegate {
     std::vector<Value> successes, errors;
+    int unknown = 0;
     void subSuccess(const Value& success) override { successes.push_back(success); }
     void subError(const Value& error) override { errors.push_back(error); }
-    size_t outcomes() const { return successes.size() + errors.size(); }
+    void subOutcomeUnknown() override { ++unknown; }
+    size_t outcomes() const { return successes.size() + errors.size() + unknown; }
 };
 
 class ArtistSubObjTest : public krmtest::HarnessTest {

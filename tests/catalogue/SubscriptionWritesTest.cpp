@@ -23,10 +23,14 @@
 #include "support/LoginOverHttp.h"
 #include "support/ResendVisits.h"
 #include "support/ScreenStackTest.h"
+#include "ui/DealErrorView.h"
 #include "ui/DetailBaseViewController.h"
 #include "ui/KRMUIButton.h"
+#include "ui/KRMUITipView.h"
 #include "uikit/Finger.h"
 #include "uikit/Image.h"
+#include "uikit/ScreenReader.h"
+#include "base/Reachability.h"
 
 using namespace uikit;
 using base::Value;
@@ -168,6 +172,17 @@ protected:
              Ids{}},
         };
     }
+    // The subscribed artists' list cancels 503 itself, as a road of the page writes.
+    static PageWrite theListCancels() {
+        return {"the list cancels", kTester, kTesterPassword, kDelete,
+                [](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
+                    size_t row = 0;
+                    while (list.tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
+                    EXPECT_TRUE(list.theTableView->userDeleteRow(IndexPath::make(static_cast<int>(row), 0)));
+                    return nullptr;
+                },
+                Ids{507}};
+    }
     // Once the write has landed on the stand-in: the list, the list opened
     // again and (a cancellation of 503) the artist's page opened again show it.
     void expectTheWriteShown(const PageWrite& write, const ArtistManageViewController& list) {
@@ -273,14 +288,7 @@ TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheLi
 // up: nothing it kept of the subscriptions hides what the server holds.
 TEST_F(SubscriptionWritesTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) {
     std::vector<PageWrite> roads = pageWrites();
-    roads.push_back({"the list cancels", kTester, kTesterPassword, kDelete,
-                     [](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
-                         size_t row = 0;
-                         while (list.tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
-                         EXPECT_TRUE(list.theTableView->userDeleteRow(IndexPath::make(static_cast<int>(row), 0)));
-                         return nullptr;
-                     },
-                     Ids{507}});
+    roads.push_back(theListCancels());
     for (const PageWrite& road : roads) {
         SCOPED_TRACE(road.what);
         ShareMemCache::resetForTests();
@@ -334,6 +342,178 @@ TEST_F(SubscriptionWritesTest, AnArtistsPageOpenedDuringItsSubscriptionWaitsForI
     EXPECT_TRUE(waitFor([&] { return !loading(*again) && buttonImage(*again) == "Artist_Order_Btn"; }))
         << buttonImage(*again);
     EXPECT_FALSE(again->artistDict.boolValue("sub"));
+}
+
+bool shows(const std::string& text) { return !ScreenReader::viewsContainingText(text).empty(); }
+
+// A refusal that carries only a code and a message is a refusal on every
+// screen that writes subscriptions: its message shows, and nothing (the list,
+// the cached module, the list opened again) takes the change.
+TEST_F(SubscriptionWritesTest, ARefusalWithOnlyACodeIsToldAndChangesNothing) {
+    std::vector<PageWrite> roads = pageWrites();
+    roads.push_back(theListCancels());
+    for (const PageWrite& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+        auto list = openList();
+        const Ids before = onServer();
+        harness.service().setFault(road.path,
+                                   Fault::withBody(R"({"error_code":20001,"display_message":"服务器拒绝了"})"));
+        auto page = road.write(*list);
+        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
+        krmtest::settleNetwork(harness);
+        EXPECT_TRUE(waitFor([&] { return shows("服务器拒绝了"); })) << ScreenReader::screenTextJoined();
+        EXPECT_FALSE(shows("成功")) << ScreenReader::screenTextJoined();
+        harness.service().clearFaults();
+        krmtest::closeFailureMessages(harness);
+        if (page) {
+            ASSERT_TRUE(Finger::tap(page->backButton()));
+            harness.advance(1);
+        }
+        ASSERT_EQ(nav->topViewController(), list);
+        expectListsAgreeWithTheServer(*list, before);
+        // A list left empty offers the recommended artists again.
+        for (const auto& shown : nav->viewControllers())
+            if (shown->presentedViewController()) shown->dismissViewController(false);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// The stand-in applies a subscription or a cancellation and its answer is
+// lost; the resend is refused as already done. Nothing tells the user the
+// write failed, and what shows the artist asks the server, so that it shows
+// the change made.
+TEST_F(SubscriptionWritesTest, AResendRefusedAfterALostAnswerTellsNoFailure) {
+    std::vector<PageWrite> roads = pageWrites();
+    roads.pop_back();  // the batch is not resent
+    for (const PageWrite& road : roads) {
+        SCOPED_TRACE(road.what);
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+        auto list = openList();
+        harness.service().setFault(road.path, Fault::drop().once());
+        auto page = road.write(*list);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 2)) << "the resend";
+        krmtest::settleNetwork(harness);
+        harness.advance(0.5);
+        for (const char* told : {"你已经订阅了该艺人", "你还没有订阅该艺人", "网络"})
+            EXPECT_FALSE(shows(told)) << told << ": " << ScreenReader::screenTextJoined();
+        EXPECT_TRUE(waitFor([&] { return !loading(*page) && road.showsLanded(*page); })) << "the page asks the server";
+        harness.service().clearFaults();
+        ASSERT_TRUE(Finger::tap(page->backButton()));
+        harness.advance(1);
+        expectTheWriteShown(road, *list);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// The artist finder taps subscribe on an artist whose subscription, sent from
+// the artist's page the user has left, is still on the way: nothing more is
+// sent, and once it lands the finder's row shows it subscribed, as a success.
+TEST_F(SubscriptionWritesTest, ASecondSubscribeWaitsForTheOneOnItsWay) {
+    ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
+    auto list = openList();
+    ASSERT_TRUE(Finger::tap(list->addButton));
+    harness.advance(1);
+    auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+    ASSERT_TRUE(finder);
+    ASSERT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
+    const Value row = finder->tableViewControl->dataAry[0];
+    ASSERT_EQ(row.longLongValue("id"), 501);
+    ASSERT_FALSE(row.boolValue("sub"));
+
+    // The artist's page, opened from an equal record (as a search or a link opens it), subscribes.
+    auto page = std::make_shared<DetailArtistViewController>();
+    page->artistDict = row.deepCopy();
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(waitFor([&] { return !loading(*page) && buttonImage(*page) == "Artist_Order_Btn"; }));
+    harness.service().setFault(kCreate, Fault::hold());
+    ASSERT_TRUE(Finger::tap(page->subBtn));
+    ASSERT_TRUE(harness.waitForServiceRequests(kCreate, 1));
+    ASSERT_TRUE(harness.waitForHeld());
+    ASSERT_TRUE(Finger::tap(page->backButton()));
+    harness.advance(1);
+    page.reset();
+    ASSERT_EQ(nav->topViewController(), finder);
+
+    auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
+        finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
+    ASSERT_TRUE(cell && Finger::tap(cell->subButton));
+    harness.advance(2);
+    EXPECT_EQ(harness.service().requestCount(kCreate), 1u) << "nothing more while the first is on the way";
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    EXPECT_TRUE(waitFor([&] { return shows("订阅成功"); })) << ScreenReader::screenTextJoined();
+    EXPECT_FALSE(shows("你已经订阅了该艺人"));
+    EXPECT_TRUE(finder->tableViewControl->dataAry[0].boolValue("sub"));
+    EXPECT_FALSE(loading(*finder));
+    EXPECT_EQ(harness.service().requestCount(kCreate), 1u);
+    EXPECT_EQ(onServer(), (Ids{501, 503, 507}));
+}
+
+// A subscription that never left the device (no network) is a plain failure:
+// the page's one message, and nothing it shows is dropped or asked again.
+TEST_F(SubscriptionWritesTest, ASubscribeThatNeverLeftTheDeviceIsAPlainFailure) {
+    ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
+    auto list = openList();
+    const Ids before = module();
+    // The artist's page of 503, shown; then the network goes before the tap.
+    size_t row = 0;
+    while (list->tableViewControl->dataAry[row].longLongValue("id") != 503) ++row;
+    list->didSelectRowAtIndexPath(IndexPath::make(static_cast<int>(row), 0));
+    harness.advance(1);
+    auto artist = std::dynamic_pointer_cast<DetailArtistViewController>(nav->topViewController());
+    ASSERT_TRUE(artist);
+    ASSERT_TRUE(waitFor([&] { return !loading(*artist) && !artist->tableViewControl->dataAry.empty(); }));
+    const size_t rowsShown = artist->tableViewControl->dataAry.size();
+    const size_t pageLoads = harness.service().requestCount("artist/show.json");
+    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
+    ASSERT_TRUE(Finger::tap(artist->subBtn));
+    krmtest::settleNetwork(harness);
+    harness.advance(0.5);
+    EXPECT_EQ(ScreenReader::viewsContainingText("网络").size(), 1u) << ScreenReader::screenTextJoined();
+    EXPECT_FALSE(artist->dealErrorView() && artist->dealErrorView()->superview()) << "no full-page error";
+    EXPECT_EQ(artist->tableViewControl->dataAry.size(), rowsShown);
+    EXPECT_EQ(harness.service().requestCount("artist/show.json"), pageLoads) << "nothing asked again";
+    EXPECT_EQ(module(), before) << "the subscribed artists are kept";
+    EXPECT_EQ(harness.service().requestCount(kDelete), 0u);
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
+}
+
+// A subscribe from the finder whose answers are all lost: the finder asks the
+// server again, and the failure's tip never shows on another artist's row.
+TEST_F(SubscriptionWritesTest, AFinderTipStaysWithTheArtistWhoseButtonWasPressed) {
+    ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
+    auto list = openList();
+    ASSERT_TRUE(Finger::tap(list->addButton));
+    harness.advance(1);
+    auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+    ASSERT_TRUE(finder);
+    ASSERT_TRUE(waitFor([&] { return !loading(*finder) && finder->tableViewControl->dataAry.size() > 3; }));
+    harness.service().setFault(kCreate, Fault::drop());
+    auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
+        finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
+    ASSERT_TRUE(cell && Finger::tap(cell->subButton));
+    ASSERT_TRUE(harness.waitForServiceRequests(kCreate, 4));
+    for (int step = 0; step < 30; ++step) {
+        krmtest::settleNetwork(harness);
+        harness.advance(0.1);
+        for (const auto& shown : finder->theTableView->visibleCells()) {
+            const IndexPath ip = finder->theTableView->indexPathForCell(shown.get());
+            if (ip.isNone()) continue;
+            const long long artist = finder->tableViewControl->dataAry[static_cast<size_t>(ip.row)].longLongValue("id");
+            for (const auto& v : shown->subviews())
+                if (std::dynamic_pointer_cast<KRMUITipView>(v) && v->alpha() > 0)
+                    EXPECT_EQ(artist, 501) << "a tip on the row of " << artist;
+        }
+    }
+    harness.service().clearFaults();
 }
 
 }  // namespace

@@ -454,4 +454,51 @@ TEST_F(AddToPlayListTest, AnAddWhoseAnswerIsLostLeavesNoCachedDetailThatHidesIt)
     })) << "the page opened again";
 }
 
+// A refusal that carries only a code and a message is a refusal: the message
+// shows, nothing claims the MV went in, and nothing is patched or reloaded.
+TEST_F(AddToPlayListTest, ARefusalWithOnlyACodeIsToldAsARefusal) {
+    logIn(kCollector);
+    constexpr long long kEmpty = 20003;  // "空澜单"
+    const auto refusal = Fault::withBody(R"({"error_code":20001,"display_message":"服务器拒绝了"})");
+    struct Road {
+        const char* what;
+        const char* path;
+        std::function<void()> start;
+    };
+    const Road roads[] = {
+        {"an add", kAdd,
+         [this] {
+             action->showActionSheet();
+             ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+             ASSERT_EQ(sheetTitles()[1], "空澜单");
+             sheet()->buttonTapped(1);
+         }},
+        {"a new 澜单", kCreate,
+         [this] {
+             auto prompt = openPrompt();
+             ASSERT_TRUE(prompt);
+             prompt->textField()->setText("新的");
+             EXPECT_TRUE(prompt->textFieldShouldReturn(*prompt->textField()));
+             harness.advance(1);  // the prompt closes, then sends
+         }},
+    };
+    const size_t ownBefore = harness.service().userStore().ownPlaylists(kCollector).size();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        posted.clear();
+        harness.service().setFault(road.path, refusal);
+        const size_t before = sent(road.path);
+        road.start();
+        ASSERT_TRUE(waitFor([&] { return sent(road.path) == before + 1 && hudIdle(); }));
+        harness.advance(AddToPlayList::kTipDelay);
+        EXPECT_FALSE(ScreenReader::viewsContainingText("服务器拒绝了").empty()) << ScreenReader::screenTextJoined();
+        EXPECT_TRUE(ScreenReader::viewsContainingText("添加MV到澜单成功").empty());
+        EXPECT_TRUE(posted.empty()) << "nothing to reload";
+        harness.service().clearFaults();
+        krmtest::closeFailureMessages(harness);
+    }
+    EXPECT_TRUE(harness.service().userStore().ownPlaylist(kEmpty)->videoIds.empty());
+    EXPECT_EQ(harness.service().userStore().ownPlaylists(kCollector).size(), ownBefore);
+}
+
 }  // namespace

@@ -442,6 +442,29 @@ TEST_F(FavouriteScreensTest, AFailedDeleteIsSentAgainOnlyForPlaylists) {
     }
 }
 
+// The stand-in deletes a favourite 澜单 and the answer is lost; the resend is
+// refused as not a favourite. That is no failure to tell: the list asks the
+// server, which no longer lists it, and no row of the server's is skipped.
+TEST_F(FavouriteScreensTest, APlaylistDeleteResendRefusedAfterALostAnswerIsNoFailure) {
+    open<FavMVListViewController>(kCollector);
+    ASSERT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
+    const long long id = rowIds().front();
+    harness.service().setFault(kListDelete, Fault::drop().once());
+    ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));  // a swipe
+    ASSERT_TRUE(harness.waitForServiceRequests(kListDelete, 2)) << "the resend";
+    krmtest::settleNetwork(harness);
+    harness.advance(0.5);
+    for (const char* told : {"该澜单未被收藏", "网络"})
+        EXPECT_TRUE(ScreenReader::viewsContainingText(told).empty()) << told << ": " << ScreenReader::screenTextJoined();
+    const auto server = favourites(kCollector, Kind::Playlist);
+    ASSERT_EQ(std::find(server.begin(), server.end(), id), server.end()) << "the stand-in deleted it";
+    EXPECT_TRUE(waitFor([&] {
+        const auto ids = rowIds();
+        return !loading() && !ids.empty() && ids.size() <= server.size() &&
+               ids == std::vector<long long>(server.begin(), server.begin() + ids.size());
+    })) << ::testing::PrintToString(rowIds());
+}
+
 TEST_F(FavouriteScreensTest, ADeleteAnsweredAfterAReloadRemovesTheRowItWasSentFor) {
     open<FavMVListViewController>(kCollector);
     ASSERT_TRUE(waitRows(4));

@@ -295,6 +295,8 @@ TEST_F(ItemActionsTest, AFavouriteThatFailsSaysWhyAndChangesNothingItCannotKnow)
         bool unknown = false;  // the outcome on the server
     } cases[] = {
         {"the server refuses", Fault::errorReply(20404, "video does not exist", "该视频已下架"), mv(100001), "该视频已下架"},
+        {"the server refuses with a code only",
+         Fault::withBody(R"({"error_code":20001,"display_message":"服务器拒绝了"})"), mv(100001), "服务器拒绝了"},
         {"the transfer fails", Fault::redirect("https://elsewhere.krm.test/", 307), mv(100001), "网络无连接,请稍后重试!", true},
         {"an unknown MV", std::nullopt, base::Value::dict({{"id", 424242}}), "对不起，您所访问的视频已不存在!"},
         {"no id", std::nullopt, base::Value::dict({{"title", "无"}}), ""},

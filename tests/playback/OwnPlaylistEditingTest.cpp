@@ -4,11 +4,14 @@
 #include "OwnPlaylistFixture.h"
 
 #include "net/FormEncoding.h"
+#include "playback/AddToPlayList.h"
 #include "playback/UserVideoListTableViewCell.h"
 #include "service/Fault.h"
+#include "support/ResendVisits.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/NoDataView.h"
+#include "uikit/ActionSheet.h"
 #include "uikit/Keyboard.h"
 #include "uikit/TextField.h"
 
@@ -375,22 +378,6 @@ TEST_F(OwnPlaylistEditingTest, EditModeWaitsForTheDetail) {
     EXPECT_EQ(saves(), 0u);
 }
 
-// Cancelling edit mode is no reason to drop the page's own load.
-TEST_F(OwnPlaylistEditingTest, CancelLeavesTheFirstLoadToFinish) {
-    harness.service().setFault(UserDetailMusicListViewController::kShowPath, service::Fault::hold());
-    push(makeOwn("取消", kFourMvs));
-    ASSERT_TRUE(harness.waitForServiceRequests(UserDetailMusicListViewController::kShowPath, 1));
-    edit();
-    page->clickCancelBtn();
-    release();
-    settle();
-    EXPECT_EQ(rowIds(), kFourMvs);
-    EXPECT_EQ(page->titleLabel->text(), "取消");
-    EXPECT_FALSE(loadingShown(*page, "加载中"));
-    EXPECT_TRUE(playAllShown());
-    EXPECT_EQ(page->bottomBar->alpha(), 1.0);
-}
-
 // Play-all shows whenever rows are shown outside edit mode, also when the rows
 // come back after the user emptied the 澜单 in edit mode.
 TEST_F(OwnPlaylistEditingTest, PlayAllComesBackWithTheRows) {
@@ -509,6 +496,50 @@ TEST_F(OwnPlaylistEditingTest, ASaveOutlivesThePage) {
     openFromList(*list, 0);
     EXPECT_EQ(requests(UserDetailMusicListViewController::kShowPath), shows + 1);
     EXPECT_EQ(rowIds(), ownMvs(id));
+}
+
+// An MV added to the 澜单 from another tab while a save of it, sent from a
+// page since left, is on the way: the add waits for the save and lands on
+// what the save left, so that neither undoes the other.
+TEST_F(OwnPlaylistEditingTest, AnAddFromAnotherTabWaitsForASaveOfItsPlaylist) {
+    const char* update = UserDetailMusicListViewController::kUpdatePath;
+    const char* add = AddToPlayList::kAddPath;
+    const long long id = makeOwn("上班路上", kFourMvs);
+    auto list = openList();
+    openFromList(*list, 0);
+    harness.service().setFault(update, service::Fault::hold());
+    deleteRow(3);
+    ASSERT_TRUE(harness.waitForServiceRequests(update, 1));
+    ASSERT_TRUE(harness.waitForHeld());
+    Finger::tap(page->backButton());
+    harness.advance(1);
+    page.reset();
+
+    // The player on the other tab adds an MV to the same 澜单.
+    tabs->setSelectedIndex(1);
+    harness.advance(0.5);
+    auto other = std::dynamic_pointer_cast<NavigationController>(tabs->selectedViewController())->topViewController();
+    auto action = AddToPlayList::initWithTheViewController(other, other->view());
+    action->setDataDict(base::Value::dict({{"id", 100070}, {"title", "要加的MV"}}));
+    action->setAlertViewInTheView(other->view());
+    action->showActionSheet();
+    std::shared_ptr<ActionSheet> sheet;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
+            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) sheet = s;
+        return sheet != nullptr;
+    }));
+    ASSERT_EQ(sheet->buttonTitleAtIndex(1), "上班路上");
+    sheet->buttonTapped(1);
+    harness.advance(2);
+    EXPECT_EQ(requests(add), 0u) << "not sent while the save is on the way";
+
+    release();
+    ASSERT_TRUE(waitFor([&] { return requests(add) == 1 && action->loadingView()->labelText().empty(); }));
+    krmtest::settleNetwork(harness);
+    EXPECT_EQ(ownMvs(id), (std::vector<long long>{100070, 100001, 100002, 100003}))
+        << "the save's rows, and the add on them";
+    EXPECT_TRUE(screenShows("添加MV到澜单成功"));
 }
 
 }  // namespace

@@ -153,6 +153,28 @@ TEST_F(OwnPlaylistsTest, ADeleteRefusedShowsTheServersMessageAndSwitchesEditing)
     EXPECT_TRUE(screen->tableViewControl->headRefreshHeaderView()->superview());
 }
 
+// The stand-in deletes the 澜单 and the answer is lost; the resend is refused
+// as "该澜单不存在". That is no failure to tell: the list asks the server and no
+// longer lists it, and nothing plays it from the reply cache.
+TEST_F(OwnPlaylistsTest, ADeleteResendRefusedAfterALostAnswerIsNoFailure) {
+    const long long doomed = makeOwn("甲", {100001});
+    makeOwn("乙", {});
+    open();
+    ASSERT_EQ(titles()[1], "甲");
+    ShareMemCache::getInstance().setDetailVideoListCache(
+        base::Value::dict({{"id", doomed}, {"title", "甲"}, {"videoCount", 1}, {"videos", base::Value::array()}}), doomed);
+    harness.service().setFault(UserMusicListViewController::kDeletePath, service::Fault::drop().once());
+    deleteRow(1);
+    ASSERT_TRUE(harness.waitForServiceRequests(UserMusicListViewController::kDeletePath, 2)) << "the resend";
+    settle();
+    for (const char* told : {"该澜单不存在", "错误", "网络"})
+        EXPECT_TRUE(ScreenReader::viewsContainingText(told).empty()) << told << ": " << ScreenReader::screenTextJoined();
+    EXPECT_FALSE(harness.service().userStore().ownPlaylist(doomed));
+    EXPECT_TRUE(waitFor([&] { return titles() == std::vector<std::string>{"乙"}; })) << ::testing::PrintToString(titles());
+    EXPECT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(doomed).isNull());
+    EXPECT_FALSE(loadingShown(*screen, "删除澜单中"));
+}
+
 // A reload of the list while a delete is on the wire (another tab and back,
 // the list's notification) waits for the delete: the delete is neither
 // cancelled nor undone by a list read before the server applied it.
