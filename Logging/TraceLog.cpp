@@ -226,7 +226,8 @@ std::unique_ptr<std::istream> TraceLog::streamForLogValidToLength(std::int64_t* 
 }
 
 bool TraceLog::isSecretKey(std::string_view key) {
-    static constexpr std::string_view kSecretWords[] = {"token", "pass", "pwd", "secret", "authorization", "openkey"};
+    static constexpr std::string_view kSecretWords[] = {"token", "pass", "pwd", "secret", "authorization", "openkey",
+                                                        "openid"};
     static constexpr std::string_view kSecretNames[] = {"code"};
     auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
     for (std::string_view name : kSecretNames) {

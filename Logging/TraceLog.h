@@ -71,7 +71,8 @@ public:
 
     // Whether a parameter or header of that name holds a secret: its name
     // contains, in any case, "token", "pass" (password, passwd), "pwd",
-    // "secret", "authorization" or "openkey", or it is "code" (an
+    // "secret", "authorization", "openkey" or "openid" (a network's open id
+    // names the user's login as a token does), or it is "code" (an
     // authorisation or SMS code; "error_code" and the like are not secrets).
     // The one rule for the log and for what the shell shows of requests.
     static bool isSecretKey(std::string_view key);

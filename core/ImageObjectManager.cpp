@@ -26,17 +26,32 @@ namespace {
 
 bool isSuccess(int status) { return status == 200 || status == 304; }
 
+// The managers alive (main run loop only).
+std::vector<const ImageObjectManager*>& liveManagers() {
+    static std::vector<const ImageObjectManager*> managers;
+    return managers;
+}
+
 }  // namespace
 
 ImageObjectManager::ImageObjectManager(size_t loadingBufferSize, size_t memCacheSize)
     : loadingBufferSize_(std::max<size_t>(loadingBufferSize, 1)),
       memory_(memCacheSize),
-      queue_(std::make_unique<net::Queue>(static_cast<int>(loadingBufferSize_))) {}
+      queue_(std::make_unique<net::Queue>(static_cast<int>(loadingBufferSize_))) {
+    liveManagers().push_back(this);
+}
 
 ImageObjectManager::~ImageObjectManager() {
+    std::erase(liveManagers(), this);
     for (auto& handler : loading_)
         if (handler->request) handler->request->cancel();
     loading_.clear();
+}
+
+size_t ImageObjectManager::loadingEverywhere() {
+    size_t n = 0;
+    for (const auto* manager : liveManagers()) n += manager->loadingCount();
+    return n;
 }
 
 ImageObjectManager::HandlerPtr ImageObjectManager::handlerFor(const std::string& url) const {

@@ -50,6 +50,9 @@ public:
     // Downloads now running, oldest first.
     std::vector<std::string> loadingUrls() const;
     size_t loadingCount() const { return loading_.size(); }
+    // Downloads running in every manager alive: the image cache's share of
+    // the client's network work, which runs on the transfers' real time.
+    static size_t loadingEverywhere();
     // Cancels every download; waiting views are told the load was cancelled.
     void cancelAll();
 

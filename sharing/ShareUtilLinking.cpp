@@ -174,7 +174,7 @@ struct ShareUtil::Linking : public sdk::SinaWeiboEngineDelegate,
         }
         // The login's end: the page stops reporting here either way.
         view.setDelegate(nullptr);
-        // The library refuses values it cannot keep (a token past the bound, a line break).
+        // The library refuses values it cannot keep (a token past the bound, a line break, no lifetime in seconds).
         if (r.complete() && tencentAuth->recordSuccess(r.accessToken, std::nullopt, r.openId, r.openKey, r.expiresIn)) {
             s->linkCompleted(false);
         } else {

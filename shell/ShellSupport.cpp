@@ -7,6 +7,7 @@
 
 #include "Logging/TraceLog.h"
 #include "base/SharedState.h"
+#include "core/ImageObjectManager.h"
 #include "media/MoviePlayerController.h"
 #include "net/Queue.h"
 #include "playback/ShareDownFileObj.h"
@@ -169,7 +170,9 @@ void noteSecretField(const std::string& name) {
 }
 
 bool networkBusy(size_t held) {
-    if (net::Queue::shared().operationCount() > held) return true;
+    // The image cache's downloads run on queues of their own: a thumbnail on
+    // its way is work of the screen as much as the list it belongs to.
+    if (net::Queue::shared().operationCount() + ImageObjectManager::loadingEverywhere() > held) return true;
     // A movie still fetching the bytes it needs before it can play.
     for (const auto& movie : media::MoviePlayerController::liveControllers())
         if (movie->isFetching() && !(movie->loadState() & media::MovieLoadState::Playable)) return true;

@@ -40,7 +40,7 @@ std::shared_ptr<uikit::TabBarController> findTabBarController();
 std::string itemText(const std::shared_ptr<uikit::BarButtonItem>& item);
 // Scroll views on screen, the largest first (the list a person would drag).
 std::vector<std::shared_ptr<uikit::ScrollView>> scrollViewsOnScreen();
-// True while a network transfer is in flight, or a movie is still fetching
+// True while a network transfer is in flight (the image cache's included), or a movie is still fetching
 // what it needs before it can play. `held` transfers the stand-in holds on
 // purpose until it is told to release them are no work to wait for.
 bool networkBusy(size_t held = 0);

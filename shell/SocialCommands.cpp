@@ -114,7 +114,7 @@ std::string maskedRaw(const std::string& raw) {
     return out;
 }
 
-// An address as the shell shows it: tokens, codes and keys in its query or fragment as ***.
+// An address as the shell shows it: tokens, codes, keys and open ids in its query or fragment as ***.
 std::string maskedUrl(const std::string& url) {
     net::UrlParts p = net::parseUrl(url);
     if (p.hasQuery) p.query = maskedRaw(p.query);

@@ -122,7 +122,9 @@ void RenrenClient::onRedirect(const std::string& url) {
     const std::string error = fieldValue(f, "error", &hasError);
     const std::string token = fieldValue(f, "access_token");
     const auto lifetime = lifetimeSeconds(fieldValue(f, "expires_in"));
-    if (hasError || !app_.takes(token) || !lifetime) {
+    // The scope is stored with the token: held to the same bound when the network names one.
+    const std::string scope = fieldValue(f, "scope");
+    if (hasError || !app_.takes(token) || !lifetime || (!scope.empty() && !app_.takes(scope))) {
         log(hasError ? "the login was not granted (" + error + ")" : std::string("the login came back without a usable token"));
         endDialog(false);
         if (delegate)
@@ -133,7 +135,7 @@ void RenrenClient::onRedirect(const std::string& url) {
     if (auto d = std::move(dialog_)) d->close(false, false);
     token_ = token;
     expiration_ = wallNow() + static_cast<double>(*lifetime);
-    scope_ = fieldValue(f, "scope");
+    scope_ = scope;
     storeAuthorization(app_, token_, expiration_, scope_);
     log("logged in");
     if (delegate) delegate->renrenDidLogin(*this);

@@ -7,8 +7,9 @@
 // none. authorize() shows its dialog (a web view over the root view
 // controller's view, implicit flow) and reports renrenDidLogin (after storing
 // the authorisation), renrenLoginFailed (also for a token that is not
-// printable ASCII within the application's maxTokenBytes, or a lifetime that
-// is not a sane whole number), or renrenDialogCancelled
+// printable ASCII within the application's maxTokenBytes, a scope that is
+// named but not held to that bound, or a lifetime that is not a sane whole
+// number), or renrenDialogCancelled
 // (cancelDialog(), which also dismisses the root view controller's modal
 // page; after the other two the caller closes it once it has told the user).
 // A failed login leaves what is stored as it was.

@@ -34,22 +34,23 @@ void TencentWeiboAuth::handleRefusal(const std::string& url) {
 bool TencentWeiboAuth::recordSuccess(const std::string& accessToken, const std::optional<std::string>& accessSecret,
                                      const std::string& openId, const std::string& openKey,
                                      const std::string& lifetime) {
+    const auto seconds = lifetimeSeconds(lifetime);
     if (!app_.takes(accessToken) || !app_.takes(openId) || !app_.takes(openKey) ||
-        (accessSecret && !app_.takes(*accessSecret))) {
-        log("the login came back with an unusable token, open id or open key");
+        (accessSecret && !app_.takes(*accessSecret)) || !seconds) {
+        log("the login came back with an unusable token, open id, open key or lifetime");
         recordFailure();
         return false;
     }
     result_ = Result::Succeeded;
     held_ = {accessToken, accessSecret.value_or(std::string()), openId, openKey};
-    lifetime_ = lifetime;
+    lifetime_ = std::to_string(*seconds);
     loginTime_ = wallNow();
     store_->set(kTokenName, accessToken);
     if (accessSecret) store_->set(kSecretName, *accessSecret);
     else store_->remove(kSecretName);
     store_->set(kOpenIdName, openId);
     store_->set(kOpenKeyName, openKey);
-    store_->set(kLifetimeName, lifetime);
+    store_->set(kLifetimeName, lifetime_);
     store_->set(kLoginTimeName, std::to_string(static_cast<long long>(loginTime_)));
     log("logged in");
     return true;
@@ -87,11 +88,12 @@ TencentWeiboCredentials TencentWeiboAuth::credentials() const {
 }
 
 bool TencentWeiboAuth::isAuthorizeExpired() const {
-    const std::string life = lifetime();
-    if (life.empty()) return true;
+    // A stored lifetime that cannot be read counts as none.
+    const auto life = lifetimeSeconds(lifetime());
+    if (!life) return true;
     const double login = loginTime();
     if (login <= 0) return false;
-    return login + base::Value(life).doubleValue() < wallNow();
+    return login + static_cast<double>(*life) < wallNow();
 }
 
 void TencentWeiboAuth::logout() {

@@ -58,8 +58,9 @@ public:
 
     // Records a completed login and stores its values with the time of now.
     // A token, open id or open key (or a given access secret) that the
-    // application does not take (SocialAppConfig::takes) records a failure
-    // instead and stores nothing: false.
+    // application does not take (SocialAppConfig::takes), or a lifetime that
+    // is not one (lifetimeSeconds), records a failure instead and stores
+    // nothing: false.
     bool recordSuccess(const std::string& accessToken, const std::optional<std::string>& accessSecret,
                        const std::string& openId, const std::string& openKey, const std::string& lifetime);
     void recordFailure();
@@ -74,8 +75,8 @@ public:
     double loginTime() const;      // seconds since 1970; 0 when none
     TencentWeiboCredentials credentials() const;
 
-    // Expired when login time plus lifetime is earlier than now. No lifetime:
-    // expired. A lifetime without a login time (kept by an older version): not expired.
+    // Expired when login time plus lifetime is earlier than now. No lifetime,
+    // or none that can be read: expired. A lifetime without a login time (kept by an older version): not expired.
     bool isAuthorizeExpired() const;
     // Clears the held values and removes the stored ones.
     void logout();

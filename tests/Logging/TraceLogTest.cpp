@@ -122,6 +122,8 @@ TEST_F(TraceLogTest, OptionsOutsideTextAndSecrets) {
              {"Code", "abc", "***"},
              {"openkey", "k", "***"},
              {"SNS_SET_QWEIBO_OPENKEY", "k", "***"},
+             {"openid", "E6E419FD", "***"},
+             {"SNS_SET_QZONE_OPENID", "E6E419FD", "***"},
              {"error_code", "21330", "21330"},
              {"codes", "1,2", "1,2"},
              {"area", "token=abc", "token=abc"},

@@ -202,8 +202,8 @@ TEST_F(WrongShapeRepliesTest, ASinaWeiboLifetimeIsABoundedWholeNumberOrTheLoginF
     }
 }
 
-// Every token, code and open id a library takes is held to the bound the
-// product's own login uses: printable ASCII, at most the configured bytes.
+// Every token, code, open id and scope a library takes is held to the bound
+// the product's own login uses: printable ASCII, at most the configured bytes.
 TEST_F(WrongShapeRepliesTest, ATokenCodeOrOpenIdOutOfBoundsIsAFailedLoginThatStoresNothing) {
     const size_t limit = config(Network::Sina).maxTokenBytes;
     const std::string over(limit + 1, 't'), huge(90 * 1024, 't'), atLimit(limit, 't');
@@ -241,6 +241,11 @@ TEST_F(WrongShapeRepliesTest, ATokenCodeOrOpenIdOutOfBoundsIsAFailedLoginThatSto
         {"Renren: a token of 90 KB", Network::Renren, "/oauth/grant", fragment(Network::Renren, huge), false},
         {"Renren: a token with a line break", Network::Renren, "/oauth/grant", fragment(Network::Renren, "ab%0D%0Acd"), false},
         {"Renren: a token at the limit", Network::Renren, "/oauth/grant", fragment(Network::Renren, atLimit), true},
+        {"Renren: a scope of 90 KB", Network::Renren, "/oauth/grant", fragment(Network::Renren, "T1&scope=" + huge), false},
+        {"Renren: a scope with a line break", Network::Renren, "/oauth/grant",
+         fragment(Network::Renren, "T1&scope=publish_share%0D%0Aread"), false},
+        {"Renren: a scope of two permissions", Network::Renren, "/oauth/grant",
+         fragment(Network::Renren, "T1&scope=publish_share%20read_user"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -326,15 +326,23 @@ TEST_F(ShareLinkingTest, TencentWeiboRedirectsAreTakenOnlyAtTheConfiguredAddress
     EXPECT_EQ(ShareAuthStore::qzone()->get("TOKEN"), "kept");
 }
 
-TEST_F(ShareLinkingTest, ATencentWeiboRedirectWithAnUnusableTokenIsAFailedLinkThatStoresNothing) {
+// A lifetime is read as the other networks' are: whole seconds, short of absurd.
+TEST_F(ShareLinkingTest, ATencentWeiboRedirectWithAnUnusableTokenOrLifetimeIsAFailedLinkThatStoresNothing) {
     const std::string home = "https://www.krm.test/";
-    const std::string tokens[] = {std::string(60 * 1024, 't'), "t%0D%0AX-Injected:%201"};
-    for (const auto& token : tokens) {
-        SCOPED_TRACE(token.substr(0, 16));
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(60 * 1024, 't'), "600"}, {"t%0D%0AX-Injected:%201", "600"},
+        {"T", std::string(60 * 1024, 'x')},   {"T", "1%0D%0A2"},
+        {"T", "nan"},                         {"T", "-600"},
+        {"T", "0"},                           {"T", "1e9"},
+        {"T", ""},                            {"T", "9999999999999"},
+    };
+    for (const auto& [token, lifetime] : cases) {
+        SCOPED_TRACE(token.substr(0, 16) + " " + lifetime.substr(0, 16));
         changes = 0;
         harness.service().setFault(
-            "/oauth/grant",
-            service::Fault::redirect(home + "#access_token=" + token + "&expires_in=600&openid=O&openkey=K", 302));
+            "/oauth/grant", service::Fault::redirect(home + "#access_token=" + token + "&expires_in=" + lifetime +
+                                                         "&openid=O&openkey=K",
+                                                     302));
         openPage(ShareUtil::kTencent);
         ASSERT_TRUE(fill("tencent", 0));
         ASSERT_TRUE(harness.runUntil([&] { return changes > 0; }));
@@ -343,6 +351,7 @@ TEST_F(ShareLinkingTest, ATencentWeiboRedirectWithAnUnusableTokenIsAFailedLinkTh
         EXPECT_FALSE(base::UserDefaults::standard().exists("SNS_SET_QWEIBO"));
         EXPECT_FALSE(ShareAuthStore::tencent()->get("TOKEN"));
         EXPECT_FALSE(ShareAuthStore::tencent()->get("OPENID"));
+        EXPECT_FALSE(ShareAuthStore::tencent()->get("EXPIREIN"));
         harness.advance(1.2);
         EXPECT_FALSE(pageShown());
         harness.service().clearFault("/oauth/grant");

@@ -90,4 +90,31 @@ TEST_F(OwnPlaylistShellTest, NothingEditedUnseenAndASaveLeftBehindStillLands) {
     EXPECT_TRUE(shows(screen, "最后的约定 (舞蹈版)")) << screen;
 }
 
+// On the manual clock the row thumbnails, which the image cache fetches on
+// connections of its own and in real time, show once they have come, however
+// long they take: a screen is printed at rest.
+TEST_F(OwnPlaylistShellTest, TheRowThumbnailsShowOnTheManualClock) {
+    startShell();
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123", "row 3", "wait 1"});
+    // Slower than the page's own load, so that nothing but waiting for them shows them.
+    for (const char* id : {"100010", "100011", "100012", "100013"})
+        script({("fault /img/mv/" + std::string(id) + ".png delay 0.4").c_str()});
+    script({"row 2", "wait 30", "idle"});
+    const std::string tree = script({"tree"});
+    const std::string served = script({"requests"});
+    size_t thumbnails = 0;
+    for (size_t at = tree.find("CachedImageView tag=100"); at != std::string::npos;
+         at = tree.find("CachedImageView tag=100", at + 1)) {
+        const size_t next = tree.find("UILabel", at);
+        const std::string cell = tree.substr(at, next - at);
+        EXPECT_TRUE(shows(cell, "image=<data>")) << cell;
+        EXPECT_FALSE(shows(cell, "animating")) << cell;
+        ++thumbnails;
+    }
+    EXPECT_EQ(thumbnails, 4u) << tree;
+    for (const char* id : {"100010", "100011", "100012", "100013"})
+        EXPECT_TRUE(shows(served, std::string("GET http://img.krm.test/img/mv/") + id + ".png")) << served;
+}
+
 }  // namespace

@@ -215,6 +215,32 @@ TEST_F(SocialShellTest, ABadWebOrSnsLineSaysWhyAndChangesNothing) {
     EXPECT_NE(sns.find("  next qq login: refuse\n"), std::string::npos) << sns;
 }
 
+// An open id names the user's QQ login as its token does: the add-share form
+// shows it masked in `sns`, and neither `requests` nor the log show it.
+TEST_F(SocialShellTest, AQQOpenIdIsMaskedWhereverAFormIsShown) {
+    startShell();
+    TraceLog::log().setEnabled(true);
+    passGuide();
+    std::string all;
+    for (const char* line : {"wait 1.5", "sns qzone linked yes", "tab MV", "row 1", "wait 1", "tap DetailBottomBar_Share",
+                             "tap QQ空间", "wait 1", "tap Alert_Sure_Green", "wait 0.6", "idle"})
+        all += run(line);
+    const std::string requests = run("requests"), sns = run("sns");
+    const auto tokens = sh->service()->social().tokens(service::Network::QQ);
+    ASSERT_EQ(tokens.size(), 1u);
+    const std::string openId = tokens[0].userId;
+    ASSERT_FALSE(openId.empty());
+    EXPECT_NE(requests.find("/share/add_share  comment="), std::string::npos) << "the share was sent\n" << requests;
+    EXPECT_EQ(requests.find(openId), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("openid="), std::string::npos) << requests;
+    EXPECT_NE(sns.find("&openid=***&"), std::string::npos) << sns;
+    TraceLog::log().flush();
+    std::string logged;
+    for (const auto& e : TraceLog::log().logEntries()) logged += e + "\n";
+    EXPECT_EQ((all + logged).find(openId), std::string::npos) << all << logged;
+    TraceLog::log().setEnabled(false);
+}
+
 TEST_F(SocialShellTest, LinkingStoresALoginThatCredentialsListsByNameOnly) {
     startShell();
     passGuide();
