@@ -112,6 +112,7 @@ TEST_F(HarnessTest, SilentServerTimesOutWithCode2) {
     r->startAsynchronous();
     ASSERT_TRUE(harness.waitFor(r, 5));
     EXPECT_EQ(r->errorCode(), net::TimedOut);
+    EXPECT_TRUE(r->mayHaveReachedServer()) << "the server has it and may act on it";
 }
 
 TEST_F(HarnessTest, TransportFailuresCarryTheirCodes) {
@@ -131,13 +132,14 @@ TEST_F(HarnessTest, TransportFailuresCarryTheirCodes) {
         Fault fault;
         bool withFault;
         int code;
+        bool reached;  // whether the server may have seen the request
     };
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", {}, false, net::ConnectionFailure},
-        {echoUrl(), Fault::drop(0), true, net::ConnectionFailure},
-        {echoUrl(), Fault::drop(10), true, net::ConnectionFailure},
-        {"htp://api.krm.test/x", {}, false, net::BadURL},
-        {"", {}, false, net::BadURL},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", {}, false, net::ConnectionFailure, false},
+        {echoUrl(), Fault::drop(0), true, net::ConnectionFailure, true},
+        {echoUrl(), Fault::drop(10), true, net::ConnectionFailure, true},
+        {"htp://api.krm.test/x", {}, false, net::BadURL, false},
+        {"", {}, false, net::BadURL, false},
     };
     for (const auto& c : cases) {
         if (c.withFault) harness.service().setFault("test/echo.json", c.fault);
@@ -146,8 +148,15 @@ TEST_F(HarnessTest, TransportFailuresCarryTheirCodes) {
         r->startAsynchronous();
         ASSERT_TRUE(harness.waitFor(r)) << c.url;
         EXPECT_EQ(r->errorCode(), c.code) << c.url << " " << r->error().message;
+        EXPECT_EQ(r->mayHaveReachedServer(), c.reached) << c.url;
         harness.service().clearFaults();
     }
+    // Refused by its caller: nothing went out.
+    auto refused = Request::create(echoUrl());
+    refused->failWithoutSending({net::SecurityFailure, "not in the clear"});
+    ASSERT_TRUE(harness.waitFor(refused));
+    EXPECT_FALSE(refused->mayHaveReachedServer());
+    EXPECT_EQ(harness.service().requestCount("test/echo.json"), 2u) << "only the two dropped ones arrived";
 }
 
 TEST_F(HarnessTest, ErrorStatusesStillFinishWithTheirBody) {
