@@ -102,6 +102,8 @@ public:
     void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
+    // The upload's batch failed after it may have reached the service: given up at once.
+    void requestUnknownSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshDataTable();
     void refreshNewestData(ListPageRequest::Kind kind = ListPageRequest::Kind::FirstPage);
     void requestSucess(const base::Value& reply, const ListPageRequest& request);
