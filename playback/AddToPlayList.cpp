@@ -183,7 +183,8 @@ void AddToPlayList::requestErrorSynchro(const std::shared_ptr<net::Request>&) {
 // ---- The list and the sheet ----
 
 void AddToPlayList::refreshQueryPlayList() {
-    send(kListPath, "GET", base::Value::dict(), &AddToPlayList::requestSuccessQueryUserList,
+    send(kListPath, "GET", base::Value::dict({{"size", static_cast<long long>(kListSize)}}),
+         &AddToPlayList::requestSuccessQueryUserList,
          &AddToPlayList::requestErrorQueryList);
 }
 
@@ -209,6 +210,7 @@ void AddToPlayList::requestSuccessQueryUserList(const base::Value& reply) {
     for (const auto& playlist : reply.dictValue("success").arrayValue("playLists").items()) {
         // Each button stands for one entry: a row that is no 澜单 gets none.
         if (!playlist.isDict()) continue;
+        if (playListAry_.size() == kListSize) break;  // no more than were asked for
         playListAry_.append(playlist);
         sheet->addButtonWithTitle(playlist.stringValue("title"));
     }

@@ -49,6 +49,8 @@ public:
     static constexpr int kTipTag = 4001;
     static constexpr int kAlreadyInPlaylistCode = 20206;
     static constexpr size_t kMaxTitleLength = 50;
+    // The user's 澜单 the sheet asks for and offers.
+    static constexpr size_t kListSize = 20;
     static constexpr double kPromptDelay = 0.4;
     static constexpr double kTipDelay = 0.2;
     static constexpr const char* kNoNetworkText = "网络无连接,请稍后重试!";

@@ -12,15 +12,35 @@ base::Value storedFlags() {
     return flags.isDict() ? flags : base::Value();
 }
 
+void store(const base::Value& flags) {
+    auto& defaults = base::UserDefaults::standard();
+    defaults.setObject(SynchroFlags::kDefaultsKey, base::Value::data(base::KeyedArchive::archive(flags)));
+    defaults.synchronize();
+}
+
+std::string sentKey(const std::string& flag) { return flag + SynchroFlags::kSentSuffix; }
+
 }  // namespace
 
-bool SynchroFlags::needsUpload(const std::string& flag) { return storedFlags().boolValue(flag); }
+SynchroFlags::Stored SynchroFlags::read(const std::string& flag) {
+    const base::Value flags = storedFlags();
+    Stored stored;
+    stored.needsUpload = flags.boolValue(flag);
+    stored.mayBeThere = stored.needsUpload && flags.boolValue(sentKey(flag));
+    return stored;
+}
+
+void SynchroFlags::markSent(const std::string& flag) {
+    base::Value flags = storedFlags();
+    if (!flags.boolValue(flag) || flags.boolValue(sentKey(flag))) return;
+    flags.set(sentKey(flag), true);
+    store(flags);
+}
 
 void SynchroFlags::clear(const std::string& flag) {
     base::Value flags = storedFlags();
     if (flags.isNull()) return;
     flags.set(flag, false);
-    auto& defaults = base::UserDefaults::standard();
-    defaults.setObject(kDefaultsKey, base::Value::data(base::KeyedArchive::archive(flags)));
-    defaults.synchronize();
+    flags.remove(sentKey(flag));
+    store(flags);
 }

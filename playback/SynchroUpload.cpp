@@ -9,6 +9,7 @@
 #include "base/SharedState.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
+#include "net/Request.h"
 #include "playback/SynchroFlags.h"
 #include "playback/SynchroPayload.h"
 
@@ -53,7 +54,7 @@ public:
         }
         running_ = true;
         waiters_.push_back(std::move(done));
-        if (ownPlaylists() && mayBeThere_)
+        if (ownPlaylists() && SynchroFlags::read(flag_).mayBeThere)
             listOwn();
         else
             send();
@@ -65,7 +66,9 @@ private:
         return flag_ == SynchroFlags::kFavMv ? SynchroPayload::favouriteMvIds() : SynchroPayload::favouritePlaylistIds();
     }
 
-    void request(const std::string& spec, base::Value params, void (Upload::*answered)(const base::Value&)) {
+    void request(const std::string& spec, base::Value params, void (Upload::*answered)(const base::Value&),
+                 bool batch = false) {
+        batchOnWire_ = batch;
         std::weak_ptr<Upload> weak = weak_from_this();
         client_.sendWithError(
             shared_from_this(), spec, std::move(params),
@@ -78,14 +81,15 @@ private:
     }
 
     void send() {
+        // Before it goes: a process that ends before the answer leaves the
+        // mark for the next launch, which then asks what the service holds.
+        if (ownPlaylists()) SynchroFlags::markSent(flag_);
         base::Value params = ownPlaylists() ? base::Value::dict({{"playlistData", local_.toJSON()}})
                                             : base::Value::dict({{"ids", local_}});
-        request(ShareConfig::apiBase() + path_ + "#POST#TOKEN", std::move(params), &Upload::sent);
+        request(ShareConfig::apiBase() + path_ + "#POST#TOKEN", std::move(params), &Upload::sent, true);
     }
 
     void sent(const base::Value& reply) {
-        // A refusal leaves the server as it was; a reply that cannot be read may hide a batch made.
-        if (ownPlaylists()) mayBeThere_ = DataRequest::unreadable(reply);
         if (refused(reply)) {
             finish({Outcome::ServerError, reply, nullptr});
             return;
@@ -95,9 +99,10 @@ private:
     }
 
     void failed(const std::shared_ptr<net::Request>& transfer) {
-        // The request may have reached the service.
-        if (ownPlaylists()) mayBeThere_ = true;
-        finish({Outcome::TransferFailed, base::Value(), transfer});
+        // A batch of own 澜单 the service may have made: only a look at what
+        // it holds, on a later try, can tell. Anything else may go again.
+        const bool unknown = ownPlaylists() && batchOnWire_ && transfer && transfer->mayHaveReachedServer();
+        finish({unknown ? Outcome::Unknown : Outcome::TransferFailed, base::Value(), transfer});
     }
 
     // ---- After a failure that may have reached the service: what it holds already ----
@@ -124,7 +129,13 @@ private:
         }
         listReply_ = reply;
         held_.clear();
-        for (const auto& entry : reply.dictValue("success").arrayValue("playLists").items()) {
+        const base::Value listed = reply.dictValue("success").arrayValue("playLists");
+        // A list that says it holds more than it shows may hide any of them.
+        if (reply.dictValue("success").longLongValue("totalCount") > static_cast<long long>(listed.size())) {
+            undecided();
+            return;
+        }
+        for (const auto& entry : listed.items()) {
             if (!entry.isDict()) continue;
             Held one{entry.longLongValue("id"), entry.stringValue("title"),
                      static_cast<size_t>(std::max(0LL, entry.longLongValue("videoCount"))), {}};
@@ -134,8 +145,22 @@ private:
             });
             if (candidate) held_.push_back(std::move(one));
         }
+        // Telling them apart takes a look at each that holds MVs: no more
+        // looks than the device's own 澜单 can need, whatever the list holds.
+        const auto looks = std::count_if(held_.begin(), held_.end(), [](const Held& h) { return h.count > 0; });
+        if (static_cast<size_t>(looks) > local_.size() + SynchroUpload::kSpareLookups) {
+            undecided();
+            return;
+        }
         next_ = 0;
         showNext();
+    }
+
+    // The service's list cannot tell which are there: nothing goes up, the
+    // flag and its mark stay for a later try, and the hosts go on with the list.
+    void undecided() {
+        held_.clear();
+        finish({Outcome::Kept, listReply_, nullptr});
     }
 
     void showNext() {
@@ -221,7 +246,6 @@ private:
         base::Value missing = base::Value::array();
         for (size_t li = 0; li < local_.size(); ++li)
             if (!found[li]) missing.append(local_[li]);
-        mayBeThere_ = false;  // known again
         if (missing.size() == 0) {
             SynchroFlags::clear(flag_);
             finish({Outcome::Done, listReply_, nullptr});
@@ -245,8 +269,8 @@ private:
     DataRequest client_;
     std::vector<SynchroUpload::Callback> waiters_;
     bool running_ = false;
-    // The last upload of own 澜单 may have been made without its answer reaching us.
-    bool mayBeThere_ = false;
+    // The request on the wire is the batch itself.
+    bool batchOnWire_ = false;
     // The ids text (favourites) or the 澜单 (own) of the upload under way.
     base::Value local_;
     base::Value listReply_;

@@ -13,13 +13,21 @@
 //  - The local rows are read anew for each send.
 //  - Nothing in an upload lets the service tell a repeat. Favourites are sets
 //    and go up again as they are; an own 澜单 sent twice is made twice. So
-//    after a failure that may have reached the service (a failed transfer, or
-//    a reply that cannot be read) the user's own 澜单 are listed
-//    ("playlist/me.json", size 0) before the next send, and only the local
-//    澜单 not among them (same title, same MVs but those the service no longer
-//    has and leaves out) go up. With all of them there the flag clears
-//    without a send.
+//    before a batch of own 澜单 goes out, a mark that it may be on the
+//    service is stored beside the flag (SynchroFlags::markSent): it outlives
+//    the process, and goes only with the flag. While it is there the user's
+//    own 澜单 are listed ("playlist/me.json", size 0) before the next send,
+//    and only the local 澜单 not among them (same title, same MVs but those
+//    the service no longer has and leaves out) go up. With all of them there
+//    the flag clears without a send.
+//  - That look is bounded by the device's own 澜单, not by the list: each
+//    local 澜单 is matched at most once, and a list that would take more than
+//    a few looks at listed 澜单 ("playlist/show.json"), or that says it holds
+//    more than it shows ("totalCount"), decides nothing: nothing goes up and
+//    the flag stays.
 //  - Resending after a failure is the caller's choice: each has its own rule.
+//    A batch of own 澜单 whose send failed after it may have reached the
+//    service ends as Unknown: it is not sent again by the try that sent it.
 
 #include <functional>
 #include <memory>
@@ -39,6 +47,8 @@ public:
             Done,            // the server holds them all: the flag is cleared
             ServerError,     // `reply` holds the server's error; the flag stays
             TransferFailed,  // `failed` is the failed transfer; the flag stays
+            Unknown,         // `failed` is a batch of own 澜单 that may have been made; the flag stays
+            Kept,            // the service's list (`reply`) cannot tell what it holds: nothing sent, the flag stays
         };
         Outcome outcome = Outcome::Nothing;
         base::Value reply;
@@ -59,6 +69,8 @@ public:
     static constexpr const char* kMvShowPath = "video/show.json";
     // "video/show.json" of an MV the service no longer has.
     static constexpr long long kMvGoneCode = 20404;
+    // Looks at listed 澜单 a check may take beyond one for each local 澜单.
+    static constexpr size_t kSpareLookups = 8;
 
     // Uploads the local rows of the flag's kind (SynchroFlags::kFavMv,
     // kFavPlaylist or kUserPlaylist), or waits for its upload on the wire.
@@ -67,20 +79,29 @@ public:
     // then: bind the caller weakly.
     static void start(const std::string& flag, Callback done);
     // The same, answered as an upload of the host's own would be: `nothing`
-    // without local rows, `answered` with the server's reply (an error, or
-    // the flag cleared), `failed` with the failed transfer; none once the host
-    // is gone.
+    // without local rows, `answered` with the server's reply (an error, the
+    // flag cleared, or the list that could not tell), `failed` with the failed
+    // transfer, or `unknown` (when given) where the batch may have been made;
+    // none once the host is gone.
     template <class Host>
     static void start(const std::string& flag, std::weak_ptr<Host> host, void (Host::*nothing)(),
                       void (Host::*answered)(const base::Value&),
-                      void (Host::*failed)(const std::shared_ptr<net::Request>&)) {
-        start(flag, [host, nothing, answered, failed](const Result& result) {
+                      void (Host::*failed)(const std::shared_ptr<net::Request>&),
+                      void (Host::*unknown)(const std::shared_ptr<net::Request>&) = nullptr) {
+        start(flag, [host, nothing, answered, failed, unknown](const Result& result) {
             auto self = host.lock();
             if (!self) return;
             switch (result.outcome) {
                 case Result::Outcome::Nothing: ((*self).*nothing)(); break;
                 case Result::Outcome::Done:
+                case Result::Outcome::Kept:
                 case Result::Outcome::ServerError: ((*self).*answered)(result.reply); break;
+                case Result::Outcome::Unknown:
+                    if (unknown) {
+                        ((*self).*unknown)(result.failed);
+                        break;
+                    }
+                    [[fallthrough]];
                 case Result::Outcome::TransferFailed: ((*self).*failed)(result.failed); break;
             }
         });

@@ -141,7 +141,8 @@ void UserMusicListViewController::synchroData() {
     waitingForUpload_ = true;
     SynchroUpload::start(SynchroFlags::kUserPlaylist, std::weak_ptr(selfAs<UserMusicListViewController>()),
                          &UserMusicListViewController::nothingToUpload, &UserMusicListViewController::requestSuccessSynchro,
-                         &UserMusicListViewController::requestErrorSynchro);
+                         &UserMusicListViewController::requestErrorSynchro,
+                         &UserMusicListViewController::requestUnknownSynchro);
 }
 
 void UserMusicListViewController::nothingToUpload() {
@@ -171,6 +172,14 @@ void UserMusicListViewController::requestErrorSynchro(const std::shared_ptr<net:
         synchroData();
         return;
     }
+    hideLoadingView();
+    showErrorView(0, std::string(kWeakNetworkText));
+}
+
+void UserMusicListViewController::requestUnknownSynchro(const std::shared_ptr<net::Request>&) {
+    // The batch may be on the service: sent again now it would be made twice.
+    // The next try (a tap on the error view, a visit, a launch) looks first.
+    waitingForUpload_ = false;
     hideLoadingView();
     showErrorView(0, std::string(kWeakNetworkText));
 }

@@ -11,7 +11,9 @@
 // On the first load while the "USERPLAYLIST" upload flag is set, the
 // playlists an earlier version kept on the device go up first, once: the
 // screen waits for the process's one upload (SynchroUpload), which outlives
-// it.
+// it. A batch that may have reached the service is never sent again by the
+// visit that sent it: the screen gives up with its error view at once, and
+// the next try looks at what the service holds first.
 //
 // The list's failures are resent by the screen, not by the list engine. One
 // resend counter of the screen class serves the list and the upload; each
@@ -102,6 +104,8 @@ public:
     void nothingToUpload();
     void requestSuccessSynchro(const base::Value& reply);
     void requestErrorSynchro(const std::shared_ptr<net::Request>& failed);
+    // The upload's batch failed after it may have reached the service: given up at once.
+    void requestUnknownSynchro(const std::shared_ptr<net::Request>& failed);
     void refreshDataTable();
     void refreshNewestData(ListPageRequest::Kind kind = ListPageRequest::Kind::FirstPage);
     void requestSucess(const base::Value& reply, const ListPageRequest& request);

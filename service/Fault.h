@@ -15,6 +15,7 @@ struct Fault {
         Html,         // an HTML error page with the given status
         Body,         // a given body, content type and status (broken JSON, garbage)
         Delay,        // waits, then answers normally
+        Late,         // does what was asked at once, then waits before it answers
         Hold,         // waits until Service::releaseHeld() (or stop), then answers normally
         Drop,         // sends the headers and dropAfterBytes bytes of the body, then closes
         Stall,        // media: sends dropAfterBytes bytes, waits until Service::releaseHeld(), then the rest
@@ -45,6 +46,7 @@ struct Fault {
     static Fault html(int status = 500);
     static Fault withBody(std::string body, std::string contentType = "application/json; charset=utf-8", int status = 200);
     static Fault delay(double seconds);
+    static Fault late(double seconds);
     static Fault hold();
     static Fault drop(std::int64_t afterBytes = 0);
     static Fault stall(std::int64_t afterBytes);

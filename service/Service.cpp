@@ -105,6 +105,12 @@ Fault Fault::delay(double seconds) {
     f.seconds = seconds;
     return f;
 }
+Fault Fault::late(double seconds) {
+    Fault f;
+    f.kind = Kind::Late;
+    f.seconds = seconds;
+    return f;
+}
 Fault Fault::hold() {
     Fault f;
     f.kind = Kind::Hold;
@@ -376,9 +382,11 @@ struct Service::Impl {
             for (const auto& [k, v] : fault.headers.all()) res.set_header(k, v);
         bool drop = false, ignoreRange = false, endless = false;
         std::int64_t stallAfter = -1, extraBytes = 0;
+        double late = 0;
         if (faulted) {
             switch (fault.kind) {
                 case Fault::Kind::Delay: waitFor(fault.seconds); break;
+                case Fault::Kind::Late: late = fault.seconds; break;
                 case Fault::Kind::Hold: hold(!media); break;
                 case Fault::Kind::NetworkType: break;
                 case Fault::Kind::Drop: drop = true; break;
@@ -452,6 +460,7 @@ struct Service::Impl {
         } else if (route) {
             reply = callRoute(*route, lr);
             reply.headers.set("Network-Type", type);
+            if (late > 0) waitFor(late);
         } else {
             reply.status = 404;
             reply.contentType = "text/plain; charset=utf-8";

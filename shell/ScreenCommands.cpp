@@ -10,6 +10,7 @@
 #include "base/RunLoop.h"
 #include "base/UserDefaults.h"
 #include "base/Value.h"
+#include "service/FaultText.h"
 #include "service/Service.h"
 #include "shell/Commands.h"
 #include "shell/Shell.h"
@@ -63,17 +64,15 @@ bool printRequests(Shell& sh) {
 }
 
 constexpr const char* kFaultUsage = "fault PATH [as TYPE] KIND [ARGS] | fault clear [PATH]";
-constexpr const char* kFaultHelp =
-    "scripts a broken or hostile reply of the stand-in for a path; KIND: error CODE, empty, html [STATUS], "
-    "body TEXT, delay SECONDS, drop [BYTES], network-type TYPE, stream BYTES [CHUNK [SECONDS]], "
-    "gzip-bomb BYTES, redirect URL [STATUS]";
+const std::string kFaultHelp =
+    std::string("scripts a broken or hostile reply of the stand-in for a path; KIND: ") + service::kFaultKinds;
 
 // Scripts what the stand-in answers for a path (API path or URL path), as a
 // broken or hostile server would; "as TYPE" makes the reply claim that "Network-Type".
 bool scriptFault(Shell& sh, const std::string& line) {
     if (!sh.service()) return sh.fail("faults belong to the embedded stand-in (not with --api)");
     std::istringstream in(line);
-    std::string path, kind;
+    std::string path;
     in >> path;
     if (path == "clear") {
         std::string which;
@@ -85,41 +84,11 @@ bool scriptFault(Shell& sh, const std::string& line) {
         sh.out() << "faults cleared\n";
         return true;
     }
-    std::string type;
-    in >> kind;
-    if (kind == "as") in >> type >> kind;
-    std::vector<std::string> args;
     std::string rest;
     std::getline(in, rest);
-    rest = trim(rest);
-    std::istringstream words(rest);
-    for (std::string w; words >> w;) args.push_back(w);
-    auto number = [&](size_t i, long fallback, long& out) {
-        if (i >= args.size()) {
-            out = fallback;
-            return fallback >= 0;
-        }
-        return parseInt(args[i], out) && out >= 0;
-    };
-    using service::Fault;
-    Fault fault;
-    long a = 0, b = 0;
-    double seconds = 0;
-    if (kind == "error" && number(0, -1, a)) fault = Fault::errorReply(static_cast<int>(a), "scripted error", "脚本错误");
-    else if (kind == "empty" && args.empty()) fault = Fault::emptyBody();
-    else if (kind == "html" && number(0, 500, a)) fault = Fault::html(static_cast<int>(a));
-    else if (kind == "body" && !rest.empty()) fault = Fault::withBody(rest);
-    else if (kind == "delay" && args.size() == 1 && parseSeconds(args[0], seconds)) fault = Fault::delay(seconds);
-    else if (kind == "drop" && number(0, 0, a)) fault = Fault::drop(a);
-    else if (kind == "network-type" && args.size() == 1) fault = Fault::withNetworkType(args[0]);
-    else if (kind == "stream" && number(0, -1, a) && number(1, 64 * 1024, b) && b > 0 &&
-             (args.size() < 3 || parseSeconds(args[2], seconds)))
-        fault = Fault::stream(a, b, seconds);
-    else if (kind == "gzip-bomb" && number(0, -1, a) && a <= (1L << 30)) fault = Fault::gzipBomb(a);
-    else if (kind == "redirect" && !args.empty() && number(1, 307, b)) fault = Fault::redirect(args[0], static_cast<int>(b));
-    else return sh.fail(std::string("usage: ") + kFaultUsage + "; " + kFaultHelp);
-    if (!type.empty()) fault.reportingNetworkType(type);
-    sh.service()->setFault(path, std::move(fault));
+    auto fault = service::parseFault(rest);
+    if (!fault) return sh.fail(std::string("usage: ") + kFaultUsage + "; " + kFaultHelp);
+    sh.service()->setFault(path, std::move(*fault));
     sh.out() << "fault set on " << path << "\n";
     return true;
 }

@@ -749,9 +749,12 @@ private:
         curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
         curl_easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &wire);
         curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &eff);
+        // Bytes of the request written to a connection: none when it was refused or never made.
         long requestBytes = 0;
+        curl_off_t bodyBytes = 0;
         curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes);
-        res.requestSent = requestBytes > 0;
+        curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        res.sent = requestBytes > 0 || bodyBytes > 0 || t->headersDone || wire > 0;
         res.finalUrl = eff ? eff : t->cfg.url;
         res.wireBytes = wire;
         res.status = t->headersDone ? t->headerStatus : static_cast<int>(status);

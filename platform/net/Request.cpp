@@ -60,27 +60,30 @@ void Request::failWithoutSending(Error error) {
     failSoon(std::move(error));
 }
 
+bool Request::mayHaveReachedServer() const { return state_ == State::Finished || reply_.sent; }
+
 void Request::failSoon(Error error) {
     if (isFinished()) return;
-    // A transfer already handed to the engine may have sent the request.
-    const bool mayHaveSent = transfer_ != nullptr;
+    // A transfer already handed to the network may have written the request.
+    const bool sent = transfer_ != nullptr;
     if (transfer_) engineCancel(transfer_);
     transfer_.reset();
     state_ = State::Running;
     std::weak_ptr<Request> weak = weak_from_this();
-    base::RunLoop::main().postFromAnyThread([weak, error = std::move(error), mayHaveSent]() mutable {
+    base::RunLoop::main().postFromAnyThread([weak, sent, error = std::move(error)]() mutable {
         auto self = weak.lock();
         if (!self || self->state_ != State::Running) return;
         TransferResult result;
         result.error = std::move(error);
-        result.requestSent = mayHaveSent;
         result.finalUrl = self->url_;
+        result.sent = sent;
         self->deliverEnd(std::move(result));
     });
 }
 
 void Request::cancel() {
     if (isFinished()) return;
+    reply_.sent = reply_.sent || transfer_ != nullptr;
     if (transfer_) engineCancel(transfer_);
     transfer_.reset();
     state_ = State::Cancelled;

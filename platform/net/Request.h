@@ -51,9 +51,8 @@ struct TransferResult {
     std::int64_t wireBytes = 0;
     std::int64_t partialSize = 0;
     std::string finalUrl;
-    // Some of the request went out, so the server may have acted on it even
-    // though no answer was read.
-    bool requestSent = false;
+    // Some of the request may have reached the peer (see mayHaveReachedServer).
+    bool sent = false;
 };
 
 class Request : public std::enable_shared_from_this<Request> {
@@ -205,10 +204,13 @@ public:
 
     const Error& error() const { return reply_.error; }
     int errorCode() const { return reply_.error.code; }
-    // Whether the server may have received the request: false only when it
-    // certainly never left the device (offline, refused before sending, no
-    // connection made).
-    bool mayHaveReachedServer() const { return reply_.requestSent || reply_.status > 0; }
+    // Whether the server may have seen the request, so that what it asks
+    // may have been done. False only when none of it can have reached the
+    // server: refused before sending (failWithoutSending), the device offline
+    // when it was to start, or no byte of it written to a connection (the
+    // connection refused, the host not found). A transfer under way when the
+    // network went counts as seen. True for any request that got an answer.
+    bool mayHaveReachedServer() const;
 
 private:
     friend class Queue;

@@ -1,12 +1,16 @@
 // krm-service: the stand-in of the music-video service on its own.
 //
-//   krm-service [--port N] [--tls-port N] [--tls-dir DIR] [--cert-host NAME]...
+//   krm-service [--port N] [--tls-port N] [--tls-dir DIR] [--cert-host NAME]... [--cert FILE --key FILE]
 //               [--network-type TYPE] [--data DIR] [--app-key KEY --app-secret SECRET]
+//               [--fault PATH FAULT]...
 //
 // --port 0 (the default) picks a free port. The first line printed is
 // "listening on 127.0.0.1:PORT". With --tls-port, a test CA and a certificate
 // for the --cert-host names are made with `openssl` in --tls-dir (a new
-// temporary folder by default) and the CA file's path is printed.
+// temporary folder by default) and the CA file's path is printed; --cert and
+// --key give a certificate and its key of the caller's instead.
+// --fault scripts what PATH answers, as the device shell's `fault` command
+// does, until the service stops: FAULT is one argument, "[as TYPE] KIND [ARGS]".
 // Runs until interrupted.
 
 #include <signal.h>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "service/FaultText.h"
 #include "service/Service.h"
 #include "service/TestCertificates.h"
 
@@ -26,8 +31,10 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: krm-service [--port N] [--tls-port N] [--tls-dir DIR] [--cert-host NAME]...\n"
-                 "                   [--network-type TYPE] [--data DIR] [--app-key KEY --app-secret SECRET]\n");
+                 "usage: krm-service [--port N] [--tls-port N] [--tls-dir DIR] [--cert-host NAME]... [--cert FILE --key FILE]\n"
+                 "                   [--network-type TYPE] [--data DIR] [--app-key KEY --app-secret SECRET]\n"
+                 "                   [--fault PATH FAULT]...   FAULT: [as TYPE] KIND [ARGS]; KIND: %s\n",
+                 service::kFaultKinds);
 }
 
 bool parseInt(const char* s, int& out) {
@@ -44,6 +51,7 @@ int main(int argc, char** argv) {
     service::Options opt;
     std::string tlsDir;
     std::vector<std::string> certHosts;
+    std::vector<std::pair<std::string, service::Fault>> faults;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* {
@@ -61,6 +69,10 @@ int main(int argc, char** argv) {
             tlsDir = next();
         } else if (a == "--cert-host") {
             certHosts.push_back(next());
+        } else if (a == "--cert") {
+            opt.certFile = next();
+        } else if (a == "--key") {
+            opt.keyFile = next();
         } else if (a == "--network-type") {
             opt.networkType = next();
         } else if (a == "--data") {
@@ -69,6 +81,11 @@ int main(int argc, char** argv) {
             opt.appKey = next();
         } else if (a == "--app-secret") {
             opt.appSecret = next();
+        } else if (a == "--fault") {
+            std::string path = next();
+            auto fault = service::parseFault(next());
+            if (!fault) return usage(), 2;
+            faults.emplace_back(std::move(path), std::move(*fault));
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -86,7 +103,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    if (opt.tlsPort >= 0) {
+    if (opt.certFile.empty() != opt.keyFile.empty()) return usage(), 2;
+    if (opt.tlsPort >= 0 && opt.certFile.empty()) {
         if (tlsDir.empty()) {
             std::string tmpl = (std::filesystem::temp_directory_path() / "krm-service-tls-XXXXXX").string();
             if (!mkdtemp(tmpl.data())) {
@@ -112,10 +130,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "krm-service: %s\n", err.c_str());
         return 1;
     }
+    for (auto& [path, fault] : faults) svc.setFault(path, std::move(fault));
     std::printf("listening on %s:%d\n", opt.bindAddress.c_str(), svc.port());
     if (svc.tlsPort() > 0) {
         std::printf("https listening on %s:%d\n", opt.bindAddress.c_str(), svc.tlsPort());
-        std::printf("ca file: %s/ca.pem\n", tlsDir.c_str());
+        if (!tlsDir.empty()) std::printf("ca file: %s/ca.pem\n", tlsDir.c_str());
     }
     std::fflush(stdout);
 

@@ -75,6 +75,7 @@ TEST_F(DeviceNetworkTest, WithoutANetworkEveryTransferFailsAtOnceAsNotConnectedU
             harness.drain();  // no time passes
             EXPECT_EQ(r->state(), Request::State::Failed);
             EXPECT_EQ(r->errorCode(), net::ConnectionFailure);
+            EXPECT_FALSE(r->mayHaveReachedServer());
             EXPECT_EQ(harness.service().requestCount(kind.path), 0u);
         }
         for (auto online : {base::NetworkStatus::ReachableViaWiFi, base::NetworkStatus::ReachableViaWWAN}) {
@@ -100,6 +101,7 @@ TEST_F(DeviceNetworkTest, LosingTheNetworkFailsTheTransfersUnderWay) {
         harness.drain();
         EXPECT_EQ(r->state(), Request::State::Failed);
         EXPECT_EQ(r->errorCode(), net::ConnectionFailure);
+        EXPECT_TRUE(r->mayHaveReachedServer()) << "it was on its way";
         harness.service().clearFaults();
         harness.service().releaseHeld();
     }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "base/Crypto.h"
-#include "base/Reachability.h"
 #include "net/NetSettings.h"
 #include "net/Queue.h"
 #include "net/Request.h"
@@ -113,6 +112,7 @@ TEST_F(HarnessTest, SilentServerTimesOutWithCode2) {
     r->startAsynchronous();
     ASSERT_TRUE(harness.waitFor(r, 5));
     EXPECT_EQ(r->errorCode(), net::TimedOut);
+    EXPECT_TRUE(r->mayHaveReachedServer()) << "the server has it and may act on it";
 }
 
 TEST_F(HarnessTest, TransportFailuresCarryTheirCodes) {
@@ -127,27 +127,23 @@ TEST_F(HarnessTest, TransportFailuresCarryTheirCodes) {
     int closedPort = ntohs(a.sin_port);
     ::close(fd);
 
-    // reached: whether the server may have received the request (a caller
-    // cannot tell whether a write it sent was applied).
     struct Case {
         std::string url;
         Fault fault;
         bool withFault;
         int code;
-        bool reached;
+        bool reached;  // whether the server may have seen the request
     };
     const std::vector<Case> cases = {
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/x", {}, false, net::ConnectionFailure, false},
         {echoUrl(), Fault::drop(0), true, net::ConnectionFailure, true},
         {echoUrl(), Fault::drop(10), true, net::ConnectionFailure, true},
-        {echoUrl(), Fault::delay(30), true, net::TimedOut, true},
         {"htp://api.krm.test/x", {}, false, net::BadURL, false},
         {"", {}, false, net::BadURL, false},
     };
     for (const auto& c : cases) {
         if (c.withFault) harness.service().setFault("test/echo.json", c.fault);
         auto r = Request::create(c.url);
-        r->setTimeout(0.5);
         r->addPostValue("k", "v");
         r->startAsynchronous();
         ASSERT_TRUE(harness.waitFor(r)) << c.url;
@@ -155,19 +151,12 @@ TEST_F(HarnessTest, TransportFailuresCarryTheirCodes) {
         EXPECT_EQ(r->mayHaveReachedServer(), c.reached) << c.url;
         harness.service().clearFaults();
     }
-    // Without a network nothing leaves the device; a request refused before sending neither.
-    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
-    auto offline = Request::create(echoUrl());
-    offline->startAsynchronous();
-    ASSERT_TRUE(harness.waitFor(offline));
-    EXPECT_EQ(offline->errorCode(), net::ConnectionFailure);
-    EXPECT_FALSE(offline->mayHaveReachedServer());
-    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
+    // Refused by its caller: nothing went out.
     auto refused = Request::create(echoUrl());
     refused->failWithoutSending({net::SecurityFailure, "not in the clear"});
     ASSERT_TRUE(harness.waitFor(refused));
     EXPECT_FALSE(refused->mayHaveReachedServer());
-    EXPECT_EQ(harness.service().requestCount("test/echo.json"), 3u) << "the three that reached it";
+    EXPECT_EQ(harness.service().requestCount("test/echo.json"), 2u) << "only the two dropped ones arrived";
 }
 
 TEST_F(HarnessTest, ErrorStatusesStillFinishWithTheirBody) {

@@ -101,9 +101,10 @@ TEST_F(ResendCountsTest, AFetchOfAStoredMvHasItsOwnResendsAfterAScreenLeftWhileR
     }
 }
 
-// The favourite lists' and the own 澜单 list's one-time uploads, a delete of a
-// favourite 澜单, and the own 澜单 list itself: the screen resends, so a screen
-// that went stops resending.
+// The favourite lists' one-time uploads, a delete of a favourite 澜单, and
+// the own 澜单 list itself: the screen resends, so a screen that went stops
+// resending. (A batch of own 澜单 that may have reached the service is not
+// resent by the visit that sent it.)
 TEST_F(ResendCountsTest, AnUploadOrAListHasItsOwnResendsAfterAVisitLeftWhileResending) {
     struct Case {
         const char* what;
@@ -125,13 +126,6 @@ TEST_F(ResendCountsTest, AnUploadOrAListHasItsOwnResendsAfterAVisitLeftWhileRese
          },
          SynchroUpload::kFavPlaylistPath,
          [this] { return std::shared_ptr<DetailBaseViewController>(pushed<FavMVListViewController>()); },
-         DetailBaseViewController::kWeakNetworkText},
-        {"own 澜单 upload", [] {
-             setFlags(true);
-             krmtest::legacy::ownPlaylist("旧的", 100, {100001});
-         },
-         SynchroUpload::kUserPlaylistPath,
-         [this] { return std::shared_ptr<DetailBaseViewController>(pushed<UserMusicListViewController>()); },
          DetailBaseViewController::kWeakNetworkText},
         {"favourite 澜单 delete",
          [this] {

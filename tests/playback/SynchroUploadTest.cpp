@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "base/KeyedArchive.h"
+#include "base/Reachability.h"
 #include "base/UserDefaults.h"
 #include "net/NetSettings.h"
 #include "playback/AddToPlayList.h"
@@ -78,6 +79,10 @@ public:
     }
     static size_t rowsOf(const std::shared_ptr<UserMusicListViewController>& s) { return s->tableViewControl->dataAry.size(); }
     static size_t rowsOf(const std::shared_ptr<FavouriteListScreen>& s) { return s->tableViewControl->dataAry.size(); }
+    static bool loadingUp(const std::shared_ptr<BaseViewController>& s) {
+        auto hud = s->loadingView();
+        return hud && !hud->isHidden() && hud->alpha() > 0;
+    }
     static bool errorViewShown(const std::shared_ptr<BaseViewController>& s) {
         auto v = s->dealErrorView();
         return v && v->superview() && !v->isHidden();
@@ -204,10 +209,11 @@ TEST_F(SynchroUploadTest, AFavouriteUploadIsSentOnceWhileScreensComeAndGo) {
     }
 }
 
-TEST_F(SynchroUploadTest, AfterALostReplyTheListsResendsAskWhatTheServerHoldsAndSendNoCopy) {
-    // The batch is made and its reply dropped: the list's resend finds every
-    // old 澜单 there, also one the service made without an MV it no longer
-    // has, and sends nothing; the list shows each once.
+TEST_F(SynchroUploadTest, AfterALostReplyTheListGivesUpAndTheNextVisitAsksWhatTheServerHoldsAndSendsNoCopy) {
+    // The batch is made and its reply dropped: the visit that sent it sends
+    // it no more and ends its wait with its error view; the next visit finds
+    // every old 澜单 there, also one the service made without an MV it no
+    // longer has, and sends nothing; the list shows each once.
     struct Case {
         const char* what;
         long long uid;
@@ -230,8 +236,17 @@ TEST_F(SynchroUploadTest, AfterALostReplyTheListsResendsAskWhatTheServerHoldsAnd
         const size_t before = requests(upload);
         harness.service().setFault(upload, Fault::drop().once());
         auto list = push<UserMusicListViewController>(nav);
-        ASSERT_TRUE(waitFor([&] { return rowsOf(list) == c.made.size() && uploadIdle(); }));
+        ASSERT_TRUE(waitFor([&] { return errorViewShown(list) && uploadIdle(); }));
         harness.advance(2);
+        EXPECT_EQ(requests(upload), before + 1);
+        EXPECT_TRUE(screenShows(DetailBaseViewController::kWeakNetworkText));
+        EXPECT_FALSE(loadingUp(list));
+        EXPECT_EQ(serverPlaylists(c.uid), sorted(c.made));
+        EXPECT_TRUE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist));
+
+        nav->popToRootViewControllerAnimated(false);
+        list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return rowsOf(list) == c.made.size() && uploadIdle(); }));
         EXPECT_EQ(requests(upload), before + 1);
         EXPECT_EQ(serverPlaylists(c.uid), sorted(c.made));
         const auto asked = harness.service().lastRequest(SynchroUpload::kOwnListPath);
@@ -247,6 +262,183 @@ TEST_F(SynchroUploadTest, AfterALostReplyTheListsResendsAskWhatTheServerHoldsAnd
         EXPECT_EQ(requests(upload), before + 1);
         nav->popToRootViewControllerAnimated(false);
     }
+}
+
+TEST_F(SynchroUploadTest, ABatchThatNeverLeftTheDeviceIsSentAgainByTheSameVisit) {
+    // Not connected: nothing reached the service, so the list's resends go
+    // (three, as for any failed upload) before it gives up.
+    setFlags(true);
+    keepOldPlaylists();
+    base::Reachability::setStatuses(base::NetworkStatus::NotReachable, base::NetworkStatus::NotReachable);
+    auto list = push<UserMusicListViewController>(nav);
+    ASSERT_TRUE(waitFor([&] { return uploadIdle() && !loadingUp(list); }));
+    EXPECT_EQ(UserMusicListViewController::retryCount(), UserMusicListViewController::kResends) << "resent";
+    EXPECT_TRUE(screenShows(DetailBaseViewController::kWeakNetworkText));
+    base::Reachability::setStatuses(base::NetworkStatus::ReachableViaWiFi, base::NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(requests(SynchroUpload::kUserPlaylistPath), 0u);
+    EXPECT_TRUE(serverPlaylists().empty());
+}
+
+TEST_F(SynchroUploadTest, ANewProcessFindsTheBatchThatWasOnItsWayAndSendsNoCopy) {
+    // The process ends while the service makes the batch; the next one starts
+    // with the defaults and the store as they were stored, and no upload in
+    // memory. Whichever host comes first looks before it sends.
+    struct Case {
+        const char* host;
+        long long uid;
+        std::function<bool(SynchroUploadTest&)> showsTheLists;
+    } cases[] = {
+        {"the list", kUser,
+         [](SynchroUploadTest& t) {
+             auto list = t.push<UserMusicListViewController>(t.nav);
+             return t.waitFor([&] { return rowsOf(list) == 2 && t.uploadIdle(); });
+         }},
+        {"the sheet", kOtherUser,
+         [](SynchroUploadTest& t) {
+             t.runAddSheet();
+             return t.waitFor([&] { return sheet() != nullptr && t.uploadIdle(); }) && t.action->playListAry().size() == 2;
+         }},
+    };
+    const char* upload = SynchroUpload::kUserPlaylistPath;
+    const Listed made = {{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}};
+    keepOldPlaylists();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        login(c.uid);
+        ShareMemCache::resetForTests();
+        setFlags(true);
+        base::UserDefaults::standard().synchronize();
+        const size_t before = requests(upload);
+        harness.service().setFault(upload, Fault::hold());
+        auto list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(harness.waitForServiceRequests(upload, before + 1));
+
+        // The process ends here.
+        nav->popToRootViewControllerAnimated(false);
+        list.reset();
+        harness.advance(0.5);
+        SynchroUpload::resetForTests();
+        UserMusicListViewController::retryCount() = 0;
+        base::UserDefaults::standard().reload(true);
+        // The service makes the batch all the same.
+        harness.service().clearFaults();
+        harness.service().releaseHeld();
+        ASSERT_TRUE(harness.runUntil([&] { return serverPlaylists(c.uid).size() == 2; }));
+
+        ASSERT_TRUE(c.showsTheLists(*this)) << ScreenReader::screenTextJoined();
+        EXPECT_EQ(requests(upload), before + 1);
+        EXPECT_EQ(serverPlaylists(c.uid), sorted(made));
+        EXPECT_FALSE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist));
+        EXPECT_FALSE(SynchroFlags::read(SynchroFlags::kUserPlaylist).mayBeThere);
+        if (auto s = sheet()) s->dismissWithClickedButtonIndex(s->cancelButtonIndex(), false);
+        tabs->setSelectedIndex(0);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+TEST_F(SynchroUploadTest, AServiceSlowerThanTheUploadsWaitGetsOneBatch) {
+    // Real time passes: the service takes longer than the upload waits for
+    // its answer, and makes the batch after the client gave up on it.
+    setFlags(true);
+    keepOldPlaylists();
+    const char* upload = SynchroUpload::kUserPlaylistPath;
+    harness.service().setFault(upload, Fault::delay(SynchroUpload::kTimeout + 4).once());
+    auto list = push<UserMusicListViewController>(nav);
+    ASSERT_TRUE(harness.waitForServiceRequests(upload, 1));
+    // The visit gives up at the time-out, at once, and sends the batch no more.
+    ASSERT_TRUE(harness.runUntil([&] { return errorViewShown(list); }, SynchroUpload::kTimeout + 3));
+    EXPECT_TRUE(screenShows(DetailBaseViewController::kWeakNetworkText));
+    EXPECT_FALSE(loadingUp(list));
+    EXPECT_EQ(requests(upload), 1u);
+    EXPECT_EQ(requests(SynchroUpload::kOwnListPath), 0u);
+    ASSERT_TRUE(harness.runUntil([&] { return serverPlaylists().size() == 2; }, 10));
+    harness.advance(1);
+    EXPECT_EQ(requests(upload), 1u);
+
+    // The next visit looks first, finds both and sends nothing.
+    nav->popToRootViewControllerAnimated(false);
+    list = push<UserMusicListViewController>(nav);
+    ASSERT_TRUE(waitFor([&] { return rowsOf(list) == 2 && uploadIdle(); }));
+    EXPECT_EQ(requests(upload), 1u);
+    EXPECT_EQ(serverPlaylists(), sorted({{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}}));
+    EXPECT_FALSE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist));
+}
+
+TEST_F(SynchroUploadTest, AListAnswerThatCannotTellWhatTheServiceHoldsSendsNothingAndKeepsTheFlag) {
+    // The service made the old 澜单 on an earlier try whose answer could not
+    // be read; the next visit's look at the service's list gets a forged answer.
+    struct Case {
+        const char* what;
+        long long uid;
+        std::function<Value(const Value& held)> forge;  // from the real "success"
+    } cases[] = {
+        {"a list of thousands that share an old title", kUser,
+         [](const Value& held) {
+             Value lists = held.arrayValue("playLists").deepCopy();
+             Value one = lists[0].stringValue("title") == "旧时光" ? lists[0] : lists[1];
+             for (int i = 0; i < 2000; ++i) lists.append(one);
+             return Value::dict({{"playLists", lists}, {"totalCount", static_cast<long long>(lists.size())}});
+         }},
+        {"a list that holds more than it shows", kOtherUser,
+         [](const Value& held) {
+             Value lists = Value::array();
+             for (const auto& l : held.arrayValue("playLists").items())
+                 if (l.stringValue("title") == "旧时光") lists.append(l);
+             return Value::dict({{"playLists", lists}, {"totalCount", 2}});
+         }},
+    };
+    const char* upload = SynchroUpload::kUserPlaylistPath;
+    const Listed made = {{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long uid = c.uid;
+        login(uid);
+        ShareMemCache::resetForTests();
+        setFlags(true);
+        keepOldPlaylists();
+        for (const auto& [title, mvs] : made) makeOwn(title, mvs, uid);
+        const size_t before = requests(upload);
+        harness.service().setFault(upload, Fault::html(502).once());
+        auto list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return errorViewShown(list) && uploadIdle(); }));
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+
+        Value held = Value::array();
+        for (const auto& own : harness.service().userStore().ownPlaylists(uid))
+            held.append(Value::dict({{"id", own.id}, {"title", own.title},
+                                     {"videoCount", static_cast<long long>(own.videoIds.size())}}));
+        harness.service().setFault(SynchroUpload::kOwnListPath,
+                                   Fault::withBody(c.forge(Value::dict({{"playLists", held}})).toJSON()));
+        const size_t looksBefore = requests(SynchroUpload::kShowPath);
+        list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return uploadIdle() && !loadingUp(list); }));
+        harness.advance(1);
+        // At most what the device's two old 澜单 can need.
+        EXPECT_LE(requests(SynchroUpload::kShowPath) - looksBefore, 2 + SynchroUpload::kSpareLookups);
+        EXPECT_EQ(requests(upload), before + 1) << "nothing sent on a list that cannot tell";
+        EXPECT_EQ(serverPlaylists(uid), sorted(made));
+        EXPECT_TRUE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) << "kept for a later try";
+        EXPECT_FALSE(errorViewShown(list));
+        harness.service().clearFaults();
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+TEST_F(SynchroUploadTest, TheSheetOffersNoMoreOfTheUsersPlaylistsThanItAskedFor) {
+    setFlags(false);
+    Value lists = Value::array();
+    for (int i = 0; i < 1000; ++i) lists.append(Value::dict({{"id", 50000 + i}, {"title", "澜单" + std::to_string(i)}}));
+    harness.service().setFault(SynchroUpload::kOwnListPath,
+                               Fault::withBody(Value::dict({{"playLists", lists}, {"totalCount", 1000}}).toJSON()));
+    runAddSheet();
+    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+    EXPECT_EQ(harness.service().lastRequest(SynchroUpload::kOwnListPath).field("size"), "20");
+    EXPECT_EQ(action->playListAry().size(), AddToPlayList::kListSize);
+    EXPECT_EQ(sheet()->numberOfButtons(), static_cast<int>(AddToPlayList::kListSize) + 2);
+    EXPECT_EQ(action->playListAry()[19].stringValue("title"), "澜单19");
 }
 
 TEST_F(SynchroUploadTest, AfterAnAnswerThatCannotBeReadOnlyTheMissingPlaylistsGoUp) {

@@ -2,15 +2,32 @@
 // person watches in the device shell (`krm --fresh --legacy-store`), one MV
 // the service no longer has skipped without blocking the rest, then the
 // favourite lists paged, edited and played, and an MV added to a new 澜单.
+// And the client program ended while the service answers its batch of old
+// 澜单, then started again on the same home against the same service.
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "net/FormEncoding.h"
 #include "service/Service.h"
+#include "support/Harness.h"
 
+#include "FirstLaunchGuide.h"
 #include "InProcessShell.h"
+#include "ShellProgram.h"
+#include "krm_paths.h"
+
+extern char** environ;
 
 namespace {
 
@@ -70,6 +87,111 @@ TEST_F(LibraryUploadsShellTest, LocalFavouritesGoUpOnceThenTheListsPageEditAndPl
     EXPECT_TRUE(shows(done, "添加MV到澜单成功")) << done;
     EXPECT_EQ(service->lastRequest("playlist/create.json").field("title"), net::percentEncode("路上 听"));
     EXPECT_TRUE(shows(script({"requests"}), "playlist/create.json")) << out.str();
+}
+
+}  // namespace
+
+namespace {
+
+// A program of its own, its output (stderr too) read through a pipe while it runs.
+class Program {
+public:
+    explicit Program(std::vector<std::string> argv) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &fa, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(out[1]);
+        fd_ = out[0];
+    }
+    ~Program() {
+        end(SIGKILL);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Reads until the output holds `text` (true), or it ends or the time is up.
+    bool readUntil(const std::string& text, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (out_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || fd_ < 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) return false;
+            out_.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Ends it with the signal and waits for it.
+    void end(int signal) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, signal);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool started() const { return pid_ > 0; }
+    const std::string& out() const { return out_; }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string out_;
+};
+
+size_t occurrences(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (auto p = text.find(word); p != std::string::npos; p = text.find(word, p + word.size())) ++n;
+    return n;
+}
+
+class UploadAcrossLaunchesTest : public krmtest::ShellProgramTest {};
+
+TEST_F(UploadAcrossLaunchesTest, AClientEndedWhileItsBatchWasAnsweredListsEachOldPlaylistOnceWhenStartedAgain) {
+    // The service makes the batch at once and answers it 20 s later; it outlives the client.
+    const auto& certs = krmtest::Harness::certificates();
+    Program service({KRM_SERVICE_PROGRAM, "--port", "0", "--tls-port", "0", "--cert", certs.certFile, "--key",
+                     certs.keyFile, "--fault", "playlist/create_batch.json", "late 20"});
+    ASSERT_TRUE(service.started());
+    ASSERT_TRUE(service.readUntil("https listening on", 10)) << service.out();
+    ASSERT_TRUE(service.readUntil("\n", 1));
+    auto portAfter = [&](const std::string& prefix) {
+        const auto p = service.out().find(prefix);
+        return p == std::string::npos ? 0 : std::atoi(service.out().c_str() + p + prefix.size());
+    };
+    const int port = portAfter("listening on 127.0.0.1:"), tlsPort = portAfter("https listening on 127.0.0.1:");
+    ASSERT_GT(port, 0);
+    ASSERT_GT(tlsPort, 0);
+    const std::string api = "--api 127.0.0.1:" + std::to_string(port) + "," + std::to_string(tlsPort) +
+                            " --ca-file " + certs.caFile;
+
+    // First launch: the old 澜单 go up as the own 澜单 list opens; the client
+    // is killed while it waits for the answer.
+    const std::string script = (dir_ / "first.txt").string();
+    std::ofstream(script) << KRM_PASS_GUIDE
+                          << "wait 1.5\ntab 更多\nback\nwait 1\nlogin 13012345678 secret123\nrow 3\nidle\n";
+    Program client({KRM_BINARY, "--home", (dir_ / "home").string(), "--manual-clock", "--fresh", "--legacy-store",
+                    "--api", "127.0.0.1:" + std::to_string(port) + "," + std::to_string(tlsPort), "--ca-file",
+                    certs.caFile, "--script", script});
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.readUntil("同步数据中", 30)) << client.out();
+    client.end(SIGKILL);
+
+    // Started again on the same home: the list shows each 澜单 once.
+    const auto again = krm("wait 1.5\ntab 更多\nback\nwait 1\nrow 3\nidle\nscreen\n", api);
+    const std::string shown = after(again.out, "screen");
+    EXPECT_TRUE(shown.find("UserMusicListViewController") != std::string::npos) << again.out;
+    for (const char* title : {"旧时光", "空的澜单", "我的空澜单", "上班路上"})
+        EXPECT_EQ(occurrences(shown, title), 1u) << title << "\n" << again.out;
+    service.end(SIGTERM);
 }
 
 }  // namespace
