@@ -20,9 +20,7 @@ using namespace uikit;
 namespace {
 // How far the server's pages of the list have been read: the module's count,
 // which every subscription and cancellation elsewhere keeps in step.
-long long nextOffset() {
-    return ShareMemCache::getInstance().pageCount(ShareMemCache::kArtistManageModule).offset();
-}
+const PageCount& moduleCount() { return ShareMemCache::getInstance().pageCount(ShareMemCache::kArtistManageModule); }
 }  // namespace
 
 ArtistManageViewController::ArtistManageViewController()
@@ -73,7 +71,7 @@ void ArtistManageViewController::viewDidLoad() {
 
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
-    pages_->useCount(nextOffset);
+    pages_->useCount(moduleCount);
     // A subscription or cancellation answered after its screen went has patched the module.
     subscriptionsObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
