@@ -200,6 +200,37 @@ TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
     }
 }
 
+// The list left while a delete is on its way and opened again: the new list
+// waits for the delete sent from the one left, and shows what the service
+// holds once it is done.
+TEST_F(OwnPlaylistsTest, AListOpenedAgainWaitsForADeleteSentFromTheOneLeft) {
+    const long long doomed = makeOwn("甲", {});
+    makeOwn("乙", {});
+    open();
+    ASSERT_EQ(titles(), (std::vector<std::string>{"乙", "甲"}));
+    harness.service().setFault(UserMusicListViewController::kDeletePath, service::Fault::hold());
+    deleteRow(1);  // a swipe
+    ASSERT_TRUE(harness.waitForServiceRequests(UserMusicListViewController::kDeletePath, 1));
+    ASSERT_TRUE(harness.waitForHeld());
+    Finger::tap(screen->backButton());
+    harness.advance(1);
+    std::weak_ptr<UserMusicListViewController> gone = screen;
+    screen.reset();
+    ASSERT_TRUE(gone.expired());
+    const size_t listed = lists();
+    screen = std::make_shared<UserMusicListViewController>();
+    nav->pushViewController(screen, false);
+    harness.advance(1);
+    EXPECT_FALSE(harness.waitForServiceRequests(UserMusicListViewController::kListPath, listed + 1, 0.5))
+        << "no list before the delete is answered";
+    harness.service().clearFaults();
+    harness.service().releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return lists() == listed + 1; })) << "the list read after the delete";
+    settle();
+    EXPECT_FALSE(harness.service().userStore().ownPlaylist(doomed));
+    EXPECT_EQ(titles(), std::vector<std::string>{"乙"});
+}
+
 // A playlist deleted on the server leaves the reply cache, so that nothing
 // (its page, its link) plays it from there; also when the list was left while
 // the delete was on the wire.
