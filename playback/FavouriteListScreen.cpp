@@ -167,7 +167,11 @@ void FavouriteListScreen::refreshDataTable() {
         refreshPending_ = true;
         return;
     }
-    if (deletes_->waits([this] { refreshDataTable(); })) return;
+    if (deletes_->waits([this] { refreshDataTable(); })) {
+        // One sent from a list the user left: nothing to show until it is done.
+        if (!deletes_->deleting()) showLoadingView();
+        return;
+    }
     showLoadingView();
     if (!cachedList().isDict()) {
         refreshNewestData();

@@ -123,7 +123,11 @@ void UserMusicListViewController::requestData() {
         hideLoadingView();
         return;
     }
-    if (deletes_->waits([this] { requestData(); })) return;
+    if (deletes_->waits([this] { requestData(); })) {
+        // One sent from a list the user left: nothing to show until it is done.
+        if (!deletes_->deleting()) showLoadingView();
+        return;
+    }
     if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
         // A new upload, with its own resends; one under way keeps its count.
         if (!waitingForUpload_) retryCount() = 0;

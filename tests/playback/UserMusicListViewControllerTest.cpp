@@ -223,6 +223,7 @@ TEST_F(OwnPlaylistsTest, AListOpenedAgainWaitsForADeleteSentFromTheOneLeft) {
     harness.advance(1);
     EXPECT_FALSE(harness.waitForServiceRequests(UserMusicListViewController::kListPath, listed + 1, 0.5))
         << "no list before the delete is answered";
+    EXPECT_TRUE(loadingShown(*screen, "加载中"));
     harness.service().clearFaults();
     harness.service().releaseHeld();
     ASSERT_TRUE(waitFor([&] { return lists() == listed + 1; })) << "the list read after the delete";
