@@ -154,12 +154,14 @@ TEST_F(OwnPlaylistsTest, ADeleteRefusedShowsTheServersMessageAndSwitchesEditing)
 }
 
 // A reload of the list while a delete is on the wire (another tab and back,
-// the list's notification) waits for the delete: the delete is neither
-// cancelled nor undone by a list read before the server applied it.
+// the list's notification, the list left and opened again) waits for the
+// delete, whichever list sent it: the delete is neither cancelled nor undone
+// by a list read before the server applied it.
 TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
     struct Road {
         const char* what;
         std::function<void()> reload;
+        const char* waiting;  // the loading view's text meanwhile
     };
     const Road roads[] = {
         {"another tab and back",
@@ -167,9 +169,22 @@ TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
              tabs->setSelectedIndex(1);
              harness.advance(0.5);
              tabs->setSelectedIndex(0);
-         }},
+         },
+         UserMusicListViewController::kDeletingText},
         {"the list's notification",
-         [] { base::NotificationCenter::defaultCenter().post(UserMusicListViewController::kRefreshNotification); }},
+         [] { base::NotificationCenter::defaultCenter().post(UserMusicListViewController::kRefreshNotification); },
+         UserMusicListViewController::kDeletingText},
+        {"the list left and opened again",
+         [this] {
+             Finger::tap(screen->backButton());
+             harness.advance(1);
+             std::weak_ptr<UserMusicListViewController> gone = screen;
+             screen.reset();
+             EXPECT_TRUE(gone.expired()) << "the list that sent it is gone";
+             screen = std::make_shared<UserMusicListViewController>();
+             nav->pushViewController(screen, false);
+         },
+         "加载中"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -186,50 +201,19 @@ TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
         harness.advance(1);
         EXPECT_FALSE(harness.waitForServiceRequests(UserMusicListViewController::kListPath, listed + 1, 0.5))
             << "no list before the delete is answered";
-        EXPECT_TRUE(loadingShown(*screen, "删除澜单中"));
+        EXPECT_TRUE(loadingShown(*screen, road.waiting));
         harness.service().clearFaults();
         harness.service().releaseHeld();
+        EXPECT_TRUE(waitFor([&] { return lists() == listed + 1; })) << "the list read after the delete";
         settle();
         EXPECT_FALSE(harness.service().userStore().ownPlaylist(doomed));
-        EXPECT_EQ(lists(), listed + 1) << "the list read after the delete";
+        EXPECT_EQ(lists(), listed + 1);
         const auto shown = titles();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "甲"), 0);
         EXPECT_EQ(rows(), harness.service().userStore().ownPlaylists(kUser).size());
-        EXPECT_FALSE(loadingShown(*screen, "删除澜单中"));
+        EXPECT_FALSE(loadingShown(*screen, road.waiting));
         nav->popToRootViewControllerAnimated(false);
     }
-}
-
-// The list left while a delete is on its way and opened again: the new list
-// waits for the delete sent from the one left, and shows what the service
-// holds once it is done.
-TEST_F(OwnPlaylistsTest, AListOpenedAgainWaitsForADeleteSentFromTheOneLeft) {
-    const long long doomed = makeOwn("甲", {});
-    makeOwn("乙", {});
-    open();
-    ASSERT_EQ(titles(), (std::vector<std::string>{"乙", "甲"}));
-    harness.service().setFault(UserMusicListViewController::kDeletePath, service::Fault::hold());
-    deleteRow(1);  // a swipe
-    ASSERT_TRUE(harness.waitForServiceRequests(UserMusicListViewController::kDeletePath, 1));
-    ASSERT_TRUE(harness.waitForHeld());
-    Finger::tap(screen->backButton());
-    harness.advance(1);
-    std::weak_ptr<UserMusicListViewController> gone = screen;
-    screen.reset();
-    ASSERT_TRUE(gone.expired());
-    const size_t listed = lists();
-    screen = std::make_shared<UserMusicListViewController>();
-    nav->pushViewController(screen, false);
-    harness.advance(1);
-    EXPECT_FALSE(harness.waitForServiceRequests(UserMusicListViewController::kListPath, listed + 1, 0.5))
-        << "no list before the delete is answered";
-    EXPECT_TRUE(loadingShown(*screen, "加载中"));
-    harness.service().clearFaults();
-    harness.service().releaseHeld();
-    ASSERT_TRUE(waitFor([&] { return lists() == listed + 1; })) << "the list read after the delete";
-    settle();
-    EXPECT_FALSE(harness.service().userStore().ownPlaylist(doomed));
-    EXPECT_EQ(titles(), std::vector<std::string>{"乙"});
 }
 
 // A playlist deleted on the server leaves the reply cache, so that nothing
