@@ -20,9 +20,7 @@ using namespace uikit;
 namespace {
 // How far the server's pages of the list have been read: the module's count,
 // which every subscription and cancellation elsewhere keeps in step.
-long long nextOffset() {
-    return ShareMemCache::getInstance().pageCount(ShareMemCache::kArtistManageModule).offset();
-}
+const PageCount& moduleCount() { return ShareMemCache::getInstance().pageCount(ShareMemCache::kArtistManageModule); }
 }  // namespace
 
 ArtistManageViewController::ArtistManageViewController()
@@ -73,7 +71,10 @@ void ArtistManageViewController::viewDidLoad() {
 
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
-    pages_->useCount(nextOffset);
+    pages_->useCount(moduleCount);
+    // The flow, the engine and the deletes go with the screen.
+    deletes_ = std::make_unique<ListDeletes>(ArtistSubObj::kDeletePath, *pages_, tableViewControl, nullptr,
+                                             [this] { reloadFloorRefresh(); });
     // A subscription or cancellation answered after its screen went has patched the module.
     subscriptionsObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         DetailArtistViewController::kRefreshCellNotification, [weak](const base::Notification&) {
@@ -110,7 +111,8 @@ void ArtistManageViewController::addArtistBtnClick() {
 // ---- Pages ----
 
 void ArtistManageViewController::refreshDataTable() {
-    if (waitsForDelete()) return;
+    // A list read before a cancellation lands would bring the artist back.
+    if (deletes_->waits([this] { refreshDataTable(); })) return;
     showLoadingView();
     base::Value module = ShareMemCache::getInstance().artistManageModuleCacheData();
     if (!module.isDict()) {
@@ -145,7 +147,7 @@ void ArtistManageViewController::refreshMoreData() {
 }
 
 void ArtistManageViewController::sendPage(const ListPageRequest& request) {
-    if (waitsForDelete()) return;
+    if (deletes_->waits([this] { refreshDataTable(); })) return;
     scheduled_.cancel("cachedList");
     pages_->begin(request);
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
@@ -158,19 +160,6 @@ void ArtistManageViewController::sendPage(const ListPageRequest& request) {
         [weak, request](const std::shared_ptr<net::Request>& failed) {
             if (auto self = weak.lock()) self->requestError(failed, request);
         });
-}
-
-bool ArtistManageViewController::waitsForDelete() {
-    if (!deleting_) return false;
-    // A list read before the cancellation lands would bring the artist back.
-    loadAfterDelete_ = true;
-    return true;
-}
-
-void ArtistManageViewController::loadAfterDelete() {
-    if (!loadAfterDelete_) return;
-    loadAfterDelete_ = false;
-    refreshDataTable();
 }
 
 void ArtistManageViewController::requestSucess(const base::Value& reply, const ListPageRequest& request) {
@@ -205,18 +194,19 @@ void ArtistManageViewController::dealWithSuccessData(const base::Value& success,
     hideLoadingView();
     awaitingRows_ = false;
     tableViewControl->tableViewSucessRequest(success, request);
+    deletes_->fillIfEmptied();
 }
 
 void ArtistManageViewController::reloadHeadRefresh() {
     auto self = selfAs<ArtistManageViewController>();
     // Not while a delete is on the wire: the pull ends without a request.
-    pages_->pull(ListPageRequest::Kind::PullDown, !deleting_, [self](const ListPageRequest& r) { self->sendPage(r); },
+    pages_->pull(ListPageRequest::Kind::PullDown, !deletes_->busy(), [self](const ListPageRequest& r) { self->sendPage(r); },
                  [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void ArtistManageViewController::reloadFloorRefresh() {
     auto self = selfAs<ArtistManageViewController>();
-    pages_->pull(ListPageRequest::Kind::PullUp, !deleting_ && pages_->more(tableViewControl->totalCount),
+    pages_->pull(ListPageRequest::Kind::PullUp, !deletes_->busy() && pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -254,7 +244,7 @@ void ArtistManageViewController::endEditing(bool restoreFooter) {
 void ArtistManageViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                       const IndexPath& ip) {
     // One delete at a time: the rows wait under its loading view.
-    if (style != TableViewCellEditingStyle::Delete || deleting_) return;
+    if (style != TableViewCellEditingStyle::Delete || deletes_->busy()) return;
     // A cancellation of the artist sent from a list left meanwhile is still on
     // its way: its answer takes the row away (or leaves it).
     if (ip.row >= 0 && static_cast<size_t>(ip.row) < rows() &&
@@ -276,18 +266,20 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
     }
     // The reply acts on this row, whatever the list holds when it comes.
     const base::Value artist = tableViewControl->dataAry[static_cast<size_t>(delIndex.row)];
-    // A page under way could answer from before the cancellation.
-    pages_->drop();
     scheduled_.cancel("cachedList");
-    deleting_ = artist;
+    deletes_->sending(artist, ArtistSubObj::writeKey(artist));
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
     delete_ = WriteRequest::send(
         ArtistSubObj::writeKey(artist), ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
         base::Value::dict({{"artistId", artist["id"]}}),
         [weak, artist](WriteRequest& write, const base::Value& reply) {
             // The artist's own dictionary (shared with the pages that show it) takes the
-            // cancellation, and the module drops it where it holds it, also once the list has gone.
-            if (!reply.has("error") && write.sameLogin()) ArtistSubObj::changeSubState(artist, true);
+            // cancellation, the module drops it where it holds it, and so does every
+            // list of the artists, also once this one has gone.
+            if (!reply.has("error") && write.sameLogin()) {
+                ArtistSubObj::changeSubState(artist, true);
+                ListDeletes::deleted(ArtistSubObj::kDeletePath, artist);
+            }
             if (auto self = weak.lock()) self->requestSuccessDeleteOrderArtist(reply, artist);
         },
         [weak, id = artist.longLongValue("id")](WriteRequest& write, const std::shared_ptr<net::Request>& failed) {
@@ -298,38 +290,33 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
         });
 }
 
-void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Value& reply, const base::Value& artist) {
-    deleting_.reset();
+void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Value& reply, const base::Value&) {
     delIndex = IndexPath::none();
     hideLoadingView();
     if (reply.has("error")) {
         const std::string message = reply.stringValue("display_message");
         AlertErrorObj::alertErrorInfo(message);
-        loadAfterDelete();
+        deletes_->ended();  // a load asked for meanwhile follows
         return;
     }
-    if (base::Array* held = tableViewControl->dataAry.mutableItems())
-        std::erase_if(*held, [&](const base::Value& row) { return row.isEqual(artist); });
-    if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
-    theTableView->reloadData();
-    loadAfterDelete_ = false;
+    deletes_->ended();
+    // The row has gone with every list's (ListDeletes): the module as it is now.
     refreshDataTable();
 }
 
 void ArtistManageViewController::requestErrorDeleteOrderArtist(const std::shared_ptr<net::Request>&) {
-    deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
     editTableView();
-    loadAfterDelete();
+    deletes_->ended();  // a load asked for meanwhile follows
 }
 
 // ---- Rows ----
 
 void ArtistManageViewController::tableViewDataCount(TableView&, long dataCount) {
-    if (dataCount >= 1 || awaitingRows_) {
-        // Rows, or none known yet for this login.
+    if (dataCount >= 1 || awaitingRows_ || pages_->emptiedWithMore(tableViewControl->totalCount)) {
+        // Rows, none known yet for this login, or the rest of the list still to be read.
         if (nodataView) nodataView->removeFromSuperview();
         return;
     }

@@ -17,9 +17,11 @@
 // the user's own write (WriteRequest): it drops a page request under way
 // (which could answer from before it), and neither a reload nor leaving the
 // screen drops it; its answer patches the module and the artist's dictionary
-// whether or not the screen is still there, and acts on the row it was sent
-// for. One delete at a time; a load asked for meanwhile (an appearance, a tap
-// on the error view) waits for its answer, and a pull ends without a request.
+// whether or not the screen is still there, and every list of the artists
+// drops the row it was sent for (ListDeletes). One delete at a time; a load
+// asked for meanwhile (an appearance, a tap on the error view), here or on a
+// list opened later, waits for its answer, and a pull ends without a request.
+// Rows that all went while the server holds more ask for the rest.
 // A subscription change answered elsewhere ("refreshCell") shows the module
 // again.
 //
@@ -39,6 +41,7 @@
 #include "core/WriteRequest.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/DetailBaseViewController.h"
+#include "ui/ListDeletes.h"
 #include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/NoDataView.h"
@@ -121,9 +124,6 @@ protected:
 
 private:
     void sendPage(const ListPageRequest& request);
-    // While a delete is on the wire: the load waits for its answer.
-    bool waitsForDelete();
-    void loadAfterDelete();
     void showEditButton(const std::string& image);
     void endEditing(bool restoreFooter);
     void showPlaceholder();
@@ -131,11 +131,9 @@ private:
 
     std::shared_ptr<ArtistSubscriptionCellController> cellController_;
     std::unique_ptr<ListPageFlow> pages_;
-    // The artist whose cancellation is on the wire, and its write.
-    std::optional<base::Value> deleting_;
+    std::unique_ptr<ListDeletes> deletes_;
+    // The write of the cancellation on the wire.
     std::shared_ptr<WriteRequest> delete_;
-    // A load was asked for while the delete was on the wire.
-    bool loadAfterDelete_ = false;
     base::NotificationCenter::ObserverToken subscriptionsObserver_;
     // The rows were forgotten with a change of login and no list shown since.
     bool awaitingRows_ = false;

@@ -5,10 +5,14 @@
 void PageCount::restart(size_t records) {
     sent_ = static_cast<long long>(records);
     deleted_ = 0;
+    ended_ = records == 0;
     pending_.clear();
 }
 
-void PageCount::received(size_t records) { sent_ += static_cast<long long>(records); }
+void PageCount::received(size_t records) {
+    sent_ += static_cast<long long>(records);
+    if (records == 0) ended_ = true;
+}
 
 void PageCount::added(const base::Value& row, bool listedAmongSent) {
     if (listedAmongSent) {

@@ -10,6 +10,9 @@
 //
 // The list that holds the rows keeps them unique by "id" as well: a page never
 // appends a row the list already holds (holds()).
+//
+// A page with no records ends the list, whatever total the server claims:
+// asking again at the same offset would bring the same nothing.
 
 #include <cstddef>
 #include <string>
@@ -32,6 +35,8 @@ public:
     void arrived(const base::Value& row);
     // The offset of the next page.
     long long offset() const { return sent_ - deleted_; }
+    // The last page read brought no record: there is nothing more to ask for.
+    bool ended() const { return ended_; }
 
     // Whether the rows (an array) hold one with the row's "id".
     static bool holds(const base::Value& rows, const base::Value& row);
@@ -46,6 +51,7 @@ private:
 
     long long sent_ = 0;
     long long deleted_ = 0;
+    bool ended_ = false;
     // The ids of rows the user added that the server lists after the pages sent.
     std::vector<std::string> pending_;
 };

@@ -159,6 +159,37 @@ void ShareMemCache::appendModule(const char* name, const Value& reply, const cha
         moduleData(cached, reply, dataKey);
 }
 
+void ShareMemCache::setCountedModule(const char* name, const Value& reply, const char* listKey) {
+    if (reply.isNull()) return;
+    setModule(name, reply);
+    pageCounts_[name].restart(reply.arrayValue(listKey).size());
+}
+
+void ShareMemCache::delCountedModule(const char* name) {
+    moduleCacheData_.remove(name);
+    pageCounts_.erase(name);
+}
+
+void ShareMemCache::appendCountedPage(const char* name, const Value& reply, const char* listKey) {
+    if (reply.isNull()) return;
+    Value cached = module(name);
+    if (cached.isNull()) {
+        setCountedModule(name, reply, listKey);
+        return;
+    }
+    PageCount& count = pageCounts_[name];
+    Value list = listOf(cached, listKey);
+    // Copy the rows first: the new page may be the cached page itself.
+    const base::Array rows = reply.arrayValue(listKey).items();
+    for (const Value& row : rows) {
+        if (PageCount::holds(list, row))
+            count.arrived(row);  // never twice in the list
+        else
+            list.append(row);
+    }
+    count.received(rows.size());
+}
+
 void ShareMemCache::insertAtFront(const char* name, const Value& item, const char* listKey) {
     Value cached = module(name);
     if (item.isNull() || !cached.isDict()) return;
@@ -168,14 +199,20 @@ void ShareMemCache::insertAtFront(const char* name, const Value& item, const cha
     if (PageCount::holds(list, item)) return;
     list.insert(0, item);
     addToCount(cached, "totalCount", 1);
+    // It may be a favourite the server already lists further on: the next
+    // page's offset moves only once a page brings it, so that none is skipped.
+    pageCounts_[name].added(item, false);
 }
 
 void ShareMemCache::removeEqual(const char* name, const Value& item, const char* listKey) {
     Value cached = module(name);
     if (item.isNull() || !cached.isDict()) return;
     Value list = cached.arrayValue(listKey);
-    if (base::Array* rows = list.mutableItems())
-        std::erase_if(*rows, [&](const Value& row) { return row.isEqual(item); });
+    if (base::Array* rows = list.mutableItems()) {
+        // Every entry of it (a page may have repeated it); the server deleted one record.
+        if (std::erase_if(*rows, [&](const Value& row) { return sameId(row, item); }) > 0)
+            pageCounts_[name].deleted(item);
+    }
     // Lowered also when the item was not among the loaded pages: it was on the server.
     addToCount(cached, "totalCount", -1);
 }
@@ -206,33 +243,12 @@ Value ShareMemCache::musicListModuleCacheData() const { return module(kMusicList
 void ShareMemCache::addMusicListCacheData(const Value& reply) { appendModule(kMusicListModule, reply, "playLists"); }
 
 void ShareMemCache::setArtistManageModuleCacheData(const Value& reply) {
-    if (reply.isNull()) return;
-    setModule(kArtistManageModule, reply);
-    pageCounts_[kArtistManageModule].restart(reply.arrayValue("artist").size());
+    setCountedModule(kArtistManageModule, reply, "artist");
 }
 Value ShareMemCache::artistManageModuleCacheData() const { return module(kArtistManageModule); }
-void ShareMemCache::delArtistManageModuleCacheData() {
-    moduleCacheData_.remove(kArtistManageModule);
-    pageCounts_.erase(kArtistManageModule);
-}
+void ShareMemCache::delArtistManageModuleCacheData() { delCountedModule(kArtistManageModule); }
 void ShareMemCache::addArtistManageModuleCacheData(const Value& reply) {
-    if (reply.isNull()) return;
-    Value cached = artistManageModuleCacheData();
-    if (cached.isNull()) {
-        setArtistManageModuleCacheData(reply);
-        return;
-    }
-    PageCount& count = pageCounts_[kArtistManageModule];
-    Value list = cached.arrayValue("artist");
-    // Copy the rows first: the new page may be the cached page itself.
-    const base::Array rows = reply.arrayValue("artist").items();
-    for (const Value& row : rows) {
-        if (PageCount::holds(list, row))
-            count.arrived(row);  // never twice in the list
-        else
-            list.append(row);
-    }
-    count.received(rows.size());
+    appendCountedPage(kArtistManageModule, reply, "artist");
 }
 
 void ShareMemCache::artistManageCacheDataInsertArtistInfo(const Value& artist) {
@@ -278,18 +294,20 @@ const PageCount& ShareMemCache::pageCount(const char* moduleName) const {
     return it == pageCounts_.end() ? none : it->second;
 }
 
-void ShareMemCache::setFavMvModuleCacheData(const Value& reply) { setModule(kFavMvModule, reply); }
+void ShareMemCache::setFavMvModuleCacheData(const Value& reply) { setCountedModule(kFavMvModule, reply, "videos"); }
 Value ShareMemCache::favMvModuleCacheData() const { return module(kFavMvModule); }
-void ShareMemCache::delFavMvModuleCacheData() { moduleCacheData_.remove(kFavMvModule); }
-void ShareMemCache::addFavMvMoudleCacheData(const Value& reply) { appendModule(kFavMvModule, reply, "videos"); }
+void ShareMemCache::delFavMvModuleCacheData() { delCountedModule(kFavMvModule); }
+void ShareMemCache::addFavMvMoudleCacheData(const Value& reply) { appendCountedPage(kFavMvModule, reply, "videos"); }
 void ShareMemCache::favMvMoudleCacheDataInsertVieoInfo(const Value& video) { insertAtFront(kFavMvModule, video, "videos"); }
 void ShareMemCache::favMvMoudleCacheDataDelVieoInfo(const Value& video) { removeEqual(kFavMvModule, video, "videos"); }
 
-void ShareMemCache::setFavMusicListModuleCacheData(const Value& reply) { setModule(kFavMusicListModule, reply); }
+void ShareMemCache::setFavMusicListModuleCacheData(const Value& reply) {
+    setCountedModule(kFavMusicListModule, reply, "playLists");
+}
 Value ShareMemCache::favMusicListModuleCacheData() const { return module(kFavMusicListModule); }
-void ShareMemCache::delFavMusicListModuleCacheData() { moduleCacheData_.remove(kFavMusicListModule); }
+void ShareMemCache::delFavMusicListModuleCacheData() { delCountedModule(kFavMusicListModule); }
 void ShareMemCache::addFavMusicListMoudleCacheData(const Value& reply) {
-    appendModule(kFavMusicListModule, reply, "playLists");
+    appendCountedPage(kFavMusicListModule, reply, "playLists");
 }
 void ShareMemCache::favMusicListMoudleCacheDataInsertVieoListInfo(const Value& playlist) {
     insertAtFront(kFavMusicListModule, playlist, "playLists");

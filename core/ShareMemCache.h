@@ -83,13 +83,15 @@ public:
 
     // How far the server's pages of a module's list have been read, with the
     // rows added and deleted since: its next page's offset. Kept for the
-    // modules whose pages the cache counts (the subscribed artists); a
-    // module without a count answers offset 0.
+    // modules whose pages the cache counts (the subscribed artists, the
+    // favourites); a module without a count answers offset 0.
     const PageCount& pageCount(const char* moduleName) const;
 
-    // Favourite MVs and playlists: the insert puts a new favourite first (as
-    // the server lists it) and raises the total; one the pages hold already
-    // changes nothing.
+    // Favourite MVs and playlists: a later page appends only the rows the
+    // module does not hold yet. The insert puts a favourite first and raises
+    // the total; one the pages hold already changes nothing. Whether the
+    // server lists it first or where it was is the server's to say, so the
+    // next page's offset counts it only once a page brings it.
     void setFavMvModuleCacheData(const base::Value& reply);
     base::Value favMvModuleCacheData() const;
     void delFavMvModuleCacheData();
@@ -126,6 +128,11 @@ private:
     void setModule(const char* name, const base::Value& reply);
     base::Value module(const char* name) const;
     void appendModule(const char* name, const base::Value& reply, const char* dataKey);
+    // A module whose pages are counted (pageCount): a first page, the module
+    // gone, a further page (its rows held already are not listed again).
+    void setCountedModule(const char* name, const base::Value& reply, const char* listKey);
+    void delCountedModule(const char* name);
+    void appendCountedPage(const char* name, const base::Value& reply, const char* listKey);
     void insertAtFront(const char* name, const base::Value& item, const char* listKey);
     void removeEqual(const char* name, const base::Value& item, const char* listKey);
 

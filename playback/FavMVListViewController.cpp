@@ -31,6 +31,7 @@ const FavouriteListScreen::Kind FavMVListViewController::kKind = {
     FavouriteListScreen::kMaxResends,
     [](const base::Value& row) { ShareMemCache::getInstance().favMusicListMoudleCacheDataDelVieoInfo(row); },
     [] { FavObj::favouritesUnknown(FavObj::kPlaylist); },
+    ShareMemCache::kFavMusicListModule,
 };
 
 int& FavMVListViewController::retryCounter() {

@@ -27,6 +27,7 @@ const FavouriteListScreen::Kind FavMVViewController::kKind = {
     0,  // a failed delete is told at once
     [](const base::Value& row) { ShareMemCache::getInstance().favMvMoudleCacheDataDelVieoInfo(row); },
     [] { FavObj::favouritesUnknown(FavObj::kMv); },
+    ShareMemCache::kFavMvModule,
 };
 
 int& FavMVViewController::retryCounter() {

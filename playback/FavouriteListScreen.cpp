@@ -2,6 +2,7 @@
 
 #include "core/PageCount.h"
 #include "core/ShareConfig.h"
+#include "core/ShareMemCache.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
 #include "playback/SynchroUpload.h"
@@ -48,7 +49,16 @@ void FavouriteListScreen::viewDidLoad() {
 
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
-    pages_->useCount();
+    const char* module = kind_.module;
+    pages_->useCount([module]() -> const PageCount& { return ShareMemCache::getInstance().pageCount(module); });
+    // The flow, the engine and the deletes go with the screen.
+    deletes_ = std::make_unique<ListDeletes>(
+        kind_.deletePath, *pages_, tableViewControl,
+        [this](size_t) {
+            theTableView->reloadData();
+            rowsChanged();
+        },
+        [this] { reloadFloorRefresh(); });
     observer_ = base::NotificationCenter::defaultCenter().addObserver(kind_.notification, [weak](const base::Notification&) {
         if (auto s = weak.lock()) s->refreshDataTable();
     });
@@ -152,9 +162,14 @@ void FavouriteListScreen::requestErrorSynchro(const std::shared_ptr<net::Request
 // ---- Pages ----
 
 void FavouriteListScreen::refreshDataTable() {
-    if (uploading_ || deleting_) {
+    if (uploading_) {
         // Shown once the server has answered.
         refreshPending_ = true;
+        return;
+    }
+    if (deletes_->waits([this] { refreshDataTable(); })) {
+        // One sent from a list the user left: nothing to show until it is done.
+        if (!deletes_->deleting()) showLoadingView();
         return;
     }
     showLoadingView();
@@ -234,6 +249,7 @@ void FavouriteListScreen::dealWithSuccessData(const base::Value& success, const 
     pages_->shown(request, success.arrayValue(kind_.listKey).size());
     tableViewControl->tableViewSucessRequest(success, request);
     rowsChanged();
+    deletes_->fillIfEmptied();
 }
 
 bool FavouriteListScreen::customCellDataAry(base::Value& list, const base::Value& success) {
@@ -245,13 +261,13 @@ bool FavouriteListScreen::customCellDataAry(base::Value& list, const base::Value
 void FavouriteListScreen::reloadHeadRefresh() {
     auto self = selfAs<FavouriteListScreen>();
     // Not while a delete is on the wire: a page read before it lands would bring the row back.
-    pages_->pull(ListPageRequest::Kind::PullDown, !deleting_, [self](const ListPageRequest& r) { self->sendPage(r); },
+    pages_->pull(ListPageRequest::Kind::PullDown, !deletes_->busy(), [self](const ListPageRequest& r) { self->sendPage(r); },
                  [self] { self->refreshNewestData(ListPageRequest::Kind::PullDown); });
 }
 
 void FavouriteListScreen::reloadFloorRefresh() {
     auto self = selfAs<FavouriteListScreen>();
-    pages_->pull(ListPageRequest::Kind::PullUp, !deleting_ && pages_->more(tableViewControl->totalCount),
+    pages_->pull(ListPageRequest::Kind::PullUp, !deletes_->busy() && pages_->more(tableViewControl->totalCount),
                  [self](const ListPageRequest& r) { self->sendPage(r); }, [self] { self->refreshMoreData(); });
 }
 
@@ -286,7 +302,7 @@ void FavouriteListScreen::endEditing() {
 void FavouriteListScreen::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                const IndexPath& ip) {
     // One delete at a time: the rows wait under its loading view.
-    if (style != TableViewCellEditingStyle::Delete || isFromWeixin() || !hasRow(ip.row) || deleting_) return;
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin() || !hasRow(ip.row) || deletes_->busy()) return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         return;
@@ -307,27 +323,24 @@ void FavouriteListScreen::refreshDelete() {
 
 void FavouriteListScreen::sendDelete(const base::Value& row) {
     scheduled_.cancel("cachedList");
-    // A page under way could answer from before the delete.
-    pages_->drop();
-    deleting_ = row;
+    const std::string key = std::string(kind_.deletePath) + "#" + PageCount::idOf(row);
+    deletes_->sending(row, key);
     const Kind* kind = &kind_;  // the subclass's static description, there after the screen
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
     delete_ = WriteRequest::send(
-        std::string(kind->deletePath) + "#" + PageCount::idOf(row),
-        ShareConfig::apiBase() + kind->deletePath + "#POST#TOKEN", base::Value::dict({{"id", row["id"]}}),
+        key, ShareConfig::apiBase() + kind->deletePath + "#POST#TOKEN", base::Value::dict({{"id", row["id"]}}),
         [weak, row, kind](WriteRequest& write, const base::Value& reply) {
+            // The cached pages and every list of the kind lose the row, also once this
+            // list has gone (not after a change of login: they are another login's).
+            if (!reply.has("error") && write.sameLogin()) {
+                kind->uncache(row);
+                ListDeletes::deleted(kind->deletePath, row);
+            }
             if (auto self = weak.lock()) {
                 self->requestSuccessDelete(reply, row);
                 return;
             }
-            // The list has gone: the cached pages lose the row all the same, and a
-            // list showing them follows (not after a change of login: they are another login's).
-            if (!reply.has("error")) {
-                if (!write.sameLogin()) return;
-                kind->uncache(row);
-                base::NotificationCenter::defaultCenter().post(kind->notification);
-                return;
-            }
+            if (!reply.has("error")) return;
             const std::string message = reply.stringValue("display_message");
             AlertErrorObj::alertErrorInfo(message);
         },
@@ -346,49 +359,32 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
         });
 }
 
-void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const base::Value& row) {
-    deleting_.reset();
+void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const base::Value&) {
     delIndex = IndexPath::none();
     hideLoadingView();
+    // Done, the row has gone with every list's (ListDeletes).
     if (reply.has("error")) {
         const std::string message = reply.stringValue("display_message");
         AlertErrorObj::alertErrorInfo(message);
-    } else {
-        // The row that was deleted, wherever it is now; none: only the total and the cache change.
-        const std::string id = PageCount::idOf(row);
-        bool removed = false;
-        if (base::Array* held = tableViewControl->dataAry.mutableItems())
-            removed = std::erase_if(*held, [&](const base::Value& r) { return PageCount::idOf(r) == id; }) > 0;
-        if (removed) pages_->count().deleted(row);
-        if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
-        theTableView->reloadData();
-        kind_.uncache(row);
-        rowsChanged();
     }
-    if (refreshPending_) {
-        refreshPending_ = false;
-        refreshDataTable();
-    }
+    deletes_->ended();  // a load asked for meanwhile follows
 }
 
 void FavouriteListScreen::requestErrorDelete(const std::shared_ptr<net::Request>&, const base::Value& row, bool tell) {
-    deleting_.reset();
     delIndex = IndexPath::none();
     // Not told where the service may well have deleted it: the list asks it.
     if (tell)
         deleteFailed(row);
     else
         hideLoadingView();
-    if (refreshPending_) {
-        refreshPending_ = false;
-        refreshDataTable();
-    }
+    deletes_->ended();  // a load asked for meanwhile follows
 }
 
 // ---- Rows ----
 
 void FavouriteListScreen::tableViewDataCount(TableView&, long dataCount) {
-    if (dataCount > 0) {
+    // Rows, or the rest of the list still to be read.
+    if (dataCount > 0 || pages_->emptiedWithMore(tableViewControl->totalCount)) {
         if (nodataView) nodataView->removeFromSuperview();
         return;
     }

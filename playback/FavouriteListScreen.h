@@ -12,8 +12,10 @@
 //    module 0.1 s after an appearance or a "refreshFav…" notification, or asks
 //    for the first page when there is none.
 //  - Each page request carries its own context (ListPageRequest) and goes
-//    through ListPageFlow; a further page's offset counts what the server sent
-//    less what was deleted since, and a page never lists a row twice.
+//    through ListPageFlow; a further page's offset is the cached module's
+//    count (what the server sent, less what was deleted since; a favourite
+//    put first by the favourite action counts once a page brings it), and a
+//    page never lists a row twice.
 //  - Pages go through the one server client; the upload is the process's
 //    one of the kind (SynchroUpload), which the screen waits for. One retry
 //    counter per screen class serves the upload; each upload the user starts
@@ -21,10 +23,11 @@
 //    request's resends.
 //  - A delete is the user's own write (WriteRequest), one at a time, resent
 //    by its own count: leaving the screen does not drop it, and a load asked
-//    for meanwhile waits for it (a pull ends without a request). Its reply
-//    removes the row it was sent for, found again by its "id", whatever the
-//    list holds by then; once the screen has gone, the cached pages still
-//    lose the row and the kind's lists are told.
+//    for meanwhile, on this screen or one opened later, waits for it (a pull
+//    ends without a request: ListDeletes). Once done, the cached pages lose
+//    the row and every list of the kind drops it, whatever it holds by then,
+//    also once the screen has gone. Rows that all went while the server holds
+//    more ask for the rest rather than showing the empty list.
 //
 // The two screens differ in their paths, their cells and taps, and in how a
 // delete is gated and retried.
@@ -39,6 +42,7 @@
 #include "core/DataRequest.h"
 #include "core/WriteRequest.h"
 #include "ui/CoreDataTableViewController.h"
+#include "ui/ListDeletes.h"
 #include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/NoDataView.h"
@@ -69,6 +73,7 @@ public:
         int deleteResends;                         // of a delete whose transfer failed
         void (*uncache)(const base::Value& row);  // the row out of the kind's cached pages
         void (*unknown)();                        // a delete's outcome is unknown: the cached pages go, the list is told
+        const char* module;                       // the reply cache's module of the kind, which counts its pages
     };
 
     FavouriteListScreen(std::string nibName, const Kind& kind);
@@ -167,11 +172,11 @@ private:
     void showEditButton(const std::string& image);
 
     std::unique_ptr<ListPageFlow> pages_;
-    // The row whose delete is on the wire, and its write; waiting for the kind's upload.
-    std::optional<base::Value> deleting_;
+    std::unique_ptr<ListDeletes> deletes_;
+    // The write of the delete on the wire; waiting for the kind's upload.
     std::shared_ptr<WriteRequest> delete_;
     bool uploading_ = false;
-    // The cached list was to be shown while the upload or a delete ran.
+    // The cached list was to be shown while the upload ran.
     bool refreshPending_ = false;
     base::Scheduled scheduled_;
     base::NotificationCenter::ObserverToken observer_;

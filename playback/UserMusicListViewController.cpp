@@ -22,15 +22,6 @@
 
 using namespace uikit;
 
-namespace {
-// Ids arrive as numbers or as text; both name one playlist.
-bool sameId(const base::Value& a, const base::Value& b) {
-    const base::Value ia = a["id"], ib = b["id"];
-    if (ia.isNull() || ib.isNull()) return false;
-    return ia.isEqual(ib) || ia.stringValue() == ib.stringValue();
-}
-}  // namespace
-
 UserMusicListViewController::UserMusicListViewController(std::string nibName)
     : UserDetailBaseViewController(std::move(nibName)) {}
 
@@ -83,6 +74,15 @@ void UserMusicListViewController::viewDidLoad() {
                                                                              });
     dataRequest = std::make_unique<DataRequest>();
     pages_ = std::make_unique<ListPageFlow>(*this, tableViewControl, *dataRequest);
+    // The flow, the engine and the deletes go with the screen. One page: nothing more to ask for.
+    deletes_ = std::make_unique<ListDeletes>(
+        kDeletePath, *pages_, tableViewControl,
+        [this](size_t row) {
+            theTableView->deleteRowsAtIndexPaths({IndexPath::make(static_cast<int>(row), 0)},
+                                                 TableViewRowAnimation::Right);
+            resizeTable();
+        },
+        nullptr);
     if (!DataRequest::isReachable()) showErrorView(0, std::string(kWeakNetworkText));
 }
 
@@ -123,7 +123,11 @@ void UserMusicListViewController::requestData() {
         hideLoadingView();
         return;
     }
-    if (waitsForDelete([this] { requestData(); })) return;
+    if (deletes_->waits([this] { requestData(); })) {
+        // One sent from a list the user left: nothing to show until it is done.
+        if (!deletes_->deleting()) showLoadingView();
+        return;
+    }
     if (SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) {
         // A new upload, with its own resends; one under way keeps its count.
         if (!waitingForUpload_) retryCount() = 0;
@@ -186,7 +190,7 @@ void UserMusicListViewController::requestUnknownSynchro(const std::shared_ptr<ne
 
 void UserMusicListViewController::refreshDataTable() {
     if (!isViewLoaded()) return;
-    if (waitsForDelete([this] { refreshDataTable(); })) return;
+    if (deletes_->waits([this] { refreshDataTable(); })) return;
     showLoadingView();
     refreshNewestData();
 }
@@ -197,20 +201,8 @@ void UserMusicListViewController::refreshNewestData(ListPageRequest::Kind kind) 
     sendList({kListPath, 0, kind});
 }
 
-bool UserMusicListViewController::waitsForDelete(std::function<void()> load) {
-    if (!deleting_) return false;
-    afterDelete_ = std::move(load);
-    return true;
-}
-
-void UserMusicListViewController::loadAfterDelete() {
-    auto load = std::move(afterDelete_);
-    afterDelete_ = nullptr;
-    if (load) load();
-}
-
 void UserMusicListViewController::sendList(const ListPageRequest& request) {
-    if (waitsForDelete([this, request] { sendList(request); })) return;
+    if (deletes_->waits([this, request] { sendList(request); })) return;
     pages_->begin(request);
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
     dataRequest->sendWithError(
@@ -339,7 +331,7 @@ void UserMusicListViewController::editTableView() {
 void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                        const IndexPath& ip) {
     // One delete at a time: the rows wait under its loading view.
-    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_ || deleting_) return;
+    if (style != TableViewCellEditingStyle::Delete || isFromWeixin_ || deletes_->busy()) return;
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
     if (!DataRequest::isReachable()) {
         AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
@@ -352,21 +344,21 @@ void UserMusicListViewController::tableViewCommitEditingTableViewStyle(TableView
 
 void UserMusicListViewController::sendDelete(const base::Value& playlist) {
     // A list on the wire could answer from before the delete: it goes again after it.
-    if (const auto listing = pages_->inFlight()) {
-        const ListPageRequest again = *listing;
-        pages_->drop();
-        afterDelete_ = [this, again] { sendList(again); };
-    }
-    deleting_ = playlist;
+    const std::optional<ListPageRequest> listing = pages_->inFlight();
     const long long id = playlist.longLongValue("id");
+    const std::string key = std::string(kDeletePath) + "#" + std::to_string(id);
+    deletes_->sending(playlist, key);
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
     delete_ = WriteRequest::send(
-        std::string(kDeletePath) + "#" + std::to_string(id), ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN",
-        base::Value::dict({{"id", playlist["id"]}}),
+        key, ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN", base::Value::dict({{"id", playlist["id"]}}),
         [weak, playlist, id](WriteRequest&, const base::Value& reply) {
             const bool deleted = !reply.has("error") && !reply["success"].isNull();
-            // Nothing plays a deleted 澜单 from the reply cache (its page, its link).
-            if (deleted) ShareMemCache::getInstance().removeDetailVideoListCache(id);
+            // Nothing plays a deleted 澜单 from the reply cache (its page, its link), and
+            // every list of the own 澜单 drops it, also once this one has gone.
+            if (deleted) {
+                ShareMemCache::getInstance().removeDetailVideoListCache(id);
+                ListDeletes::deleted(kDeletePath, playlist);
+            }
             if (auto self = weak.lock()) {
                 self->requestSuccessDelUserPlayList(reply, playlist);
             } else if (!deleted) {
@@ -390,38 +382,27 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
             else if (!write.refusedAfterLoss())
                 AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
+    if (listing) sendList(*listing);  // waits for the delete
 }
 
-void UserMusicListViewController::requestSuccessDelUserPlayList(const base::Value& reply, const base::Value& playlist) {
-    deleting_.reset();
+void UserMusicListViewController::requestSuccessDelUserPlayList(const base::Value& reply, const base::Value&) {
     delIndex = IndexPath::none();
     hideLoadingView();
+    // Done, the row has gone with every list's (ListDeletes).
     if (reply.has("error") || reply["success"].isNull()) {
         auto alert = CueAlertView::alertWithTitle(std::string(kErrorTitle), reply.stringValue("display_message"));
         alert->setSureButtonWithColor("green", {});
         alert->show();
         editTableView();
-        loadAfterDelete();
-        return;
     }
-    if (tableViewControl->totalCount > 0) tableViewControl->totalCount -= 1;
-    base::Value& list = tableViewControl->dataAry;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!sameId(list[i], playlist)) continue;
-        list.removeAt(i);
-        theTableView->deleteRowsAtIndexPaths({IndexPath::make(static_cast<int>(i), 0)}, TableViewRowAnimation::Right);
-        break;
-    }
-    resizeTable();
-    loadAfterDelete();
+    deletes_->ended();  // a load asked for meanwhile follows
 }
 
 void UserMusicListViewController::requestErrorDelUserPlayList(const std::shared_ptr<net::Request>&,
                                                               const base::Value&, bool tell) {
-    deleting_.reset();
     delIndex = IndexPath::none();
     hideLoadingView();
     // Not told where the service may well have deleted it: the list asks it.
     if (tell) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
-    loadAfterDelete();
+    deletes_->ended();  // a load asked for meanwhile follows
 }

@@ -21,8 +21,10 @@
 // resending shortens no later request's resends. A delete counts its own.
 //
 // A delete outlives the screen (leaving it does not drop the delete), and a
-// load waits for it: a list read before the server applied the delete would
-// bring the row back. A deleted 澜单, or one whose delete may have reached
+// load waits for it, also on a list opened after this one was left: a list
+// read before the server applied the delete would bring the row back. A
+// 澜单 deleted leaves every list of the own 澜单, also once its sender has
+// gone (ListDeletes). A deleted 澜单, or one whose delete may have reached
 // the server, leaves the reply cache.
 
 #include <functional>
@@ -37,6 +39,7 @@
 #include "playback/AddToPlayList.h"
 #include "ui/CoreDataTableViewController.h"
 #include "ui/KRMUIButton.h"
+#include "ui/ListDeletes.h"
 #include "ui/ListPageFlow.h"
 #include "ui/ListPageRequest.h"
 #include "ui/NoDataView.h"
@@ -88,7 +91,7 @@ public:
     uikit::IndexPath delIndex = uikit::IndexPath::none();
     std::shared_ptr<KRMUIButton> editButton;
     // A delete is on the wire.
-    bool isDeleting() const { return deleting_.has_value(); }
+    bool isDeleting() const { return deletes_ && deletes_->deleting().has_value(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -140,19 +143,13 @@ private:
     size_t rows() const { return tableViewControl ? tableViewControl->dataAry.size() : 0; }
     void sendList(const ListPageRequest& request);
     void sendDelete(const base::Value& playlist);
-    // Keeps a load for after the delete on the wire; false when none is.
-    bool waitsForDelete(std::function<void()> load);
-    void loadAfterDelete();
     void resizeTable();
     void showEditButton(const std::string& image);
 
     bool isFromWeixin_ = false;
     std::unique_ptr<ListPageFlow> pages_;
-    // The playlist whose deletion is on the wire.
-    std::optional<base::Value> deleting_;
+    std::unique_ptr<ListDeletes> deletes_;
     std::shared_ptr<WriteRequest> delete_;
-    // The load asked for while the delete was on the wire.
-    std::function<void()> afterDelete_;
     // Waiting for the process's upload of the device's 澜单.
     bool waitingForUpload_ = false;
     base::NotificationCenter::ObserverToken refreshObserver_;

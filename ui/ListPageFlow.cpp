@@ -14,8 +14,8 @@ ListPageFlow::~ListPageFlow() {
     if (auto engine = engine_.lock()) engine->morePages = nullptr;
 }
 
-void ListPageFlow::useCount(std::function<long long()> offsetSource) {
-    offsetSource_ = std::move(offsetSource);
+void ListPageFlow::useCount(std::function<const PageCount&()> countSource) {
+    countSource_ = std::move(countSource);
     auto engine = engine_.lock();
     if (!engine) return;
     std::weak_ptr<TableViewControl> weakEngine = engine;

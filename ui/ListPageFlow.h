@@ -74,14 +74,20 @@ public:
     // The list pages by the count: the next page's offset is the count's (or
     // the source's, for a list whose pages another owner counts, as the reply
     // cache does), and the list engine offers a further page (its footer, a
-    // pull-up) exactly while that offset is below its totalCount.
-    void useCount(std::function<long long()> offsetSource = nullptr);
-    long long offset() const { return offsetSource_ ? offsetSource_() : count_.offset(); }
+    // pull-up) exactly while that offset is below its totalCount and the last
+    // page read brought records.
+    void useCount(std::function<const PageCount&()> countSource = nullptr);
+    long long offset() const { return counted().offset(); }
     // A further page of the query shown, at the offset (or the one given).
     ListPageRequest nextPage() const { return nextPage(offset()); }
     ListPageRequest nextPage(long long offset) const;
     // Whether the server holds more of the query shown than has been read.
-    bool more(unsigned totalCount) const { return offset() < static_cast<long long>(totalCount); }
+    bool more(unsigned totalCount) const {
+        return !counted().ended() && offset() < static_cast<long long>(totalCount);
+    }
+    // The rows shown ran out (the user deleted them) while the server holds
+    // more of the query: the list is not empty, its rest is still to be read.
+    bool emptiedWithMore(unsigned totalCount) const { return !hasRows() && more(totalCount); }
 
     // A pull hook (also the list engine's retry): with more to load, reachable
     // and idle, the failing page again or else `fresh`; otherwise the pull ends
@@ -104,7 +110,9 @@ private:
     // While the list engine decides on a failed page: its retries send it again.
     std::optional<ListPageRequest> failing_;
     std::optional<ListPageRequest> shown_;
+    const PageCount& counted() const { return countSource_ ? countSource_() : count_; }
+
     PageCount count_;
-    std::function<long long()> offsetSource_;
+    std::function<const PageCount&()> countSource_;
     base::Scheduled scheduled_;
 };

@@ -96,6 +96,10 @@ public:
     }
     // The table shows as many rows as the list holds (plus nothing else).
     int tableRows() const { return table_()->numberOfRowsInSection(0); }
+    bool footerInTable() const {
+        auto footer = engine()->floorRefreshHeaderView();
+        return footer && footer->superviewRaw() == table_().get();
+    }
 
     std::shared_ptr<Window> window;
 
@@ -231,6 +235,36 @@ TEST_F(ShiftingListPagesTest, ARepeatedRecordIsListedOnceAndADroppedOneStillCoun
         settle();
         EXPECT_EQ(service.requestCount(screen.morePath), sent);
         EXPECT_EQ(engine()->dataAry.size(), all.size() - 1);
+        relaunch();
+    }
+}
+
+// A further page with no records under a total that says more: the list ends
+// there, and further pulls ask for nothing.
+TEST_F(ShiftingListPagesTest, AnEmptyPageEndsTheListWhateverTotalItClaims) {
+    for (const auto& screen : screens()) {
+        SCOPED_TRACE(screen.name);
+        auto& service = harness.service();
+        screen.open(*this);
+        ASSERT_TRUE(waitRows(20));
+        service.setFault(screen.morePath, Fault::withBody(listBody(screen.listKey, Value::array(), 45).toJSON()));
+        const size_t asked = service.requestCount(screen.morePath);
+        settle();
+        pullUp();
+        ASSERT_TRUE(harness.waitForServiceRequests(screen.morePath, asked + 1));
+        EXPECT_EQ(service.lastRequest(screen.morePath).field("offset"), "20");
+        ASSERT_TRUE(harness.runUntil([&] {
+            harness.advance(0.1);
+            return !engine()->isFloorReloading();
+        })) << "the empty page answered";
+        for (int pull = 0; pull < 2; ++pull) {
+            settle();
+            pullUp();
+        }
+        EXPECT_FALSE(harness.waitForServiceRequests(screen.morePath, asked + 2, 0.5)) << "one empty page, then nothing";
+        EXPECT_EQ(engine()->dataAry.size(), 20u);
+        EXPECT_FALSE(footerInTable()) << "no more to offer";
+        service.clearFaults();
         relaunch();
     }
 }

@@ -49,6 +49,17 @@ constexpr const char* kListList = "playlist/favorites.json";
 constexpr const char* kListUpload = "playlist/favorites/create_batch.json";
 constexpr const char* kListDelete = "playlist/favorites/delete.json";
 
+// The two favourite lists.
+struct FavList {
+    const char* kind;
+    Kind store;
+    const char* list;
+    const char* del;
+    const char* empty;
+};
+const FavList kFavLists[] = {{"MVs", Kind::Mv, kMvList, kMvDelete, "您还未收藏MV"},
+                             {"澜单", Kind::Playlist, kListList, kListDelete, "您还未收藏澜单"}};
+
 class FavouriteScreensTest : public krmtest::HarnessTest {
 public:
     void TearDown() override {
@@ -83,6 +94,11 @@ public:
         nav->pushViewController(screen, false);
         harness.advance(0.1);
         return screen;
+    }
+    // The favourite MVs or favourite 澜单 screen.
+    void openKind(Kind store, long long uid) {
+        if (store == Kind::Mv) open<FavMVViewController>(uid);
+        else open<FavMVListViewController>(uid);
     }
     bool waitFor(const std::function<bool()>& done) {
         return harness.runUntil([&] {
@@ -377,28 +393,21 @@ TEST_F(FavouriteScreensTest, AFavouriteMadeAgainLeavesTheRowsTheTotalAndTheNextP
 // ---- Deleting ----
 
 TEST_F(FavouriteScreensTest, DeletingTheLastFavouriteShowsTheEmptyList) {
-    struct Case {
-        const char* kind;
-        Kind store;
-        long long id;
-        const char* path;
-        const char* text;
-    } cases[] = {{"MVs", Kind::Mv, 100005, kMvDelete, "您还未收藏MV"}, {"澜单", Kind::Playlist, 9007, kListDelete, "您还未收藏澜单"}};
-    for (const auto& c : cases) {
+    for (const auto& c : kFavLists) {
         SCOPED_TRACE(c.kind);
-        harness.service().userStore().addFavourite(kTester, c.store, c.id);
-        if (c.store == Kind::Mv) open<FavMVViewController>(kTester);
-        else open<FavMVListViewController>(kTester);
+        const long long id = c.store == Kind::Mv ? 100005 : 9007;
+        harness.service().userStore().addFavourite(kTester, c.store, id);
+        openKind(c.store, kTester);
         ASSERT_TRUE(waitRows(1));
         ASSERT_TRUE(Finger::tap(page->editButton));
         ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
         EXPECT_EQ(page->loadingView()->labelText(), "删除数据中");
         ASSERT_TRUE(waitRows(0));
-        EXPECT_EQ(harness.service().lastRequest(c.path).field("id"), std::to_string(c.id));
+        EXPECT_EQ(harness.service().lastRequest(c.del).field("id"), std::to_string(id));
         EXPECT_TRUE(favourites(kTester, c.store).empty());
         ASSERT_TRUE(page->nodataView);
         EXPECT_EQ(page->nodataView->superviewRaw(), page->view().get());
-        EXPECT_EQ(page->nodataView->firstText(), std::optional<std::string>(c.text));
+        EXPECT_EQ(page->nodataView->firstText(), std::optional<std::string>(c.empty));
         EXPECT_EQ(page->nodataView->iconView()->image()->name(), "FavoritesButton");
         EXPECT_FALSE(page->editButton->isEnabled());
         EXPECT_EQ(page->tableViewControl->totalCount, 0u);
@@ -465,27 +474,123 @@ TEST_F(FavouriteScreensTest, APlaylistDeleteResendRefusedAfterALostAnswerIsNoFai
     })) << ::testing::PrintToString(rowIds());
 }
 
-TEST_F(FavouriteScreensTest, ADeleteAnsweredAfterAReloadRemovesTheRowItWasSentFor) {
+// A favourite 澜单 made elsewhere while a delete of the list is on its way:
+// the list waits for the delete, which takes away the row it was sent for,
+// and then leads with the new favourite.
+TEST_F(FavouriteScreensTest, AFavouriteMadeWhileADeleteIsOnItsWayShowsOnceTheDeleteIsDone) {
     open<FavMVListViewController>(kCollector);
     ASSERT_TRUE(waitRows(4));
     ASSERT_TRUE(Finger::tap(page->editButton));
-    const Value sentFor = page->tableViewControl->dataAry[1];
+    const long long sentFor = rowIds()[1];
     harness.service().setFault(kListDelete, Fault::hold());
     ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(1, 0)));
     ASSERT_TRUE(harness.waitForServiceRequests(kListDelete, 1));
-    // A favourite made elsewhere arrives meanwhile: the rows move down by one.
-    const Value arrived = Value::dict({{"id", 9040}, {"title", "新来的"}});
-    page->tableViewControl->dataAry.insert(0, arrived);
+    ASSERT_TRUE(harness.waitForHeld());
+    // Favoured from another screen meanwhile.
+    auto elsewhere = std::make_shared<ViewController>();
+    FavObj::initWithTheViewController(elsewhere, FavObj::kPlaylist)->favVideo(harness.service().catalogue().playlist(9040));
+    ASSERT_TRUE(harness.waitForServiceRequests(FavObj::kPlaylistPath, 1));
+    harness.advance(1);
+    EXPECT_EQ(rows(), 4u) << "the list waits for the delete";
+    EXPECT_EQ(rowIds()[1], sentFor);
     harness.service().clearFaults();
     harness.service().releaseHeld();
-    ASSERT_TRUE(waitFor([&] { return !loading() && rows() == 4; }));
-    bool gone = true, kept = false;
-    for (const auto& row : page->tableViewControl->dataAry.items()) {
-        if (row.longLongValue("id") == sentFor.longLongValue("id")) gone = false;
-        if (row.sameObject(arrived)) kept = true;
+    ASSERT_TRUE(waitFor([&] { return !loading() && !rowIds().empty() && rowIds().front() == 9040; }));
+    EXPECT_EQ(rowIds(), favourites(kCollector, Kind::Playlist)) << "the row sent for gone, the new one first";
+    EXPECT_EQ(page->tableViewControl->totalCount, 4u);
+}
+
+// A favourite made again of an MV or a 澜单 the server lists beyond the pages
+// read: the list leads with it, and the pages that follow list every
+// favourite once, none skipped.
+TEST_F(FavouriteScreensTest, AFavouriteMadeAgainBeyondThePagesReadHidesNoOther) {
+    // A user with 45 favourite 澜单 as well.
+    for (long long id = 9001; id <= 9045; ++id) harness.service().userStore().addFavourite(kTester, Kind::Playlist, id);
+    for (const auto& c : kFavLists) {
+        SCOPED_TRACE(c.kind);
+        const long long uid = c.store == Kind::Mv ? kCollector : kTester;
+        ShareMemCache::resetForTests();
+        harness.service().clearRequests();
+        const auto server = favourites(uid, c.store);
+        ASSERT_EQ(server.size(), 45u);
+        const long long again = server[28];
+        const auto reopen = [&] {
+            openKind(c.store, 0);
+        };
+        logIn(uid);
+        reopen();
+        ASSERT_TRUE(waitRows(20));
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+        // Favoured again elsewhere (a link's player, say).
+        const Value item = c.store == Kind::Mv ? harness.service().catalogue().mv(again)
+                                               : harness.service().catalogue().playlist(again);
+        auto fav = FavObj::initWithTheViewController(nav->topViewController(),
+                                                     c.store == Kind::Mv ? FavObj::kMv : FavObj::kPlaylist);
+        fav->favVideo(item);
+        ASSERT_TRUE(waitText("您已经收藏成功"));
+        EXPECT_EQ(favourites(uid, c.store), server) << "the stand-in keeps it where it was";
+        reopen();
+        ASSERT_TRUE(waitRows(21));
+        EXPECT_EQ(rowIds().front(), again);
+        for (size_t listed : {40u, 45u}) {
+            harness.advance(2);
+            pullUp();
+            ASSERT_TRUE(waitRows(listed));
+        }
+        std::vector<std::string> offsets;
+        for (const auto& r : harness.service().requests(c.list)) offsets.push_back(r.field("offset"));
+        EXPECT_EQ(offsets, (std::vector<std::string>{"0", "20", "40"}));
+        const auto ids = rowIds();
+        EXPECT_EQ(std::set<long long>(ids.begin(), ids.end()), std::set<long long>(server.begin(), server.end()))
+            << "every favourite, each once";
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
     }
-    EXPECT_TRUE(gone);
-    EXPECT_TRUE(kept) << "the row now at the index sent stays";
+}
+
+// Deleting every row shown while the server holds more: the list asks for
+// the rest instead of saying there is none.
+TEST_F(FavouriteScreensTest, DeletingEveryRowShownWhileTheServerHoldsMoreListsTheRest) {
+    for (const auto& c : kFavLists) {
+        SCOPED_TRACE(c.kind);
+        const long long first = c.store == Kind::Mv ? 100001 : 9001;
+        for (long long id = first; id < first + 21; ++id) harness.service().userStore().addFavourite(kTester, c.store, id);
+        openKind(c.store, kTester);
+        ASSERT_TRUE(waitRows(20));
+        ASSERT_TRUE(Finger::tap(page->editButton));
+        for (size_t left = 19; left > 0; --left) {
+            ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+            ASSERT_TRUE(waitRows(left));
+        }
+        const size_t pages = sent(c.list);
+        ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(0, 0)));
+        ASSERT_TRUE(waitFor([&] { return rowIds() == std::vector<long long>{first}; })) << "the one left";
+        EXPECT_EQ(sent(c.list), pages + 1);
+        EXPECT_EQ(harness.service().lastRequest(c.list).field("offset"), "0");
+        EXPECT_EQ(ScreenReader::screenTextJoined().find(c.empty), std::string::npos);
+        EXPECT_EQ(page->tableViewControl->totalCount, 1u);
+        nav->popViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// A further page with no records under a total that says more ends the list.
+TEST_F(FavouriteScreensTest, AnEmptyPageEndsTheList) {
+    open<FavMVViewController>(kCollector);
+    ASSERT_TRUE(waitRows(20));
+    harness.service().setFault(kMvList, Fault::withBody(R"({"success":{"videos":[],"totalCount":45}})"));
+    harness.advance(2);
+    pullUp();
+    ASSERT_TRUE(harness.waitForServiceRequests(kMvList, 2));
+    krmtest::settleNetwork(harness);
+    for (int pull = 0; pull < 2; ++pull) {
+        harness.advance(2);
+        pullUp();
+    }
+    EXPECT_FALSE(harness.waitForServiceRequests(kMvList, 3, 0.5)) << "one empty page, then nothing";
+    EXPECT_EQ(rows(), 20u);
+    EXPECT_FALSE(footerInTable());
 }
 
 // ---- Writes that outlive their screens ----
@@ -581,8 +686,7 @@ TEST_F(FavouriteScreensTest, ADeleteOutlivesTheListThatSentIt) {
         ShareMemCache::resetForTests();
         // The same login each time: the cached pages stay its own.
         auto reopen = [&] {
-            if (c.store == Kind::Mv) open<FavMVViewController>(0);
-            else open<FavMVListViewController>(0);
+            openKind(c.store, 0);
             EXPECT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
         };
         logIn(kCollector);
@@ -654,8 +758,7 @@ TEST_F(FavouriteScreensTest, AWriteWhoseAnswerIsLostLeavesNoCacheThatHidesIt) {
         logIn(kCollector);
         // The same login each time: the cached pages stay its own.
         auto reopen = [&] {
-            if (road.store == Kind::Mv) open<FavMVViewController>(0);
-            else open<FavMVListViewController>(0);
+            openKind(road.store, 0);
             EXPECT_TRUE(waitFor([&] { return rows() > 0 && !loading(); }));
         };
         const auto agreesWithTheServer = [&] {

@@ -158,18 +158,9 @@ TEST_F(ResendCountsTest, AnUploadOrAListHasItsOwnResendsAfterAVisitLeftWhileRese
 
 // A write of the user's own data outlives its screen and goes on resending;
 // another write of the same screen class, started meanwhile on a new visit,
-// counts its own resends.
+// counts its own resends. (A second delete of an own 澜单 cannot start so: the
+// list opened again waits for the first.)
 TEST_F(ResendCountsTest, AWriteHasItsOwnResendsBesideAnotherWriteStillResending) {
-    const auto deleteOn = [this](long long id) {
-        auto list = pushed<UserMusicListViewController>();
-        waitFor([&] { return !busy(list->dataRequest.get()); });
-        harness.advance(1.5);
-        const auto& rows = list->tableViewControl->dataAry;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].longLongValue("id") == id)
-                list->theTableView->userDeleteRow(IndexPath::make(static_cast<int>(i), 0));
-        return std::static_pointer_cast<DetailBaseViewController>(list);
-    };
     const auto renameAndSave = [this](long long id) {
         auto page = std::make_shared<UserDetailMusicListViewController>();
         page->setUserPlayListDict(rowOf(id));
@@ -188,7 +179,6 @@ TEST_F(ResendCountsTest, AWriteHasItsOwnResendsBesideAnotherWriteStillResending)
         std::function<std::shared_ptr<DetailBaseViewController>(long long)> write;
     };
     const Case cases[] = {
-        {"a delete of an own 澜单", UserMusicListViewController::kDeletePath, deleteOn},
         {"a save of an own 澜单", UserDetailMusicListViewController::kUpdatePath, renameAndSave},
     };
     for (const auto& c : cases) {

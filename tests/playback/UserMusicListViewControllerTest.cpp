@@ -176,12 +176,14 @@ TEST_F(OwnPlaylistsTest, ADeleteResendRefusedAfterALostAnswerIsNoFailure) {
 }
 
 // A reload of the list while a delete is on the wire (another tab and back,
-// the list's notification) waits for the delete: the delete is neither
-// cancelled nor undone by a list read before the server applied it.
+// the list's notification, the list left and opened again) waits for the
+// delete, whichever list sent it: the delete is neither cancelled nor undone
+// by a list read before the server applied it.
 TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
     struct Road {
         const char* what;
         std::function<void()> reload;
+        const char* waiting;  // the loading view's text meanwhile
     };
     const Road roads[] = {
         {"another tab and back",
@@ -189,9 +191,22 @@ TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
              tabs->setSelectedIndex(1);
              harness.advance(0.5);
              tabs->setSelectedIndex(0);
-         }},
+         },
+         UserMusicListViewController::kDeletingText},
         {"the list's notification",
-         [] { base::NotificationCenter::defaultCenter().post(UserMusicListViewController::kRefreshNotification); }},
+         [] { base::NotificationCenter::defaultCenter().post(UserMusicListViewController::kRefreshNotification); },
+         UserMusicListViewController::kDeletingText},
+        {"the list left and opened again",
+         [this] {
+             Finger::tap(screen->backButton());
+             harness.advance(1);
+             std::weak_ptr<UserMusicListViewController> gone = screen;
+             screen.reset();
+             EXPECT_TRUE(gone.expired()) << "the list that sent it is gone";
+             screen = std::make_shared<UserMusicListViewController>();
+             nav->pushViewController(screen, false);
+         },
+         "加载中"},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -208,16 +223,17 @@ TEST_F(OwnPlaylistsTest, AReloadWaitsForADeleteOnTheWire) {
         harness.advance(1);
         EXPECT_FALSE(harness.waitForServiceRequests(UserMusicListViewController::kListPath, listed + 1, 0.5))
             << "no list before the delete is answered";
-        EXPECT_TRUE(loadingShown(*screen, "删除澜单中"));
+        EXPECT_TRUE(loadingShown(*screen, road.waiting));
         harness.service().clearFaults();
         harness.service().releaseHeld();
+        EXPECT_TRUE(waitFor([&] { return lists() == listed + 1; })) << "the list read after the delete";
         settle();
         EXPECT_FALSE(harness.service().userStore().ownPlaylist(doomed));
-        EXPECT_EQ(lists(), listed + 1) << "the list read after the delete";
+        EXPECT_EQ(lists(), listed + 1);
         const auto shown = titles();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "甲"), 0);
         EXPECT_EQ(rows(), harness.service().userStore().ownPlaylists(kUser).size());
-        EXPECT_FALSE(loadingShown(*screen, "删除澜单中"));
+        EXPECT_FALSE(loadingShown(*screen, road.waiting));
         nav->popToRootViewControllerAnimated(false);
     }
 }
