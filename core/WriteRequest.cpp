@@ -16,6 +16,10 @@ std::vector<std::shared_ptr<WriteRequest>>& writesOnTheWay() {
     return *writes;
 }
 
+// Outcomes of a former login's writes being handed on (they may nest: a
+// callback may give its write up at once, see resend()).
+int formerLoginsOutcomes = 0;
+
 }  // namespace
 
 std::shared_ptr<WriteRequest> WriteRequest::send(std::string key, std::string spec, base::Value params,
@@ -49,23 +53,39 @@ void WriteRequest::start() {
             auto self = weak.lock();
             if (!self) return;
             self->inFlight_ = false;
-            if (self->answered_) self->answered_(*self, reply);
+            // The login this answer ended is the one it was sent under: the answer is that login's.
+            if (self->client_.endedItsLogin()) self->login_ = UserAccountInfo::loginChanges();
+            if (self->answered_) self->handOn([&] { self->answered_(*self, reply); });
             self->ended();
         },
         [weak](const std::shared_ptr<net::Request>& failed) {
             auto self = weak.lock();
             if (!self) return;
             self->inFlight_ = false;
-            if (self->failed_) self->failed_(*self, failed);
+            if (self->failed_) self->handOn([&] { self->failed_(*self, failed); });
             self->ended();
         });
 }
+
+void WriteRequest::handOn(const std::function<void()>& callback) {
+    if (sameLogin()) {
+        callback();
+        return;
+    }
+    struct Told {
+        Told() { ++formerLoginsOutcomes; }
+        ~Told() { --formerLoginsOutcomes; }
+    } toNobody;
+    callback();
+}
+
+bool WriteRequest::formerLoginsOutcome() { return formerLoginsOutcomes > 0; }
 
 void WriteRequest::resend() {
     if (!sameLogin()) {
         resends_ = kNoResendsLeft;
         auto keep = shared_from_this();
-        if (failed_) failed_(*this, client_.req());
+        if (failed_) handOn([&] { failed_(*this, client_.req()); });
         ended();
         return;
     }

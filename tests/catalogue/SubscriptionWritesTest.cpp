@@ -27,6 +27,8 @@
 #include "ui/KRMUIButton.h"
 #include "uikit/Finger.h"
 #include "uikit/Image.h"
+#include "uikit/ScreenReader.h"
+#include "uikit/View.h"
 
 using namespace uikit;
 using base::Value;
@@ -334,6 +336,69 @@ TEST_F(SubscriptionWritesTest, AnArtistsPageOpenedDuringItsSubscriptionWaitsForI
     EXPECT_TRUE(waitFor([&] { return !loading(*again) && buttonImage(*again) == "Artist_Order_Btn"; }))
         << buttonImage(*again);
     EXPECT_FALSE(again->artistDict.boolValue("sub"));
+}
+
+
+// The answer to a write of the former login that comes after a change of
+// login tells the login there is now nothing and changes nothing of it:
+// neither the service's refusal of the ended login nor the success it
+// applied for the former one. The screen that sent it ends its wait.
+TEST_F(SubscriptionWritesTest, AnAnswerToTheFormerLoginShowsNothingToTheNewOne) {
+    struct Change {
+        const char* what;
+        bool endedAtTheService;  // the answer is 20314; otherwise the stand-in applies the write
+    } changes[] = {{"the service ended the former login", true},
+                   {"logged out on the device only, the service applies it", false}};
+    const auto told = [] {
+        uikit::View::runLayoutPass();
+        const std::string text = ScreenReader::screenTextJoined();
+        for (const char* said : {"订阅成功", "登录已失效"})
+            if (text.find(said) != std::string::npos) return text;
+        return std::string();
+    };
+    for (const Change& change : changes) {
+        for (const PageWrite& road : pageWrites()) {
+            SCOPED_TRACE(std::string(change.what) + ", " + road.what);
+            ShareMemCache::resetForTests();
+            harness.service().userStore().reset();
+            ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+            auto list = openList();
+            harness.service().setFault(road.path, Fault::hold());
+            auto page = road.write(*list);
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(harness.waitForHeld());
+            if (change.endedAtTheService)
+                ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
+            else
+                UserAccountInfo::getInstance()->delStoreData();
+            const bool tester = std::string(road.user) == kTester;
+            ASSERT_TRUE(krmtest::logInOverHttp(harness, tester ? kNobody : kTester,
+                                               tester ? kNobodyPassword : kTesterPassword));
+            const auto now = UserAccountInfo::getInstance()->access_token;
+
+            harness.service().clearFaults();
+            harness.service().releaseHeld();
+            std::string shown;
+            ASSERT_TRUE(harness.runUntil([&] {
+                if (shown.empty()) shown = told();
+                return harness.service().inFlight() == 0;
+            }));
+            krmtest::settleNetwork(harness);
+            for (int i = 0; i < 40 && shown.empty(); ++i) {
+                shown = told();
+                harness.advance(0.1);
+            }
+            EXPECT_EQ(shown, "") << "nothing of the former login's write is told";
+            EXPECT_FALSE(loading(*page)) << "the wait ended";
+            EXPECT_EQ(UserAccountInfo::getInstance()->access_token, now) << "the new login stays";
+            EXPECT_EQ(module(), Ids{}) << "nothing of it in the new login's subscriptions";
+            krmtest::closeFailureMessages(harness);
+            ASSERT_TRUE(Finger::tap(page->backButton()));
+            harness.advance(1);
+            nav->popToRootViewControllerAnimated(false);
+            harness.advance(1);
+        }
+    }
 }
 
 }  // namespace
