@@ -170,6 +170,20 @@ protected:
              Ids{}},
         };
     }
+    // From a fresh start, logged in as the road's user with the list open: the
+    // road's write, held by the stand-in. Answers the page it was sent from.
+    std::shared_ptr<DetailBaseViewController> sendHeld(const PageWrite& road,
+                                                       std::shared_ptr<ArtistManageViewController>& list) {
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        EXPECT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+        list = openList();
+        harness.service().setFault(road.path, Fault::hold());
+        auto page = road.write(*list);
+        const bool held = harness.waitForServiceRequests(road.path, 1) && harness.waitForHeld();
+        EXPECT_TRUE(held);
+        return held ? page : nullptr;
+    }
     // Once the write has landed on the stand-in: the list, the list opened
     // again and (a cancellation of 503) the artist's page opened again show it.
     void expectTheWriteShown(const PageWrite& write, const ArtistManageViewController& list) {
@@ -248,15 +262,9 @@ TEST_F(SubscriptionWritesTest, ACancellationOnTheListOutlivesLeavingAndReloading
 TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheList) {
     for (const PageWrite& road : pageWrites()) {
         SCOPED_TRACE(road.what);
-        ShareMemCache::resetForTests();
-        harness.service().userStore().reset();
-        ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
-        auto list = openList();
-        harness.service().setFault(road.path, Fault::hold());
-        auto page = road.write(*list);
+        std::shared_ptr<ArtistManageViewController> list;
+        auto page = sendHeld(road, list);
         ASSERT_TRUE(page);
-        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
-        ASSERT_TRUE(harness.waitForHeld());
         ASSERT_TRUE(Finger::tap(page->backButton()));
         harness.advance(1);
         std::weak_ptr<DetailBaseViewController> gone = page;
@@ -359,14 +367,9 @@ TEST_F(SubscriptionWritesTest, AnAnswerToTheFormerLoginShowsNothingToTheNewOne) 
     for (const Change& change : changes) {
         for (const PageWrite& road : pageWrites()) {
             SCOPED_TRACE(std::string(change.what) + ", " + road.what);
-            ShareMemCache::resetForTests();
-            harness.service().userStore().reset();
-            ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
-            auto list = openList();
-            harness.service().setFault(road.path, Fault::hold());
-            auto page = road.write(*list);
+            std::shared_ptr<ArtistManageViewController> list;
+            auto page = sendHeld(road, list);
             ASSERT_TRUE(page);
-            ASSERT_TRUE(harness.waitForHeld());
             if (change.endedAtTheService)
                 ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
             else
