@@ -69,6 +69,19 @@ void LogoutViewController::viewDidLoad() {
                                   const base::Notification&) {
             if (auto self = weak.lock()) self->refreshView();
         });
+    // The page is never shown for nobody: whatever ended the login (a logout
+    // elsewhere, the service answering that it has ended), the page leaves.
+    // On the next turn, so that a logout of the page's own (or one it waits
+    // for) first leaves for the home tab.
+    logoutObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        UserAccountInfo::kRefreshMoreViewNotification,
+        [weak = std::weak_ptr<LogoutViewController>(selfAs<LogoutViewController>())](const base::Notification&) {
+            auto self = weak.lock();
+            if (!self || DataRequest::isLogin()) return;
+            self->scheduled_.after(0, [weak] {
+                if (auto page = weak.lock(); page && !DataRequest::isLogin()) page->leaveForNobody();
+            });
+        });
     AccountForm::setTitleImage(*this, "Title_accountManager");
     loginStateJudge();
 }
@@ -197,7 +210,7 @@ void LogoutViewController::logoutButtonClick() {
     // A new logout, with its own resends: nothing an earlier page left counts.
     retryCount = 0;
     if (!DataRequest::isLogin()) {
-        completeLogout();
+        leaveForNobody();  // nothing to end, nothing to tell
         return;
     }
     logoutToAction();
@@ -225,7 +238,7 @@ void LogoutViewController::logoutToAction() {
 }
 
 bool LogoutViewController::logoutAnswered(const base::Value& reply, bool sameLogin) {
-    if (!sameLogin && DataRequest::isLogin()) return true;
+    if (!sameLogin) return true;
     // A login the service has already ended is as good as a confirmed logout:
     // the server client has deleted it, and the rest of the logout follows.
     if (!reply.has("success") && DataRequest::isLogin()) return false;
@@ -255,11 +268,6 @@ void LogoutViewController::forgetLogin() {
     base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
 }
 
-void LogoutViewController::completeLogout() {
-    forgetLogin();
-    leaveForTheHomeTab();
-}
-
 void LogoutViewController::leaveForTheHomeTab() {
     RimCustomTabBar::selectTabOf(tabBarController(), 0);
     leave();
@@ -276,4 +284,16 @@ void LogoutViewController::clickBackButton(uikit::Button&) { leave(); }
 void LogoutViewController::leave() {
     auto nav = navigationController();
     if (nav && nav->viewControllers().size() >= 2) nav->popToViewController(nav->viewControllers()[1], true);
+}
+
+void LogoutViewController::leaveForNobody() {
+    auto nav = navigationController();
+    if (!nav) return;
+    // Back to the screen under the page, with whatever was pushed over it.
+    const auto& stack = nav->viewControllers();
+    for (size_t i = 1; i < stack.size(); ++i)
+        if (stack[i].get() == this) {
+            nav->popToViewController(stack[i - 1], true);
+            return;
+        }
 }

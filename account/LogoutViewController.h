@@ -12,11 +12,15 @@
 // the service has ended it, the login goes on the device too; a failed
 // transfer once the page has gone is sent again as it was, up to the resends
 // the logout had left, and every outcome nobody hears is still told.
+//
+// The page is shown only while somebody is logged in: any change to logged
+// out, wherever it was made, takes it off the stack.
 
 #include <memory>
 #include <string>
 
 #include "base/NotificationCenter.h"
+#include "base/RunLoop.h"
 #include "base/Value.h"
 #include "core/DataRequest.h"
 #include "core/WriteRequest.h"
@@ -67,8 +71,7 @@ public:
     void refreshView();
     void changePWDButtonClick();
     void mergeButtonClick();
-    // The logout button: a logout, or, when the login is already gone from the
-    // device, its completion at once (there is no token left to end).
+    // The logout button: a logout (the page is not shown for nobody).
     void logoutButtonClick();
     void logoutToAction();
     // The page's part of the answer (the login is gone from the device already when the service ended it).
@@ -77,8 +80,8 @@ public:
     // What an answer means, whether or not the page is still there: once the
     // service has no login left (it confirmed, or answered that it had ended
     // already) the device forgets it too. Answers whether it did. An answer
-    // that comes after another login has replaced the one it was sent for
-    // changes nothing (and answers true: there is nothing to tell).
+    // that comes after a change of login (out, or to another user) changes
+    // nothing (and answers true: there is nothing to tell).
     static bool logoutAnswered(const base::Value& reply, bool sameLogin);
     void clickBackButton(uikit::Button& sender) override;
 
@@ -98,12 +101,12 @@ private:
     // The logout on the device, once the service has no login left: downloads
     // paused, the login and the reply cache gone, the tip, the More menu told.
     static void forgetLogin();
-    // forgetLogin, then leaveForTheHomeTab.
-    void completeLogout();
     // The home tab, and back to the menu.
     void leaveForTheHomeTab();
     // Back to the More menu (a logout on its way goes on).
     void leave();
+    // Off the stack, with what is over it, once nobody is logged in.
+    void leaveForNobody();
 
     // What the layout put on the page, removed as a whole when it is made again.
     std::shared_ptr<uikit::View> content_;
@@ -113,4 +116,6 @@ private:
     std::shared_ptr<WriteRequest> logout_;
     WriteWait logoutWait_;
     base::NotificationCenter::ObserverToken refreshObserver_;
+    base::NotificationCenter::ObserverToken logoutObserver_;
+    base::Scheduled scheduled_;
 };

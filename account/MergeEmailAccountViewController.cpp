@@ -128,11 +128,12 @@ void MergeEmailAccountViewController::tell(const std::string& message) {
 }
 
 int MergeEmailAccountViewController::bindingAnswered(const base::Value& reply, bool sameLogin) {
-    if (!sameLogin) return 0;
     if (!reply.has("success")) {
         AccountForm::showReplyError(reply);
         return -1;
     }
+    // A binding of a former login: nothing of it goes into the login there is now.
+    if (!sameLogin) return 0;
     const base::Value success = reply["success"];
     int status = success.intValue("bindResultStatus");
     // A binding without a token to log in with, or without the merged user, is

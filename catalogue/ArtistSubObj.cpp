@@ -75,7 +75,7 @@ void ArtistSubObj::send(const base::Value& artist) {
             // The cache and the artist take a success whether or not anybody still listens.
             if (!reply.has("error") && write.sameLogin()) changeSubState(artist, cancel);
             auto self = weak.lock();
-            if (self && self->write_.get() == &write) self->requestSuccessSub(reply, cancel);
+            if (self && self->write_.get() == &write) self->requestSuccessSub(reply, cancel, write.sameLogin());
         },
         [weak, id = artist.longLongValue("id")](WriteRequest& write, const std::shared_ptr<net::Request>&) {
             // The code is not looked at: a cancel detaches, so it never comes here.
@@ -117,10 +117,13 @@ void ArtistSubObj::subStateUnknown(const std::vector<long long>& artistIds) {
     center.post(kStateUnknownNotification, nullptr, base::Value::dict({{"ids", ids}}));
 }
 
-void ArtistSubObj::requestSuccessSub(const base::Value& reply, bool cancelled) {
+void ArtistSubObj::requestSuccessSub(const base::Value& reply, bool cancelled, bool sameLogin) {
     auto d = delegate();
     if (!d) return;
-    if (reply.has("error")) {
+    // A former login's answer changed nothing: the screen ends its wait as
+    // after a refusal, which nothing tells (a success would flip the row and
+    // tip it later).
+    if (reply.has("error") || !sameLogin) {
         d->subError(reply);
         return;
     }

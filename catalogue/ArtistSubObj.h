@@ -76,8 +76,9 @@ public:
     // own hear kStateUnknownNotification (the ids under "ids").
     static void subStateUnknown(const std::vector<long long>& artistIds);
     static constexpr const char* kStateUnknownNotification = "artistSubStateUnknown";
-    // The outcome of the last call, told to the delegate.
-    void requestSuccessSub(const base::Value& reply, bool cancelled);
+    // The outcome of the last call, told to the delegate (an answer to a
+    // former login as a refusal: it changed nothing).
+    void requestSuccessSub(const base::Value& reply, bool cancelled, bool sameLogin);
     void requestErrorSub();
     // The key of a write of the artist's subscription (WriteRequest::inFlight).
     static std::string writeKey(const base::Value& artist);

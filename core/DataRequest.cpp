@@ -275,6 +275,7 @@ void DataRequest::send(std::weak_ptr<const void> target, std::string targetName,
     }
 
     cacelRequest();
+    endedItsLogin_ = false;
     target_ = std::move(target);
     targetName_ = std::move(targetName);
     success_ = std::move(success);
@@ -349,7 +350,8 @@ void DataRequest::completed(const std::shared_ptr<net::Request>& request) {
         }
     } else {
         TraceLog::log().logWithFormat("error %s", reply.stringValue("error").c_str());
-        if (endedLogin(reply)) {
+        endedItsLogin_ = endedLogin(reply);
+        if (endedItsLogin_) {
             UserAccountInfo::getInstance()->delStoreData();
             base::NotificationCenter::defaultCenter().post(UserAccountInfo::kRefreshMoreViewNotification);
         }

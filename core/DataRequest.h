@@ -107,6 +107,10 @@ public:
     // Whether a ReplyDictionary is the client's own for a body it could not
     // read (empty, or no JSON): the service may have acted on the request.
     static bool unreadable(const base::Value& reply);
+    // Whether the reply last handed on ended the login its request carried
+    // (the client deleted it before the target was called): the answer is
+    // that login's own, not one that came after a change of login.
+    bool endedItsLogin() const { return endedItsLogin_; }
 
 private:
     // Whether the reply to the last send says that the login it carried has
@@ -124,6 +128,7 @@ private:
     std::shared_ptr<net::Request> req_;
     base::Value reqParam_;
     double timeout_ = 10;
+    bool endedItsLogin_ = false;
     // Shared with the transfer's callbacks: cleared on cancel and destruction.
     std::shared_ptr<bool> alive_;
 };

@@ -17,6 +17,10 @@ std::vector<std::shared_ptr<WriteRequest>>& writesOnTheWay() {
     return *writes;
 }
 
+// Outcomes of a former login's writes being handed on (they may nest: a
+// callback may give its write up at once, see resend()).
+int formerLoginsOutcomes = 0;
+
 }  // namespace
 
 std::shared_ptr<WriteRequest> WriteRequest::send(std::string key, std::string spec, base::Value params,
@@ -51,7 +55,7 @@ void WriteRequest::start() {
         // It waited for another write across a change of login: it would carry the other login's token.
         resends_ = kNoResendsLeft;
         auto keep = shared_from_this();
-        if (failed_) failed_(*this, client_.req());
+        if (failed_) handOn([&] { failed_(*this, client_.req()); });
         ended(kOutcomeFailed);
         return;
     }
@@ -70,34 +74,50 @@ void WriteRequest::start() {
 
 void WriteRequest::answered(const base::Value& reply) {
     inFlight_ = false;
+    // The login this answer ended is the one it was sent under: the answer is that login's.
+    if (client_.endedItsLogin()) login_ = UserAccountInfo::loginChanges();
     const bool refused = reply.has("error");
     if (refused && mayHaveReached_) {
         // An earlier send may have made the change this one is refused for:
         // the state from before the write can no longer be claimed.
         refusedAfterLoss_ = true;
         resends_ = kNoResendsLeft;
-        if (failed_) failed_(*this, client_.req());
+        if (failed_) handOn([&] { failed_(*this, client_.req()); });
         ended(kOutcomeUnknown);
         return;
     }
     // An answer nobody could read may follow a change the service made.
     if (DataRequest::unreadable(reply)) mayHaveReached_ = true;
-    if (answered_) answered_(*this, reply);
+    if (answered_) handOn([&] { answered_(*this, reply); });
     ended(!refused ? kOutcomeDone : mayHaveReached_ ? kOutcomeUnknown : kOutcomeRefused);
 }
 
 void WriteRequest::failed(const std::shared_ptr<net::Request>& request) {
     inFlight_ = false;
     if (request && request->mayHaveReachedServer()) mayHaveReached_ = true;
-    if (failed_) failed_(*this, request);
+    if (failed_) handOn([&] { failed_(*this, request); });
     ended(mayHaveReached_ ? kOutcomeUnknown : kOutcomeFailed);
 }
+
+void WriteRequest::handOn(const std::function<void()>& callback) {
+    if (sameLogin()) {
+        callback();
+        return;
+    }
+    struct Told {
+        Told() { ++formerLoginsOutcomes; }
+        ~Told() { --formerLoginsOutcomes; }
+    } toNobody;
+    callback();
+}
+
+bool WriteRequest::formerLoginsOutcome() { return formerLoginsOutcomes > 0; }
 
 void WriteRequest::resend() {
     if (!sameLogin()) {
         resends_ = kNoResendsLeft;
         auto keep = shared_from_this();
-        if (failed_) failed_(*this, client_.req());
+        if (failed_) handOn([&] { failed_(*this, client_.req()); });
         ended(kOutcomeUnknown);
         return;
     }

@@ -12,6 +12,14 @@
 // counts its own resends, so that a write still being resent after its screen
 // went shortens no other write's resends.
 //
+// An answer (or a failure) that comes after a change of login is the former
+// login's: it shows nothing and changes nothing of the login now there. Its
+// callbacks still run, so that the screen that waits for it ends its wait,
+// but they apply nothing (sameLogin() is false) and nothing they show is
+// shown (formerLoginsOutcome()). An answer that itself ended the login it
+// was sent under (the service said that login has ended) is that login's
+// own: it is told like any refusal.
+//
 // The key names what the write changes, so that a screen opened meanwhile can
 // see that a write of its item is still on the way (inFlight(key)), and hear
 // when it has ended (kEndedNotification) to read what the write left.
@@ -70,9 +78,14 @@ public:
     // other login's token): the write ends at once as failed, with no resends
     // left, its outcome unknown.
     void resend();
-    // The login it was sent under is still the device's. An answer that comes
+    // The login it was sent under is still the device's (also in the
+    // callbacks of the answer that ended that login). An answer that comes
     // after a change of login changes nothing of the login now there.
     bool sameLogin() const;
+    // True while the outcome of a write sent under a login that is no longer
+    // the device's is handed to its callbacks: the error display, tips and
+    // alerts show nothing of it.
+    static bool formerLoginsOutcome();
     // How often this write has been sent again.
     int resends() const { return resends_; }
     // The user called it off: the transfer is detached, no callback follows.
@@ -105,6 +118,8 @@ private:
     void answered(const base::Value& reply);
     void failed(const std::shared_ptr<net::Request>& request);
     void ended(const char* outcome);
+    // Hands the outcome to a callback; a former login's outcome is told to nobody.
+    void handOn(const std::function<void()>& callback);
     // Sends the first write of the key that waits for it, if any.
     static void startNextOf(const std::string& key);
 

@@ -364,6 +364,7 @@ void AddToPlayList::requestSuccessAddMvToPlayList(const base::Value& reply) {
 }
 
 void AddToPlayList::addedOrCreated() {
+    if (WriteRequest::formerLoginsOutcome()) return;  // its tip, due later, is told to nobody either
     std::weak_ptr<AddToPlayList> weak = weak_from_this();
     scheduled_.after(kTipDelay, [weak] {
         if (auto self = weak.lock()) self->showTipView();

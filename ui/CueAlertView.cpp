@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/RunLoop.h"
+#include "core/WriteRequest.h"
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
 #include "uikit/Screen.h"
@@ -192,6 +193,7 @@ void CueAlertView::layoutButtons() {
 
 void CueAlertView::show() {
     if (shown_ || !view_) return;
+    if (WriteRequest::formerLoginsOutcome()) return;  // nothing of a former login's write is told
     shown_ = true;
     layoutButtons();
     present();

@@ -1,5 +1,6 @@
 #include "ui/KRMUIAlertView.h"
 
+#include "core/WriteRequest.h"
 #include "uikit/Label.h"
 
 namespace {
@@ -143,6 +144,7 @@ void KRMUIAlertView::showTip(const std::string& title) {
 }
 
 void KRMUIAlertView::show() {
+    if (WriteRequest::formerLoginsOutcome()) return;  // nothing of a former login's write is told
     uikit::AlertView::show();
     if (type_ >= 2 && type_ <= 4) {
         // The dialog panel reaches below the platform alert's own text: make room for its buttons.

@@ -1,5 +1,6 @@
 #include "ui/KRMUITipView.h"
 
+#include "core/WriteRequest.h"
 #include "uikit/ImageView.h"
 #include "uikit/Label.h"
 
@@ -73,6 +74,10 @@ void KRMUITipView::removeAllFrom(uikit::View& host) {
 }
 
 void KRMUITipView::show() {
+    if (WriteRequest::formerLoginsOutcome()) {
+        removeFromSuperview();  // nothing of a former login's write is told
+        return;
+    }
     auto self = selfAs<KRMUITipView>();
     uikit::View::animate(0.5, 0, uikit::AnimationOption::None, [self] { self->setAlpha(1); }, nullptr);
     std::weak_ptr<KRMUITipView> weak = self;

@@ -246,19 +246,16 @@ TEST_F(LogoutViewControllerTest, ALogoutEmptiesWhatTheLoginHeldAndLeavesForTheHo
 // The user asked to leave and the service no longer knows the login: a logout
 // answered "this login has already ended" completes on the device as a
 // confirmed one does. Its token was ended by a first logout whose reply was
-// lost, or it expired; a tap after another request lost the login needs no
-// request at all.
+// lost, or it expired.
 TEST_F(LogoutViewControllerTest, ALogoutOfALoginTheServiceHasEndedCompletesOnTheDevice) {
     struct Case {
         const char* what;
-        std::optional<Fault> fault;
-        bool lostElsewhere;
+        Fault fault;
         size_t sends;
     } cases[] = {
         {"answered that the login has ended",
-         Fault::errorReply(20314, "access_token is invalid", "登录已失效,请重新登录").once(), false, 1},
-        {"the first reply lost, the resend carrying the ended token", Fault::drop().once(), false, 2},
-        {"the login lost to another request meanwhile", std::nullopt, true, 0},
+         Fault::errorReply(20314, "access_token is invalid", "登录已失效,请重新登录").once(), 1},
+        {"the first reply lost, the resend carrying the ended token", Fault::drop().once(), 2},
     };
     CoreDataObject* store = CoreDataObject::getInstance();
     ASSERT_TRUE(store);
@@ -280,18 +277,7 @@ TEST_F(LogoutViewControllerTest, ALogoutOfALoginTheServiceHasEndedCompletesOnThe
         auto page = openPage();
         ASSERT_TRUE(page);
         EXPECT_EQ(page->nickName(), "测试用户");
-        if (c.lostElsewhere) {
-            // The token ends at the service; the next request that carries it learns so.
-            harness.service().accounts().revoke(token());
-            base::Value answer;
-            DataRequest other;
-            other.sendWithError(page, ShareConfig::apiBase() + "account/message_notify.json#POST#TOKEN",
-                                base::Value::dict(), [&answer](base::Value reply) { answer = reply; });
-            ASSERT_TRUE(harness.runUntil([&] { return !answer.isNull(); }));
-            ASSERT_FALSE(DataRequest::isLogin());
-            harness.service().clearRequests();
-        }
-        if (c.fault) harness.service().setFault("account/logout.json", *c.fault);
+        harness.service().setFault("account/logout.json", c.fault);
         logOut(page);
 
         EXPECT_EQ(sent("account/logout.json"), c.sends);
@@ -498,36 +484,41 @@ TEST_F(LogoutViewControllerTest, EachLogoutHasItsOwnResendsAlsoAfterAPageLeftWhi
     EXPECT_TRUE(DataRequest::isLogin());
 }
 
-// A change of login made on a page over the account page (a forced logout
-// there, then a login as another user, or none): back on it, the page shows
-// the login there is now, never the former one.
-TEST_F(LogoutViewControllerTest, BackFromAPageItShowsTheLoginThereIsNow) {
-    ASSERT_TRUE(logIn("13012345678", "secret123"));
-    openMoreTab();
-    auto page = openPage();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(showing("测试用户")) << shown();
-    const auto changeOver = [&](const char* user, const char* password) {
-        tap(page->changePWDButton);  // the password change over the page
-        harness.advance(1);
-        ASSERT_NE(moreNav->topViewController(), page);
-        ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
-        if (user) {
-            ASSERT_TRUE(logIn(user, password));
+// The page is never shown for nobody. Whatever ends the login while it is
+// in the More tab's stack (the service answering another request that the
+// login has ended, with the page on top or under the password change, or a
+// logout left behind by an earlier visit), the page leaves with what is over
+// it, and tells nothing nor sends anything of its own; the account row then
+// opens the login screen.
+TEST_F(LogoutViewControllerTest, AChangeToLoggedOutTakesThePageOffTheStack) {
+    struct Case {
+        const char* what;
+        bool under;  // the password change over the page
+    } cases[] = {{"the page on top", false}, {"under the password change", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        harness.service().clearRequests();
+        ASSERT_TRUE(logIn("13012345678", "secret123"));
+        openMoreTab();
+        auto page = openPage();
+        ASSERT_TRUE(page);
+        if (c.under) {
+            tap(page->changePWDButton);
+            harness.advance(1);
+            ASSERT_NE(moreNav->topViewController(), page);
         }
-        moreNav->popToViewController(page, false);
+        ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
         harness.advance(1);
-    };
-    changeOver("18598765432", "p@ss w0rd+&=");
-    EXPECT_TRUE(showing("小读者")) << shown();
-    EXPECT_TRUE(showing("18598765432"));
-    EXPECT_FALSE(showing("测试用户"));
-    EXPECT_FALSE(showing("13012345678"));
-
-    changeOver(nullptr, nullptr);
-    EXPECT_FALSE(showing("小读者")) << shown();
-    EXPECT_FALSE(showing("18598765432"));
-    EXPECT_FALSE(showing("reader@krm.test"));
+        EXPECT_EQ(moreNav->topViewController(), menu) << "back at the menu";
+        EXPECT_EQ(moreNav->viewControllers().size(), 2u);
+        EXPECT_EQ(tabs->selectedIndex(), 4u) << "where the user is";
+        EXPECT_FALSE(showing(LogoutViewController::kLoggedOutText)) << shown();
+        EXPECT_FALSE(showing("欢迎您:")) << shown();
+        EXPECT_EQ(sent("account/logout.json"), 0u);
+        tapAccountRow();
+        EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(moreNav->topViewController()));
+    }
 }
 
 }  // namespace

@@ -197,6 +197,26 @@ TEST_F(MergeEmailAccountViewControllerTest, AScreenOpenedWhileABindingIsOnItsWay
     EXPECT_EQ(nav->topViewController(), page) << "the screen went";
 }
 
+// The service answers the binding that the login it carried has ended (the
+// login went meanwhile, on another device): its message is told, the login
+// goes from the device, and the binding leaves with the account page, which
+// is never shown for nobody.
+TEST_F(MergeEmailAccountViewControllerTest, ABindingAnsweredThatTheLoginHasEndedTellsItAndLeaves) {
+    auto binding = openBinding();
+    ASSERT_TRUE(binding);
+    harness.service().accounts().revoke(token());
+    fill(binding, "site@krm.test", "site5678");
+    confirm(binding);
+    ASSERT_EQ(sent("account/bind_email.json"), 1u);
+    EXPECT_TRUE(showing("登录已失效,请重新登录")) << shown();
+    EXPECT_FALSE(DataRequest::isLogin());
+    EXPECT_EQ(refreshLogoutView, 0);
+    harness.advance(1);
+    EXPECT_EQ(nav->topViewController(), root) << "the binding and the account page have gone";
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_TRUE(harness.service().accounts().login(kMobile, "site5678").empty()) << "nothing bound";
+}
+
 TEST_F(MergeEmailAccountViewControllerTest, AnAddressMergedAlreadyKeepsTheScreenUntilThePasswordIsTypedAgain) {
     auto binding = openBinding();
     ASSERT_TRUE(binding);

@@ -31,6 +31,7 @@
 #include "uikit/Image.h"
 #include "uikit/ScreenReader.h"
 #include "base/Reachability.h"
+#include "uikit/View.h"
 
 using namespace uikit;
 using base::Value;
@@ -183,6 +184,20 @@ protected:
                 },
                 Ids{507}};
     }
+    // From a fresh start, logged in as the road's user with the list open: the
+    // road's write, held by the stand-in. Answers the page it was sent from.
+    std::shared_ptr<DetailBaseViewController> sendHeld(const PageWrite& road,
+                                                       std::shared_ptr<ArtistManageViewController>& list) {
+        ShareMemCache::resetForTests();
+        harness.service().userStore().reset();
+        EXPECT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
+        list = openList();
+        harness.service().setFault(road.path, Fault::hold());
+        auto page = road.write(*list);
+        const bool held = harness.waitForServiceRequests(road.path, 1) && harness.waitForHeld();
+        EXPECT_TRUE(held);
+        return held ? page : nullptr;
+    }
     // Once the write has landed on the stand-in: the list, the list opened
     // again and (a cancellation of 503) the artist's page opened again show it.
     void expectTheWriteShown(const PageWrite& write, const ArtistManageViewController& list) {
@@ -261,15 +276,9 @@ TEST_F(SubscriptionWritesTest, ACancellationOnTheListOutlivesLeavingAndReloading
 TEST_F(SubscriptionWritesTest, ASubscriptionMadeOnAPageLeftMeanwhileReachesTheList) {
     for (const PageWrite& road : pageWrites()) {
         SCOPED_TRACE(road.what);
-        ShareMemCache::resetForTests();
-        harness.service().userStore().reset();
-        ASSERT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
-        auto list = openList();
-        harness.service().setFault(road.path, Fault::hold());
-        auto page = road.write(*list);
+        std::shared_ptr<ArtistManageViewController> list;
+        auto page = sendHeld(road, list);
         ASSERT_TRUE(page);
-        ASSERT_TRUE(harness.waitForServiceRequests(road.path, 1));
-        ASSERT_TRUE(harness.waitForHeld());
         ASSERT_TRUE(Finger::tap(page->backButton()));
         harness.advance(1);
         std::weak_ptr<DetailBaseViewController> gone = page;
@@ -514,6 +523,63 @@ TEST_F(SubscriptionWritesTest, AFinderTipStaysWithTheArtistWhoseButtonWasPressed
         }
     }
     harness.service().clearFaults();
+
+
+// The answer to a write of the former login that comes after a change of
+// login tells the login there is now nothing and changes nothing of it:
+// neither the service's refusal of the ended login nor the success it
+// applied for the former one. The screen that sent it ends its wait.
+TEST_F(SubscriptionWritesTest, AnAnswerToTheFormerLoginShowsNothingToTheNewOne) {
+    struct Change {
+        const char* what;
+        bool endedAtTheService;  // the answer is 20314; otherwise the stand-in applies the write
+    } changes[] = {{"the service ended the former login", true},
+                   {"logged out on the device only, the service applies it", false}};
+    const auto told = [] {
+        uikit::View::runLayoutPass();
+        const std::string text = ScreenReader::screenTextJoined();
+        for (const char* said : {"订阅成功", "登录已失效"})
+            if (text.find(said) != std::string::npos) return text;
+        return std::string();
+    };
+    for (const Change& change : changes) {
+        for (const PageWrite& road : pageWrites()) {
+            SCOPED_TRACE(std::string(change.what) + ", " + road.what);
+            std::shared_ptr<ArtistManageViewController> list;
+            auto page = sendHeld(road, list);
+            ASSERT_TRUE(page);
+            if (change.endedAtTheService)
+                ASSERT_TRUE(krmtest::forcedLogoutOverHttp(harness));
+            else
+                UserAccountInfo::getInstance()->delStoreData();
+            const bool tester = std::string(road.user) == kTester;
+            ASSERT_TRUE(krmtest::logInOverHttp(harness, tester ? kNobody : kTester,
+                                               tester ? kNobodyPassword : kTesterPassword));
+            const auto now = UserAccountInfo::getInstance()->access_token;
+
+            harness.service().clearFaults();
+            harness.service().releaseHeld();
+            std::string shown;
+            ASSERT_TRUE(harness.runUntil([&] {
+                if (shown.empty()) shown = told();
+                return harness.service().inFlight() == 0;
+            }));
+            krmtest::settleNetwork(harness);
+            for (int i = 0; i < 40 && shown.empty(); ++i) {
+                shown = told();
+                harness.advance(0.1);
+            }
+            EXPECT_EQ(shown, "") << "nothing of the former login's write is told";
+            EXPECT_FALSE(loading(*page)) << "the wait ended";
+            EXPECT_EQ(UserAccountInfo::getInstance()->access_token, now) << "the new login stays";
+            EXPECT_EQ(module(), Ids{}) << "nothing of it in the new login's subscriptions";
+            krmtest::closeFailureMessages(harness);
+            ASSERT_TRUE(Finger::tap(page->backButton()));
+            harness.advance(1);
+            nav->popToRootViewControllerAnimated(false);
+            harness.advance(1);
+        }
+    }
 }
 
 }  // namespace
