@@ -40,18 +40,19 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
     write_.reset();
     std::weak_ptr<ArtistSubObj> weak = weak_from_this();
     const bool cancel = artist.boolValue("sub");
-    const bool waits = otherWrite_.waitFor(writeKey(artist), [weak, artist, cancel](const base::Value& ended) {
-        if (auto self = weak.lock()) self->afterOtherWrite(artist, cancel, ended);
+    const unsigned long login = UserAccountInfo::loginChanges();
+    const bool waits = otherWrite_.waitFor(writeKey(artist), [weak, artist, cancel, login](const base::Value& ended) {
+        if (auto self = weak.lock()) self->afterOtherWrite(artist, cancel, login == UserAccountInfo::loginChanges(), ended);
     });
     if (!waits) send(artist);
 }
 
-void ArtistSubObj::afterOtherWrite(const base::Value& artist, bool cancel, const base::Value& ended) {
+void ArtistSubObj::afterOtherWrite(const base::Value& artist, bool cancel, bool sameLogin, const base::Value& ended) {
     const std::string outcome = ended.stringValue(WriteRequest::kOutcomeInfo);
     if (outcome == WriteRequest::kOutcomeDone && ended.stringValue(WriteRequest::kSpecInfo) == specFor(cancel)) {
         // The change this call asks for is made: sending it again would only be refused.
-        changeSubState(artist, cancel);
-        requestSuccessSub(base::Value::dict({{"success", base::Value::dict()}}), cancel);
+        if (sameLogin) changeSubState(artist, cancel);
+        requestSuccessSub(base::Value::dict({{"success", base::Value::dict()}}), cancel, sameLogin);
         return;
     }
     if (outcome == WriteRequest::kOutcomeUnknown) {

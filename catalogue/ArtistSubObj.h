@@ -95,7 +95,7 @@ private:
     void report(const base::Value& error) const;
     void send(const base::Value& artist);
     // The write of the artist this call waited for has ended as the user info tells.
-    void afterOtherWrite(const base::Value& artist, bool cancel, const base::Value& ended);
+    void afterOtherWrite(const base::Value& artist, bool cancel, bool sameLogin, const base::Value& ended);
     static std::string specFor(bool cancel);
 
     base::Value artistInfoData_;

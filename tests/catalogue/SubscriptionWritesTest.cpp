@@ -495,8 +495,9 @@ TEST_F(SubscriptionWritesTest, ASubscribeThatNeverLeftTheDeviceIsAPlainFailure) 
     base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
 }
 
-// A subscribe from the finder whose answers are all lost: the finder asks the
-// server again, and the failure's tip never shows on another artist's row.
+// A subscribe from the finder that fails shows its tip on the row of the
+// artist pressed; when that row's cell is reused for another artist (the list
+// scrolled, or reloaded), the tip does not go with it.
 TEST_F(SubscriptionWritesTest, AFinderTipStaysWithTheArtistWhoseButtonWasPressed) {
     ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
     auto list = openList();
@@ -504,26 +505,35 @@ TEST_F(SubscriptionWritesTest, AFinderTipStaysWithTheArtistWhoseButtonWasPressed
     harness.advance(1);
     auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
     ASSERT_TRUE(finder);
-    ASSERT_TRUE(waitFor([&] { return !loading(*finder) && finder->tableViewControl->dataAry.size() > 3; }));
-    harness.service().setFault(kCreate, Fault::drop());
-    auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
-        finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
-    ASSERT_TRUE(cell && Finger::tap(cell->subButton));
-    ASSERT_TRUE(harness.waitForServiceRequests(kCreate, 4));
-    for (int step = 0; step < 30; ++step) {
-        krmtest::settleNetwork(harness);
-        harness.advance(0.1);
+    ASSERT_TRUE(waitFor([&] { return !loading(*finder) && finder->tableViewControl->dataAry.size() > 10; }));
+    const auto tipsShown = [&] {
+        std::vector<long long> artists;
         for (const auto& shown : finder->theTableView->visibleCells()) {
             const IndexPath ip = finder->theTableView->indexPathForCell(shown.get());
             if (ip.isNone()) continue;
-            const long long artist = finder->tableViewControl->dataAry[static_cast<size_t>(ip.row)].longLongValue("id");
             for (const auto& v : shown->subviews())
                 if (std::dynamic_pointer_cast<KRMUITipView>(v) && v->alpha() > 0)
-                    EXPECT_EQ(artist, 501) << "a tip on the row of " << artist;
+                    artists.push_back(finder->tableViewControl->dataAry[static_cast<size_t>(ip.row)].longLongValue("id"));
         }
-    }
-    harness.service().clearFaults();
-
+        return artists;
+    };
+    base::Reachability::setNetwork(base::NetworkStatus::NotReachable);
+    auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
+        finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
+    ASSERT_TRUE(cell && Finger::tap(cell->subButton));
+    krmtest::settleNetwork(harness);
+    harness.advance(0.1);
+    EXPECT_EQ(tipsShown(), (Ids{501})) << "the failure, on the row pressed";
+    // The row scrolls away: its cell shows other artists, without the tip.
+    finder->theTableView->setContentOffset(Point{0, 600});
+    finder->theTableView->layoutIfNeeded();
+    harness.advance(0.1);
+    EXPECT_TRUE(finder->theTableView->indexPathForCell(cell.get()).isNone() ||
+                finder->theTableView->indexPathForCell(cell.get()).row != 0)
+        << "the cell is reused";
+    EXPECT_EQ(tipsShown(), Ids{}) << "no tip on another artist's row";
+    base::Reachability::setNetwork(base::NetworkStatus::ReachableViaWiFi);
+}
 
 // The answer to a write of the former login that comes after a change of
 // login tells the login there is now nothing and changes nothing of it:

@@ -532,7 +532,7 @@ TEST_F(OwnPlaylistEditingTest, AnAddFromAnotherTabWaitsForASaveOfItsPlaylist) {
     ASSERT_EQ(sheet->buttonTitleAtIndex(1), "上班路上");
     sheet->buttonTapped(1);
     harness.advance(2);
-    EXPECT_EQ(requests(add), 0u) << "not sent while the save is on the way";
+    EXPECT_FALSE(harness.waitForServiceRequests(add, 1, 0.5)) << "not sent while the save is on the way";
 
     release();
     ASSERT_TRUE(waitFor([&] { return requests(add) == 1 && action->loadingView()->labelText().empty(); }));
