@@ -140,12 +140,8 @@ protected:
              }},
             {"the artist finder subscribes", kTester, kTesterPassword, kCreate,
              [this](ArtistManageViewController& list) -> std::shared_ptr<DetailBaseViewController> {
-                 EXPECT_TRUE(Finger::tap(list.addButton));
-                 harness.advance(1);
-                 auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
-                 EXPECT_TRUE(finder);
+                 auto finder = openFinder(list);
                  if (!finder) return nullptr;
-                 EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
                  EXPECT_EQ(finder->tableViewControl->dataAry[0].longLongValue("id"), 501);
                  auto cell = std::dynamic_pointer_cast<AddSubscriptionViewCell>(
                      finder->theTableView->cellForRowAtIndexPath(IndexPath::make(0, 0)));
@@ -172,6 +168,15 @@ protected:
              },
              Ids{}},
         };
+    }
+    // The artist finder, pushed from the list's add button, once it shows its artists.
+    std::shared_ptr<AddSubscriptionViewController> openFinder(ArtistManageViewController& list) {
+        EXPECT_TRUE(Finger::tap(list.addButton));
+        harness.advance(1);
+        auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+        EXPECT_TRUE(finder);
+        if (finder) EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
+        return finder;
     }
     // The subscribed artists' list cancels 503 itself, as a road of the page writes.
     static PageWrite theListCancels() {
@@ -428,11 +433,8 @@ TEST_F(SubscriptionWritesTest, AResendRefusedAfterALostAnswerTellsNoFailure) {
 TEST_F(SubscriptionWritesTest, ASecondSubscribeWaitsForTheOneOnItsWay) {
     ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
     auto list = openList();
-    ASSERT_TRUE(Finger::tap(list->addButton));
-    harness.advance(1);
-    auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+    auto finder = openFinder(*list);
     ASSERT_TRUE(finder);
-    ASSERT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
     const Value row = finder->tableViewControl->dataAry[0];
     ASSERT_EQ(row.longLongValue("id"), 501);
     ASSERT_FALSE(row.boolValue("sub"));
@@ -501,11 +503,8 @@ TEST_F(SubscriptionWritesTest, ASubscribeThatNeverLeftTheDeviceIsAPlainFailure) 
 TEST_F(SubscriptionWritesTest, AFinderTipStaysWithTheArtistWhoseButtonWasPressed) {
     ASSERT_TRUE(krmtest::logInOverHttp(harness, kTester, kTesterPassword));
     auto list = openList();
-    ASSERT_TRUE(Finger::tap(list->addButton));
-    harness.advance(1);
-    auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
-    ASSERT_TRUE(finder);
-    ASSERT_TRUE(waitFor([&] { return !loading(*finder) && finder->tableViewControl->dataAry.size() > 10; }));
+    auto finder = openFinder(*list);
+    ASSERT_TRUE(finder && finder->tableViewControl->dataAry.size() > 10);
     const auto tipsShown = [&] {
         std::vector<long long> artists;
         for (const auto& shown : finder->theTableView->visibleCells()) {

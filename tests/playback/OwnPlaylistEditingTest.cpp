@@ -89,6 +89,19 @@ protected:
         return ids;
     }
     bool alertShows(const std::string& text) { return screenShows(text); }
+    // The 澜单's page, opened from the list, swipes its last row away and is
+    // left while the stand-in holds the save. Answers the list.
+    std::shared_ptr<UserMusicListViewController> leaveAHeldSave() {
+        auto list = openList();
+        openFromList(*list, 0);
+        harness.service().setFault(UserDetailMusicListViewController::kUpdatePath, service::Fault::hold());
+        deleteRow(3);
+        EXPECT_TRUE(harness.waitForServiceRequests(UserDetailMusicListViewController::kUpdatePath, 1));
+        EXPECT_TRUE(harness.waitForHeld());
+        Finger::tap(page->backButton());
+        harness.advance(1);
+        return list;
+    }
 
     long long ownId = 0;
     std::shared_ptr<UserDetailMusicListViewController> page;
@@ -452,13 +465,7 @@ TEST_F(OwnPlaylistEditingTest, ALoadAnsweredDuringEditModeLeavesTheEditAlone) {
 TEST_F(OwnPlaylistEditingTest, ASaveOutlivesThePage) {
     const char* update = UserDetailMusicListViewController::kUpdatePath;
     const long long id = makeOwn("上班路上", kFourMvs);
-    auto list = openList();
-    openFromList(*list, 0);
-    harness.service().setFault(update, service::Fault::hold());
-    deleteRow(3);
-    ASSERT_TRUE(harness.waitForServiceRequests(update, 1));
-    Finger::tap(page->backButton());
-    harness.advance(1);
+    auto list = leaveAHeldSave();
     ASSERT_EQ(nav->topViewController(), list);
     std::weak_ptr<UserDetailMusicListViewController> gone = page;
     page.reset();
@@ -502,17 +509,9 @@ TEST_F(OwnPlaylistEditingTest, ASaveOutlivesThePage) {
 // page since left, is on the way: the add waits for the save and lands on
 // what the save left, so that neither undoes the other.
 TEST_F(OwnPlaylistEditingTest, AnAddFromAnotherTabWaitsForASaveOfItsPlaylist) {
-    const char* update = UserDetailMusicListViewController::kUpdatePath;
     const char* add = AddToPlayList::kAddPath;
     const long long id = makeOwn("上班路上", kFourMvs);
-    auto list = openList();
-    openFromList(*list, 0);
-    harness.service().setFault(update, service::Fault::hold());
-    deleteRow(3);
-    ASSERT_TRUE(harness.waitForServiceRequests(update, 1));
-    ASSERT_TRUE(harness.waitForHeld());
-    Finger::tap(page->backButton());
-    harness.advance(1);
+    auto list = leaveAHeldSave();
     page.reset();
 
     // The player on the other tab adds an MV to the same 澜单.
