@@ -26,10 +26,11 @@ namespace {
 
 bool isSuccess(int status) { return status == 200 || status == 304; }
 
-// The managers alive (main run loop only).
+// The managers alive (main run loop only). Never destroyed: a manager that
+// outlives static destruction (a singleton's) still takes itself out.
 std::vector<const ImageObjectManager*>& liveManagers() {
-    static std::vector<const ImageObjectManager*> managers;
-    return managers;
+    static auto* managers = new std::vector<const ImageObjectManager*>();
+    return *managers;
 }
 
 }  // namespace
