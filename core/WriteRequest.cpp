@@ -53,10 +53,7 @@ void WriteRequest::start() {
     queued_ = false;
     if (!sameLogin()) {
         // It waited for another write across a change of login: it would carry the other login's token.
-        resends_ = kNoResendsLeft;
-        auto keep = shared_from_this();
-        if (failed_) handOn([&] { failed_(*this, client_.req()); });
-        ended(kOutcomeFailed);
+        giveUpUnderAnotherLogin();
         return;
     }
     inFlight_ = true;
@@ -113,12 +110,16 @@ void WriteRequest::handOn(const std::function<void()>& callback) {
 
 bool WriteRequest::formerLoginsOutcome() { return formerLoginsOutcomes > 0; }
 
+void WriteRequest::giveUpUnderAnotherLogin() {
+    resends_ = kNoResendsLeft;
+    auto keep = shared_from_this();
+    if (failed_) handOn([&] { failed_(*this, client_.req()); });
+    ended(mayHaveReached_ ? kOutcomeUnknown : kOutcomeFailed);
+}
+
 void WriteRequest::resend() {
     if (!sameLogin()) {
-        resends_ = kNoResendsLeft;
-        auto keep = shared_from_this();
-        if (failed_) handOn([&] { failed_(*this, client_.req()); });
-        ended(kOutcomeUnknown);
+        giveUpUnderAnotherLogin();
         return;
     }
     ++resends_;

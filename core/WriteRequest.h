@@ -76,7 +76,7 @@ public:
     // From the failure callback: the same request once more. Under another
     // login than the one it was sent under it is not sent (it would carry the
     // other login's token): the write ends at once as failed, with no resends
-    // left, its outcome unknown.
+    // left (its outcome unknown if an earlier send may have reached the service).
     void resend();
     // The login it was sent under is still the device's (also in the
     // callbacks of the answer that ended that login). An answer that comes
@@ -120,6 +120,9 @@ private:
     void ended(const char* outcome);
     // Hands the outcome to a callback; a former login's outcome is told to nobody.
     void handOn(const std::function<void()>& callback);
+    // Not sent under a login other than its own: ends through the failure
+    // callback with no resends left.
+    void giveUpUnderAnotherLogin();
     // Sends the first write of the key that waits for it, if any.
     static void startNextOf(const std::string& key);
 

@@ -1,7 +1,5 @@
 #include "playback/AddToPlayList.h"
 
-#include "playback/UserDetailMusicListViewController.h"
-
 #include "Logging/TraceLog.h"
 #include "account/LoginViewController.h"
 #include "base/NotificationCenter.h"

@@ -679,12 +679,17 @@ void UserDetailMusicListViewController::refreshUpdateData() {
         });
 }
 
-void UserDetailMusicListViewController::requestSucessUpdateData(const base::Value& reply) {
-    if (!saving_) return;
+bool UserDetailMusicListViewController::endSave() {
+    if (!saving_) return false;
     saving_ = false;
     hideLoadingView();
     updateEditButton();
     setNoEdit();
+    return true;
+}
+
+void UserDetailMusicListViewController::requestSucessUpdateData(const base::Value& reply) {
+    if (!endSave()) return;
     if (reply.has("error") || reply["success"].isNull()) {
         recoverDetailViewData();
         const std::string message = reply.stringValue("display_message");
@@ -698,21 +703,13 @@ void UserDetailMusicListViewController::requestSucessUpdateData(const base::Valu
 }
 
 void UserDetailMusicListViewController::requestErrorUpdateData(const std::shared_ptr<net::Request>&) {
-    if (!saving_) return;
-    saving_ = false;
-    hideLoadingView();
-    updateEditButton();
-    setNoEdit();
+    if (!endSave()) return;
     recoverDetailViewData();
     AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
 }
 
 void UserDetailMusicListViewController::saveOutcomeUnknown() {
-    if (!saving_) return;
-    saving_ = false;
-    hideLoadingView();
-    updateEditButton();
-    setNoEdit();
+    if (!endSave()) return;
     // The service may hold the save: the rows from before it are not shown again, its own are asked.
     refreshDataTable();
 }

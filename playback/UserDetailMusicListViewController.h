@@ -160,6 +160,8 @@ public:
     void requestErrorUpdateData(const std::shared_ptr<net::Request>& failed);
     // A save ended with its outcome unknown and nothing to tell: the page asks the service.
     void saveOutcomeUnknown();
+    // The page's save has ended: out of edit mode, its loading view gone. False when none was on.
+    bool endSave();
     void recoverDetailViewData();
     // The key of a write of the 澜单's rows, a save or an add (WriteRequest::inFlight).
     static std::string saveKey(long long playlistId);

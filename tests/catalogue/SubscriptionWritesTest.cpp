@@ -175,7 +175,9 @@ protected:
         harness.advance(1);
         auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
         EXPECT_TRUE(finder);
-        if (finder) EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
+        if (finder) {
+            EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
+        }
         return finder;
     }
     // The subscribed artists' list cancels 503 itself, as a road of the page writes.
