@@ -172,9 +172,12 @@ protected:
     // The artist finder, pushed from the list's add button, once it shows its artists.
     std::shared_ptr<AddSubscriptionViewController> openFinder(ArtistManageViewController& list) {
         EXPECT_TRUE(Finger::tap(list.addButton));
-        harness.advance(1);
-        auto finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
-        EXPECT_TRUE(finder);
+        harness.advance(1);  // the push
+        std::shared_ptr<AddSubscriptionViewController> finder;
+        EXPECT_TRUE(waitFor([&] {
+            finder = std::dynamic_pointer_cast<AddSubscriptionViewController>(nav->topViewController());
+            return finder != nullptr;
+        }));
         if (finder) {
             EXPECT_TRUE(waitFor([&] { return !loading(*finder) && !finder->tableViewControl->dataAry.empty(); }));
         }
@@ -195,6 +198,7 @@ protected:
     // road's write, held by the stand-in. Answers the page it was sent from.
     std::shared_ptr<DetailBaseViewController> sendHeld(const PageWrite& road,
                                                        std::shared_ptr<ArtistManageViewController>& list) {
+        backToOpener();  // a road before left nothing on its way that could answer into this one
         ShareMemCache::resetForTests();
         harness.service().userStore().reset();
         EXPECT_TRUE(krmtest::logInOverHttp(harness, road.user, road.password));
@@ -587,8 +591,7 @@ TEST_F(SubscriptionWritesTest, AnAnswerToTheFormerLoginShowsNothingToTheNewOne) 
             krmtest::closeFailureMessages(harness);
             ASSERT_TRUE(Finger::tap(page->backButton()));
             harness.advance(1);
-            nav->popToRootViewControllerAnimated(false);
-            harness.advance(1);
+            backToOpener();  // the list reloads for the login now there
         }
     }
 }

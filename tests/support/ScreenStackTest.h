@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/Harness.h"
+#include "support/ResendVisits.h"
 #include "ui/BaseViewController.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/Finger.h"
@@ -34,6 +35,21 @@ protected:
             harness.advance(0.1);
             return done();
         });
+    }
+    // Back to the opener alone, as after SetUp: what the screens asked of the
+    // network has been answered first (a screen still there when its answer
+    // comes may push or present on it), then nothing is presented and
+    // nothing is pushed. For a test that goes through several roads in turn;
+    // nothing may be held by the stand-in.
+    void backToOpener() {
+        settleNetwork(harness);
+        while (auto presented = nav->presentedViewController()) {
+            presented->presentingViewController()->dismissViewController(false);
+            harness.advance(1);
+            if (nav->presentedViewController() == presented) break;
+        }
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
     }
     // The screen's loading view is up.
     static bool loading(const BaseViewController& screen) {
