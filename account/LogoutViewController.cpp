@@ -221,7 +221,7 @@ void LogoutViewController::logoutToAction() {
     const unsigned resentBefore = retryCount;  // this logout's resends by the page so far
     std::weak_ptr<LogoutViewController> weak = selfAs<LogoutViewController>();
     logout_ = WriteRequest::send(
-        kLogoutPath, ShareConfig::apiBase() + kLogoutPath + "#POST#TOKEN", base::Value::dict(),
+        {kLogoutPath}, ShareConfig::apiBase() + kLogoutPath + "#POST#TOKEN", base::Value::dict(),
         [weak](WriteRequest& write, const base::Value& reply) {
             const bool loggedOut = logoutAnswered(reply, write.sameLogin());
             auto self = weak.lock();

@@ -108,7 +108,7 @@ void MergeEmailAccountViewController::bindEmailPhoneRequest() {
     std::weak_ptr<MergeEmailAccountViewController> weak = selfAs<MergeEmailAccountViewController>();
     const int resentBefore = retryCount;  // this binding's resends by the screen so far
     bind_ = WriteRequest::send(
-        kBindPath, ShareConfig::apiBase() + kBindPath + "#POST#TOKEN", params,
+        {kBindPath}, ShareConfig::apiBase() + kBindPath + "#POST#TOKEN", params,
         [weak](WriteRequest& write, const base::Value& reply) {
             bindingAnswered(reply, write.sameLogin());
             auto self = weak.lock();

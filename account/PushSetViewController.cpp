@@ -234,7 +234,7 @@ void PushSetViewController::submitFormToAction() {
     const base::Value sent = sending_;
     std::weak_ptr<PushSetViewController> weak = selfAs<PushSetViewController>();
     save_ = WriteRequest::send(
-        kPath, spec, params,
+        {kPath}, spec, params,
         [weak, sent](WriteRequest& write, const base::Value& reply) {
             // What the service now holds is what was sent: stored whether or
             // not the screen is still there, even if cancel reset it meanwhile.

@@ -270,7 +270,7 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
     deletes_->sending(artist, ArtistSubObj::writeKey(artist));
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
     delete_ = WriteRequest::send(
-        ArtistSubObj::writeKey(artist), ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
+        {ArtistSubObj::writeKey(artist)}, ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
         base::Value::dict({{"artistId", artist["id"]}}),
         [weak, artist](WriteRequest& write, const base::Value& reply) {
             // The artist's own dictionary (shared with the pages that show it) takes the

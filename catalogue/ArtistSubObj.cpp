@@ -2,6 +2,7 @@
 
 #include "base/NotificationCenter.h"
 #include "catalogue/DetailArtistViewController.h"
+#include "core/DataRequest.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "core/UserAccountInfo.h"
@@ -28,6 +29,18 @@ std::string ArtistSubObj::specFor(bool cancel) {
     return ShareConfig::apiBase() + (cancel ? kDeletePath : kCreatePath) + "#POST#TOKEN";
 }
 
+std::optional<bool> ArtistSubObj::subscribedBy(const base::Value& endedInfo) {
+    if (endedInfo.stringValue(WriteRequest::kOutcomeInfo) != WriteRequest::kOutcomeDone) return std::nullopt;
+    const std::string url = RequestSpec::parse(endedInfo.stringValue(WriteRequest::kSpecInfo)).url;
+    const auto is = [&url](const char* path) {
+        const std::string tail = std::string("/") + path;
+        return url.size() >= tail.size() && url.compare(url.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (is(kCreatePath) || is(kBatchPath)) return true;
+    if (is(kDeletePath)) return false;
+    return std::nullopt;
+}
+
 void ArtistSubObj::subArtist(const base::Value& artist) {
     otherWrite_.stop();
     if (!artist.isDict()) {
@@ -42,20 +55,29 @@ void ArtistSubObj::subArtist(const base::Value& artist) {
     const bool cancel = artist.boolValue("sub");
     const unsigned long login = UserAccountInfo::loginChanges();
     const bool waits = otherWrite_.waitFor(writeKey(artist), [weak, artist, cancel, login](const base::Value& ended) {
-        if (auto self = weak.lock()) self->afterOtherWrite(artist, cancel, login == UserAccountInfo::loginChanges(), ended);
+        if (auto self = weak.lock()) self->afterOtherWrite(artist, cancel, login, ended);
     });
     if (!waits) send(artist);
 }
 
-void ArtistSubObj::afterOtherWrite(const base::Value& artist, bool cancel, bool sameLogin, const base::Value& ended) {
-    const std::string outcome = ended.stringValue(WriteRequest::kOutcomeInfo);
-    if (outcome == WriteRequest::kOutcomeDone && ended.stringValue(WriteRequest::kSpecInfo) == specFor(cancel)) {
-        // The change this call asks for is made: sending it again would only be refused.
-        if (sameLogin) changeSubState(artist, cancel);
-        requestSuccessSub(base::Value::dict({{"success", base::Value::dict()}}), cancel, sameLogin);
+void ArtistSubObj::afterOtherWrite(const base::Value& artist, bool cancel, unsigned long login,
+                                   const base::Value& ended) {
+    if (login != UserAccountInfo::loginChanges()) {
+        // The login this call was made under has ended: nothing goes with another one's token.
+        if (auto d = delegate()) d->subOutcomeUnknown();
         return;
     }
-    if (outcome == WriteRequest::kOutcomeUnknown) {
+    if (static_cast<unsigned long>(ended.longLongValue(WriteRequest::kLoginInfo)) != login) {
+        subArtist(artist);  // another login's write: what it made is not this login's
+        return;
+    }
+    if (subscribedBy(ended) == !cancel) {
+        // The change this call asks for is made: sending it again would only be refused.
+        changeSubState(artist, cancel);
+        requestSuccessSub(base::Value::dict({{"success", base::Value::dict()}}), cancel, true);
+        return;
+    }
+    if (ended.stringValue(WriteRequest::kOutcomeInfo) == WriteRequest::kOutcomeUnknown) {
         // What shows the artist asks the service again: the state this call started from may be gone.
         if (auto d = delegate()) d->subOutcomeUnknown();
         return;
@@ -71,7 +93,7 @@ void ArtistSubObj::send(const base::Value& artist) {
     std::weak_ptr<ArtistSubObj> weak = weak_from_this();
     // A call under way is left to finish: the server may apply it whatever happens here.
     write_ = WriteRequest::send(
-        writeKey(artist), specFor(cancel), params,
+        {writeKey(artist)}, specFor(cancel), params,
         [weak, artist, cancel](WriteRequest& write, const base::Value& reply) {
             // The cache and the artist take a success whether or not anybody still listens.
             if (!reply.has("error") && write.sameLogin()) changeSubState(artist, cancel);

@@ -7,9 +7,12 @@
 // create or delete from "sub", sends, resends a failed transfer, patches the
 // reply cache after a success and reports the outcome. It shows nothing.
 //
-// A call for an artist whose write, sent from another screen, is still on
-// its way waits for that one and is built on what it left: the change it
-// made is taken as this call's success, and only otherwise is this one sent.
+// A call for an artist whose write, sent from another screen (a single
+// subscription or cancellation, or a batch holding the artist), is still on
+// its way waits for that one and is built on what it left: the change it made
+// is taken as this call's success when both are the same login's, and only
+// otherwise is this one sent. A call whose login has ended while it waited
+// sends nothing and ends with nothing to tell.
 //
 // Each call is the user's own write (WriteRequest): neither a new call nor
 // the action going with its screen drops it on the client, since the server
@@ -21,6 +24,7 @@
 // shortens no other call's resends.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,8 @@ class ArtistSubObj : public std::enable_shared_from_this<ArtistSubObj> {
 public:
     static constexpr const char* kCreatePath = "artist/subscribe/create.json";
     static constexpr const char* kDeletePath = "artist/subscribe/delete.json";
+    // Subscribes several artists at once (the recommended artists).
+    static constexpr const char* kBatchPath = "artist/subscribe/create_batch.json";
     static constexpr const char* kEmptyInfoText = "订购信息为空!";
     static constexpr const char* kNetworkErrorText = "网络好像不给力,请稍后重试!";
     static constexpr long long kNetworkErrorCode = 300000;
@@ -82,6 +88,10 @@ public:
     void requestErrorSub();
     // The key of a write of the artist's subscription (WriteRequest::inFlight).
     static std::string writeKey(const base::Value& artist);
+    // What an ended write of subscriptions (WriteRequest::kEndedNotification's
+    // user info) left of each artist it held: subscribed (true) or not
+    // (false); nothing when it did not end done.
+    static std::optional<bool> subscribedBy(const base::Value& endedInfo);
 
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }
@@ -94,8 +104,9 @@ public:
 private:
     void report(const base::Value& error) const;
     void send(const base::Value& artist);
-    // The write of the artist this call waited for has ended as the user info tells.
-    void afterOtherWrite(const base::Value& artist, bool cancel, bool sameLogin, const base::Value& ended);
+    // The write of the artist this call, made under `login`, waited for has
+    // ended as the user info tells.
+    void afterOtherWrite(const base::Value& artist, bool cancel, unsigned long login, const base::Value& ended);
     static std::string specFor(bool cancel);
 
     base::Value artistInfoData_;

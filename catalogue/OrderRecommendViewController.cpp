@@ -263,9 +263,14 @@ void OrderRecommendViewController::subOutcomeUnknown() {
 
 void OrderRecommendViewController::batchSubscribeClick() {
     std::string ids;
+    // The batch is a write of each artist it subscribes: a write of any of
+    // them from another screen goes before it or after it, never beside it.
+    WriteRequest::Keys keys;
     for (const auto& artist : artistInfoAry.items()) {
         const std::string id = artist["id"].stringValue();
-        if (!artist.boolValue("sub") && !id.empty()) ids += id + ",";
+        if (artist.boolValue("sub") || id.empty()) continue;
+        ids += id + ",";
+        keys.push_back(ArtistSubObj::writeKey(artist));
     }
     if (ids.empty()) {
         AlertErrorObj::alertErrorInfo(std::string(kAllSubscribedText));
@@ -281,7 +286,7 @@ void OrderRecommendViewController::batchSubscribeClick() {
     dataRequest->cacelRequest();
     std::weak_ptr<OrderRecommendViewController> weak = selfAs<OrderRecommendViewController>();
     batch_ = WriteRequest::send(
-        kBatchPath, ShareConfig::apiBase() + kBatchPath + "#POST#TOKEN", params,
+        std::move(keys), ShareConfig::apiBase() + kBatchPath + "#POST#TOKEN", params,
         [weak, batch, ids](WriteRequest& write, const base::Value& reply) {
             // The subscriptions are the user's whether or not this screen is still there.
             const bool subscribed = !reply.has("error") && reply.isDict() && write.sameLogin();

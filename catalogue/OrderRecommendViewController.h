@@ -38,7 +38,7 @@ class Request;
 class OrderRecommendViewController : public DetailBaseViewController, public SubResultDelegate {
 public:
     static constexpr const char* kSuggestionsPath = "suggestions/sug_artist.json";
-    static constexpr const char* kBatchPath = "artist/subscribe/create_batch.json";
+    static constexpr const char* kBatchPath = ArtistSubObj::kBatchPath;
     static constexpr int kBatchSize = 6;
     // A tile's button tag is its index plus this.
     static constexpr int kButtonTagBase = 1000;

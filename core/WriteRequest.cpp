@@ -23,12 +23,15 @@ int formerLoginsOutcomes = 0;
 
 }  // namespace
 
-std::shared_ptr<WriteRequest> WriteRequest::send(std::string key, std::string spec, base::Value params,
-                                                 Answered answered, Failed failed) {
-    std::shared_ptr<WriteRequest> write(
-        new WriteRequest(std::move(key), std::move(spec), std::move(params), std::move(answered), std::move(failed)));
-    // Another write of the item on its way: this one is built on what that one leaves.
-    const bool wait = inFlight(write->key_);
+std::shared_ptr<WriteRequest> WriteRequest::send(Keys keys, std::string spec, base::Value params, Answered answered,
+                                                 Failed failed, Compose compose) {
+    std::shared_ptr<WriteRequest> write(new WriteRequest(std::move(keys), std::move(spec), std::move(params),
+                                                         std::move(answered), std::move(failed), std::move(compose)));
+    // Another write of one of its items on its way (or waiting): this one is built on what that one leaves.
+    const auto& writes = writesOnTheWay();
+    const bool wait = std::any_of(writes.begin(), writes.end(), [&](const std::shared_ptr<WriteRequest>& w) {
+        return w->inFlight() && w->sharesAKeyWith(*write);
+    });
     writesOnTheWay().push_back(write);
     if (wait)
         write->queued_ = true;
@@ -37,13 +40,23 @@ std::shared_ptr<WriteRequest> WriteRequest::send(std::string key, std::string sp
     return write;
 }
 
-WriteRequest::WriteRequest(std::string key, std::string spec, base::Value params, Answered answered, Failed failed)
-    : key_(std::move(key)),
+WriteRequest::WriteRequest(Keys keys, std::string spec, base::Value params, Answered answered, Failed failed,
+                           Compose compose)
+    : keys_(std::move(keys)),
       spec_(std::move(spec)),
       params_(std::move(params)),
       answered_(std::move(answered)),
       failed_(std::move(failed)),
+      compose_(std::move(compose)),
       login_(UserAccountInfo::loginChanges()) {}
+
+bool WriteRequest::holds(const std::string& key) const {
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+}
+
+bool WriteRequest::sharesAKeyWith(const WriteRequest& other) const {
+    return std::any_of(keys_.begin(), keys_.end(), [&](const std::string& key) { return other.holds(key); });
+}
 
 bool WriteRequest::sameLogin() const { return login_ == UserAccountInfo::loginChanges(); }
 
@@ -55,6 +68,12 @@ void WriteRequest::start() {
         // It waited for another write across a change of login: it would carry the other login's token.
         giveUpUnderAnotherLogin();
         return;
+    }
+    if (compose_) {
+        // Once: a resend repeats what went out.
+        auto compose = std::move(compose_);
+        compose_ = nullptr;
+        compose(params_);
     }
     inFlight_ = true;
     std::weak_ptr<WriteRequest> weak = weak_from_this();
@@ -140,30 +159,47 @@ void WriteRequest::ended(const char* outcome) {
     const auto before = writes.size();
     std::erase_if(writes, [this](const std::shared_ptr<WriteRequest>& w) { return w.get() == this; });
     if (writes.size() == before) return;  // ended already
+    base::Value keys = base::Value::array();
+    for (const auto& key : keys_) keys.append(key);
     base::NotificationCenter::defaultCenter().post(
         kEndedNotification, nullptr,
-        base::Value::dict({{kKeyInfo, key_}, {kSpecInfo, spec_}, {kOutcomeInfo, outcome}}));
-    startNextOf(key_);
+        base::Value::dict({{kKeysInfo, keys},
+                           {kSpecInfo, spec_},
+                           {kOutcomeInfo, outcome},
+                           {kLoginInfo, static_cast<long long>(login_)}}));
+    startWaiting();
 }
 
-void WriteRequest::startNextOf(const std::string& key) {
-    auto& writes = writesOnTheWay();
-    const bool sent = std::any_of(writes.begin(), writes.end(),
-                                  [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight_ && w->key_ == key; });
-    if (sent) return;  // one has gone out meanwhile
-    for (const auto& w : writes) {
-        if (w->queued_ && w->key_ == key) {
-            auto next = w;
-            next->start();
-            return;
+void WriteRequest::startWaiting() {
+    // In the order they were made: a waiting write goes once no write before
+    // it, sent or waiting, holds any of its items. Looked for afresh after
+    // each start, since a start may end a write at once (another login).
+    for (;;) {
+        std::shared_ptr<WriteRequest> next;
+        const auto& writes = writesOnTheWay();
+        for (size_t i = 0; i < writes.size() && !next; ++i) {
+            if (!writes[i]->queued_) continue;
+            const bool blocked = std::any_of(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(i),
+                                             [&](const std::shared_ptr<WriteRequest>& before) {
+                                                 return before->inFlight() && before->sharesAKeyWith(*writes[i]);
+                                             });
+            if (!blocked) next = writes[i];
         }
+        if (!next) return;
+        next->start();
     }
 }
 
 bool WriteRequest::inFlight(const std::string& key) {
     const auto& writes = writesOnTheWay();
     return std::any_of(writes.begin(), writes.end(),
-                       [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight() && w->key_ == key; });
+                       [&](const std::shared_ptr<WriteRequest>& w) { return w->inFlight() && w->holds(key); });
+}
+
+bool WriteRequest::endedHeld(const base::Value& endedInfo, const std::string& key) {
+    for (const auto& held : endedInfo.arrayValue(kKeysInfo).items())
+        if (held.stringValue() == key) return true;
+    return false;
 }
 
 void WriteRequest::resetForTests() {
@@ -191,7 +227,7 @@ bool WriteWait::waitFor(const std::string& key, std::function<void(const base::V
     if (!observer_) {
         observer_ = base::NotificationCenter::defaultCenter().addObserver(
             WriteRequest::kEndedNotification, [this](const base::Notification& note) {
-                if (!ended_ || note.userInfo.stringValue(WriteRequest::kKeyInfo) != key_) return;
+                if (!ended_ || !WriteRequest::endedHeld(note.userInfo, key_)) return;
                 auto run = std::move(ended_);
                 ended_ = nullptr;
                 run(note.userInfo);

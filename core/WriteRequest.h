@@ -20,15 +20,23 @@
 // was sent under (the service said that login has ended) is that login's
 // own: it is told like any refusal.
 //
-// The key names what the write changes, so that a screen opened meanwhile can
-// see that a write of its item is still on the way (inFlight(key)), and hear
-// when it has ended (kEndedNotification) to read what the write left.
+// A write holds the key of each item it changes, named by the item, never by
+// the request (an MV's favourite and its delete share one key, a batch holds
+// the key of each of its items), so that at most one write of an item is on
+// its way in the process: a later write of it waits for the first and is
+// built on what that one left (its parameters may be composed only when it
+// goes out). A screen opened meanwhile can see that a write of its item is
+// still on the way (inFlight(key)), and hear when it has ended
+// (kEndedNotification) to read what the write left; the end tells the login
+// it was sent under, since another write's result is a call's own only under
+// the same login.
 //
 // Main run loop only.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/NotificationCenter.h"
 #include "base/Value.h"
@@ -37,13 +45,15 @@
 class WriteRequest : public std::enable_shared_from_this<WriteRequest> {
 public:
     // Posted when a write has ended (answered, given up, or called off), after
-    // its own callbacks, with its key under "key", its request string under
-    // "spec" and how it ended under "outcome" (one of the kOutcome texts) in
-    // the user info.
+    // its own callbacks, with its keys under "keys" (an array), its request
+    // string under "spec", how it ended under "outcome" (one of the kOutcome
+    // texts) and the login it was sent under under "login" (a
+    // UserAccountInfo::loginChanges() value) in the user info.
     static constexpr const char* kEndedNotification = "writeRequestEnded";
-    static constexpr const char* kKeyInfo = "key";
+    static constexpr const char* kKeysInfo = "keys";
     static constexpr const char* kSpecInfo = "spec";
     static constexpr const char* kOutcomeInfo = "outcome";
+    static constexpr const char* kLoginInfo = "login";
     // The service answered that it made the change.
     static constexpr const char* kOutcomeDone = "done";
     // The service refused it, and no earlier send of it may have been applied.
@@ -55,20 +65,27 @@ public:
     // The user called it off.
     static constexpr const char* kOutcomeCancelled = "cancelled";
 
+    using Keys = std::vector<std::string>;
     using Answered = std::function<void(WriteRequest& write, const base::Value& reply)>;
     using Failed = std::function<void(WriteRequest& write, const std::shared_ptr<net::Request>& failed)>;
+    // Completes the parameters as the write goes out for the first time:
+    // from what the writes of its items that went before it left.
+    using Compose = std::function<void(base::Value& params)>;
 
-    // Sends the request (a RequestSpec string with the caller's parameters).
-    // At most one write of a key is on its way in the process: while another
-    // one is, this one waits and goes out once that one has ended, so that it
-    // is applied on what the first left.
+    // Sends the request (a RequestSpec string with the caller's parameters)
+    // as a write of the items keyed (at least one key). At most one write of
+    // an item is on its way in the process: while another one holding any of
+    // these keys is (or waits), this one waits, and goes out once every
+    // write of its items that came before it has ended, so that it is
+    // applied on what they left. `compose`, when given, runs just before the
+    // first send (at once when nothing is waited for).
     //
     // A refusal of a resend after a send whose answer was lost may be the
     // service meeting its own first send (already subscribed, no longer
     // there): it is not answered as a refusal but ends through the failure
     // callback with no resends left, outcomeUnknown() and refusedAfterLoss().
-    static std::shared_ptr<WriteRequest> send(std::string key, std::string spec, base::Value params,
-                                              Answered answered, Failed failed);
+    static std::shared_ptr<WriteRequest> send(Keys keys, std::string spec, base::Value params, Answered answered,
+                                              Failed failed, Compose compose = {});
     ~WriteRequest();
     WriteRequest(const WriteRequest&) = delete;
     WriteRequest& operator=(const WriteRequest&) = delete;
@@ -96,7 +113,10 @@ public:
     bool inFlight() const { return inFlight_ || queued_; }
     // The transfer of the last send.
     const std::shared_ptr<net::Request>& req() const { return client_.req(); }
-    const std::string& key() const { return key_; }
+    const Keys& keys() const { return keys_; }
+    bool holds(const std::string& key) const;
+    // The login it was sent under (UserAccountInfo::loginChanges()).
+    unsigned long login() const { return login_; }
 
     // Whether the service may have applied a write that did not end with its
     // answer: some send of it may have reached the service and its answer
@@ -107,13 +127,15 @@ public:
     // is to be told as its failure, since the service may well have done it.
     bool refusedAfterLoss() const { return refusedAfterLoss_; }
 
-    // Whether a write with this key is on the way.
+    // Whether a write holding this key is on the way (sent or waiting).
     static bool inFlight(const std::string& key);
+    // Whether the ended write a kEndedNotification tells of held the key.
+    static bool endedHeld(const base::Value& endedInfo, const std::string& key);
     // Tests: every write is cancelled and forgotten.
     static void resetForTests();
 
 private:
-    WriteRequest(std::string key, std::string spec, base::Value params, Answered answered, Failed failed);
+    WriteRequest(Keys keys, std::string spec, base::Value params, Answered answered, Failed failed, Compose compose);
     void start();
     void answered(const base::Value& reply);
     void failed(const std::shared_ptr<net::Request>& request);
@@ -123,14 +145,16 @@ private:
     // Not sent under a login other than its own: ends through the failure
     // callback with no resends left.
     void giveUpUnderAnotherLogin();
-    // Sends the first write of the key that waits for it, if any.
-    static void startNextOf(const std::string& key);
+    // Sends each waiting write whose items no write before it holds any more.
+    static void startWaiting();
+    bool sharesAKeyWith(const WriteRequest& other) const;
 
-    std::string key_;
+    Keys keys_;
     std::string spec_;
     base::Value params_;
     Answered answered_;
     Failed failed_;
+    Compose compose_;
     DataRequest client_;
     bool inFlight_ = false;
     bool queued_ = false;
@@ -147,10 +171,10 @@ private:
 // may change, nor sends it again. Main run loop only.
 class WriteWait {
 public:
-    // With a write of the key on the way: `ended` runs once it has ended, and
-    // true is answered. Otherwise nothing is waited for.
+    // With a write holding the key on the way: `ended` runs once one holding
+    // it has ended, and true is answered. Otherwise nothing is waited for.
     bool waitFor(const std::string& key, std::function<void()> ended);
-    // The same, `ended` receiving the ended write's user info (its spec and outcome).
+    // The same, `ended` receiving the ended write's user info (its spec, outcome and login).
     bool waitFor(const std::string& key, std::function<void(const base::Value& endedInfo)> ended);
     bool waiting() const { return static_cast<bool>(ended_); }
     // No longer waited for: `ended` does not run.

@@ -69,7 +69,7 @@ void AddToPlayList::sendWrite(const std::string& key, const std::string& path, b
                               void (AddToPlayList::*success)(const base::Value&)) {
     std::weak_ptr<AddToPlayList> weak = weak_from_this();
     write_ = WriteRequest::send(
-        key, ShareConfig::apiBase() + path + "#POST#TOKEN", std::move(params),
+        {key}, ShareConfig::apiBase() + path + "#POST#TOKEN", std::move(params),
         [weak, applied = std::move(applied), success](WriteRequest& write, const base::Value& reply) {
             if (!reply.has("error") && write.sameLogin()) {
                 applied();
@@ -330,8 +330,8 @@ void AddToPlayList::addVideoToUserPlayList(const base::Value& playlist) {
     showHud("添加MV到澜单中");
     const long long listId = playlist.longLongValue("id");
     const base::Value mv = dataDict_;
-    // Keyed as the 澜单's own saves: an add waits for a save of its rows on the way, and lands after it.
-    sendWrite(UserDetailMusicListViewController::saveKey(listId), kAddPath,
+    // A write of the 澜单: it waits for a save or a delete of it on the way, and lands after it.
+    sendWrite(UserDetailMusicListViewController::writeKey(listId), kAddPath,
               base::Value::dict({{"id", playlist["id"]}, {"vid", dataDict_["id"]}}),
               [mv, listId] {
                   // The 澜单's cached detail, if its page was opened, holds what the server holds.

@@ -32,6 +32,7 @@ const FavouriteListScreen::Kind FavMVListViewController::kKind = {
     [](const base::Value& row) { ShareMemCache::getInstance().favMusicListMoudleCacheDataDelVieoInfo(row); },
     [] { FavObj::favouritesUnknown(FavObj::kPlaylist); },
     ShareMemCache::kFavMusicListModule,
+    FavObj::kPlaylist,
 };
 
 int& FavMVListViewController::retryCounter() {

@@ -28,6 +28,7 @@ const FavouriteListScreen::Kind FavMVViewController::kKind = {
     [](const base::Value& row) { ShareMemCache::getInstance().favMvMoudleCacheDataDelVieoInfo(row); },
     [] { FavObj::favouritesUnknown(FavObj::kMv); },
     ShareMemCache::kFavMvModule,
+    FavObj::kMv,
 };
 
 int& FavMVViewController::retryCounter() {

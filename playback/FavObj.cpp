@@ -53,7 +53,7 @@ void FavObj::favVideo(const base::Value& dict) {
     const unsigned type = favType_;
     std::weak_ptr<FavObj> weak = weak_from_this();
     favWrite_ = WriteRequest::send(
-        path + "#" + std::to_string(*id), ShareConfig::apiBase() + path + "#POST#TOKEN",
+        {writeKey(type, static_cast<long long>(*id))}, ShareConfig::apiBase() + path + "#POST#TOKEN",
         base::Value::dict({{"id", static_cast<long long>(*id)}}),
         [weak, type, dict](WriteRequest& write, const base::Value& reply) {
             // An answer after a change of login is the former login's: its lists have gone.
@@ -78,6 +78,10 @@ void FavObj::favVideo(const base::Value& dict) {
             // Only a favourite that may have reached the service leaves the lists unknown.
             if (write.outcomeUnknown()) favouritesUnknown(type);
         });
+}
+
+std::string FavObj::writeKey(unsigned favType, const base::Value& id) {
+    return std::string(favType == kPlaylist ? "favourite/playlist#" : "favourite/mv#") + id.stringValue();
 }
 
 void FavObj::bringLoadingViewFront() {

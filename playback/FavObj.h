@@ -8,7 +8,10 @@
 // favourites list (when that list was loaded) and the favourites screens are
 // told to reload.
 //
-// A favourite is the user's own write (WriteRequest): neither the screen
+// A favourite is the user's own write (WriteRequest), of the item it
+// favourites: one made while a delete of that favourite (from a favourites
+// list) is on its way goes after it, so the favourite is what the service
+// keeps. Neither the screen
 // going, nor the screen stopping what it showed (cancelFav), nor a new
 // favourite drops it on the client, since the server may take it all the
 // same. Its answer reaches the cached list and the favourites screens
@@ -64,6 +67,9 @@ public:
     void requestErrorFav(const std::shared_ptr<net::Request>& failed);
     // The favourite ended with its outcome unknown and nothing to tell.
     void requestUnknownFav();
+    // The key of every write of the item's favourite, a favourite or its
+    // delete (WriteRequest): one of them at a time, in the order made.
+    static std::string writeKey(unsigned favType, const base::Value& id);
     // The server took the favourite: the cached list and the favourites screens follow.
     static void favourited(unsigned favType, const base::Value& item);
     // A favourite or a delete given up with its outcome unknown (the server

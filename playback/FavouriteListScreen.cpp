@@ -4,6 +4,7 @@
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "net/Request.h"
+#include "playback/FavObj.h"
 #include "playback/SynchroFlags.h"
 #include "playback/SynchroUpload.h"
 #include "ui/AlertErrorObj.h"
@@ -323,12 +324,13 @@ void FavouriteListScreen::refreshDelete() {
 
 void FavouriteListScreen::sendDelete(const base::Value& row) {
     scheduled_.cancel("cachedList");
-    const std::string key = std::string(kind_.deletePath) + "#" + PageCount::idOf(row);
+    // Keyed as the item's favourite: a favourite of it made meanwhile goes after the delete.
+    const std::string key = FavObj::writeKey(kind_.favType, row["id"]);
     deletes_->sending(row, key);
     const Kind* kind = &kind_;  // the subclass's static description, there after the screen
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
     delete_ = WriteRequest::send(
-        key, ShareConfig::apiBase() + kind->deletePath + "#POST#TOKEN", base::Value::dict({{"id", row["id"]}}),
+        {key}, ShareConfig::apiBase() + kind->deletePath + "#POST#TOKEN", base::Value::dict({{"id", row["id"]}}),
         [weak, row, kind](WriteRequest& write, const base::Value& reply) {
             // The cached pages and every list of the kind lose the row, also once this
             // list has gone (not after a change of login: they are another login's).

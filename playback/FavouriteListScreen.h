@@ -74,6 +74,7 @@ public:
         void (*uncache)(const base::Value& row);  // the row out of the kind's cached pages
         void (*unknown)();                        // a delete's outcome is unknown: the cached pages go, the list is told
         const char* module;                       // the reply cache's module of the kind, which counts its pages
+        unsigned favType;                         // FavObj's: a delete is a write of the item's favourite
     };
 
     FavouriteListScreen(std::string nibName, const Kind& kind);

@@ -6,6 +6,7 @@
 #include "base/Analytics.h"
 #include "catalogue/DetailMVViewController.h"
 #include "core/ImageManager.h"
+#include "core/PageCount.h"
 #include "core/ShareConfig.h"
 #include "core/ShareMemCache.h"
 #include "net/FormEncoding.h"
@@ -49,6 +50,14 @@ base::Value copyRows(const base::Value& rows) {
 void replaceRows(base::Value& rows, const base::Value& with) {
     rows.clear();
     for (const auto& row : with.items()) rows.append(row);
+}
+
+// The same MVs in the same order.
+bool sameIds(const base::Value& rows, const base::Value& other) {
+    if (rows.size() != other.size()) return false;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (PageCount::idOf(rows[i]) != PageCount::idOf(other[i])) return false;
+    return true;
 }
 
 std::string trimBlanks(const std::string& text) {
@@ -220,9 +229,11 @@ void UserDetailMusicListViewController::refreshDataTable() {
     if (!isViewLoaded() || !userPlayListDict_.isDict()) return;
     // The working rows of an edit or a save under way are not replaced.
     if (isBatchEdit || saving_) return;
-    if (rowsWriteWait_.waitFor(saveKey(playlistId()), [this] { refreshDataTable(); })) {
-        // A save of this 澜单 from a page since left, or an add: the page loads after it.
+    if (rowsWriteWait_.waitFor(writeKey(playlistId()), [this] { refreshDataTable(); })) {
+        // A save of this 澜单 from a page since left, or an add: the page loads
+        // after it, and the rows shown are not edited meanwhile.
         showLoadingView(std::string(kSavingText));
+        updateEditButton();
         return;
     }
     showLoadingView();
@@ -481,14 +492,19 @@ void UserDetailMusicListViewController::setRightButtonEnabled(bool enabled) {
     if (auto item = navigationItem()->rightBarButtonItem()) CoreDataTableViewController::setBarButtonEnabled(item, enabled);
 }
 
-void UserDetailMusicListViewController::updateEditButton() { setRightButtonEnabled(detailShown_ && !saving_); }
+bool UserDetailMusicListViewController::mayEdit() const {
+    // Rows from before a write of the 澜单 still on its way are not what it will leave.
+    return detailShown_ && !saving_ && !rowsWriteWait_.waiting();
+}
+
+void UserDetailMusicListViewController::updateEditButton() { setRightButtonEnabled(mayEdit()); }
 
 void UserDetailMusicListViewController::editTableView() {
     if (theTableView->isEditing()) {
         updateData();
         return;
     }
-    if (!detailShown_ || saving_) return;
+    if (!mayEdit()) return;
     isBatchEdit = true;
     setEdit();
 }
@@ -519,6 +535,7 @@ void UserDetailMusicListViewController::setNoEdit() {
 void UserDetailMusicListViewController::tableViewCommitEditingTableViewStyle(TableView&, TableViewCellEditingStyle style,
                                                                              const IndexPath& ip) {
     if (style != TableViewCellEditingStyle::Delete || saving_) return;
+    if (!isBatchEdit && !mayEdit()) return;  // a swipe-delete saves at once
     if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows()) return;
     tableViewControl->dataAry.removeAt(static_cast<size_t>(ip.row));
     showCount(videoCount_ > 0 ? videoCount_ - 1 : 0);
@@ -618,8 +635,19 @@ std::string UserDetailMusicListViewController::videoData(const base::Value& rows
     return list.toJSON();
 }
 
-std::string UserDetailMusicListViewController::saveKey(long long playlistId) {
-    return std::string(kUpdatePath) + "#" + std::to_string(playlistId);
+std::string UserDetailMusicListViewController::writeKey(long long playlistId) {
+    return "own-playlist#" + std::to_string(playlistId);
+}
+
+base::Value UserDetailMusicListViewController::rebasedRows(const base::Value& edited, const base::Value& base,
+                                                           const base::Value& current) {
+    if (!current.isArray()) return copyRows(edited);
+    base::Value rows = base::Value::array();
+    for (const auto& row : current.items())
+        if (row.isDict() && !PageCount::holds(base, row) && !PageCount::holds(rows, row)) rows.append(row);
+    for (const auto& row : edited.items())
+        if (PageCount::holds(current, row) && !PageCount::holds(rows, row)) rows.append(row);
+    return rows;
 }
 
 void UserDetailMusicListViewController::refreshUpdateData() {
@@ -638,16 +666,23 @@ void UserDetailMusicListViewController::refreshUpdateData() {
     target->playlist = userPlayListDict_;
     target->detail = backupUserDetailDict;
     std::weak_ptr<UserDetailMusicListViewController> weak = selfAs<UserDetailMusicListViewController>();
+    // What the edit started from: a write of the 澜单 that landed since (an
+    // add from another tab while the page was in edit mode, or one this save
+    // waits for) is in the reply cache's detail by the time the save goes.
+    const base::Value base = copyRows(backupDataAry);
     save_ = WriteRequest::send(
-        saveKey(target->id), ShareConfig::apiBase() + kUpdatePath + "#POST#TOKEN",
-        base::Value::dict({{"id", userPlayListDict_["id"]},
-                           {"title", net::percentEncode(target->title)},
-                           {"videoData", videoData(target->rows)}}),
+        {writeKey(target->id)}, ShareConfig::apiBase() + kUpdatePath + "#POST#TOKEN",
+        base::Value::dict({{"id", userPlayListDict_["id"]}, {"title", net::percentEncode(target->title)}}),
         [weak, target](WriteRequest& write, const base::Value& reply) {
             const bool saved = !reply.has("error") && !reply["success"].isNull();
             if (saved && write.sameLogin()) applySaved(*target);
             auto self = weak.lock();
             if (self && self->saving_) {
+                // Built on a write that landed meanwhile: the page shows what was saved.
+                if (saved && write.sameLogin() && !sameIds(self->tableViewControl->dataAry, target->rows)) {
+                    replaceRows(self->tableViewControl->dataAry, target->rows);
+                    self->showCount(static_cast<int>(target->videoCount));
+                }
                 self->requestSucessUpdateData(reply);
                 return;
             }
@@ -676,6 +711,15 @@ void UserDetailMusicListViewController::refreshUpdateData() {
             }
             base::NotificationCenter::defaultCenter().post(kRefreshNotification);
             if (!write.refusedAfterLoss()) AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
+        },
+        [target, base](base::Value& params) {
+            const base::Value held = ShareMemCache::getInstance().detailInfoVideoListId(target->id);
+            if (held.isDict()) {
+                const base::Value rows = rebasedRows(target->rows, base, held["videos"]);
+                target->videoCount += static_cast<long long>(rows.size()) - static_cast<long long>(target->rows.size());
+                target->rows = rows;
+            }
+            params.set("videoData", videoData(target->rows));
         });
 }
 

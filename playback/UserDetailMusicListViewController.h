@@ -18,8 +18,12 @@
 // up to three times by its own count (WriteRequest), and its answer
 // updates the list's row and the cached detail all the same. Where the outcome
 // is unknown (the user cancelled, or the resends gave up) the cached detail
-// is dropped and the list reloads. A page opened while a save of its 澜单 is
-// on the way waits for it.
+// is dropped and the list reloads. A page opened (or shown again) while a
+// write of its 澜单 sent elsewhere is on the way (a save from a page since
+// left, an add) waits for it and offers no edit until it has read what that
+// write left. A save made while another write of the 澜单 is on the way goes
+// after it, built on what it left (rebasedRows): nothing added meanwhile is
+// undone by the save.
 //
 // In WeChat mode the screen only answers WeChat: no edit button, no play-all
 // button, rows open and play nothing.
@@ -163,8 +167,15 @@ public:
     // The page's save has ended: out of edit mode, its loading view gone. False when none was on.
     bool endSave();
     void recoverDetailViewData();
-    // The key of a write of the 澜单's rows, a save or an add (WriteRequest::inFlight).
-    static std::string saveKey(long long playlistId);
+    // The key of every write of the 澜单: a save, an add, its delete (WriteRequest::inFlight).
+    static std::string writeKey(long long playlistId);
+    // The rows a save sends, built on what the service holds by the time it
+    // goes out: `current`, the rows as the reply cache holds them then, with
+    // `base`, the rows the user's edit started from, and `edited`, the rows
+    // the edit left. MVs added since the edit started lead, in the order they
+    // are held; MVs the service no longer holds stay out; the rest are the
+    // edit's, in its order. A `current` that is not an array changes nothing.
+    static base::Value rebasedRows(const base::Value& edited, const base::Value& base, const base::Value& current);
     // "videoData" of a save: one object per row, in order.
     static std::string videoData(const base::Value& rows);
 
@@ -204,8 +215,11 @@ private:
     void showCount(int count);
     void setContentHeight();
     void setRightButtonEnabled(bool enabled);
-    // The edit button: on once a detail is shown, off while a save is on the way.
+    // The edit button: on once a detail is shown, off while a save is on the
+    // way or while the page waits for a write of its 澜单 sent elsewhere.
     void updateEditButton();
+    // The rows may be edited now.
+    bool mayEdit() const;
     // Play-all and the bottom bar go with the rows, outside edit mode.
     void showRowControls();
     // A reply to a load that is not shown: the user edits, or a save is on the way.

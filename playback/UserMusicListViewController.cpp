@@ -346,13 +346,15 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
     // A list on the wire could answer from before the delete: it goes again after it.
     const std::optional<ListPageRequest> listing = pages_->inFlight();
     const long long id = playlist.longLongValue("id");
-    const std::string key = std::string(kDeletePath) + "#" + std::to_string(id);
+    // A write of the 澜单: an add to it or a save of it made meanwhile goes after the delete.
+    const std::string key = UserDetailMusicListViewController::writeKey(id);
     deletes_->sending(playlist, key);
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
     delete_ = WriteRequest::send(
-        key, ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN", base::Value::dict({{"id", playlist["id"]}}),
-        [weak, playlist, id](WriteRequest&, const base::Value& reply) {
-            const bool deleted = !reply.has("error") && !reply["success"].isNull();
+        {key}, ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN", base::Value::dict({{"id", playlist["id"]}}),
+        [weak, playlist, id](WriteRequest& write, const base::Value& reply) {
+            // Not after a change of login: the lists are another login's by then.
+            const bool deleted = !reply.has("error") && !reply["success"].isNull() && write.sameLogin();
             // Nothing plays a deleted 澜单 from the reply cache (its page, its link), and
             // every list of the own 澜单 drops it, also once this one has gone.
             if (deleted) {

@@ -308,7 +308,7 @@ TEST_F(DataRequestWireTest, AnswersToTheFormerLoginLeaveTheLoginThatCameSince) {
     std::vector<int> failures;  // the resends made when each failure came
     bool answered = false;
     WriteRequest::send(
-        path, ShareConfig::apiBase() + path + "#POST#TOKEN", Value::dict({{"id", 100001}}),
+        {path}, ShareConfig::apiBase() + path + "#POST#TOKEN", Value::dict({{"id", 100001}}),
         [&](WriteRequest&, const Value&) { answered = true; },
         [&](WriteRequest& write, const std::shared_ptr<net::Request>&) {
             failures.push_back(write.resends());
