@@ -267,7 +267,6 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
     // The reply acts on this row, whatever the list holds when it comes.
     const base::Value artist = tableViewControl->dataAry[static_cast<size_t>(delIndex.row)];
     scheduled_.cancel("cachedList");
-    deletes_->sending(artist, ArtistSubObj::writeKey(artist));
     std::weak_ptr<ArtistManageViewController> weak = selfAs<ArtistManageViewController>();
     delete_ = WriteRequest::send(
         {ArtistSubObj::writeKey(artist)}, ShareConfig::apiBase() + ArtistSubObj::kDeletePath + "#POST#TOKEN",
@@ -288,6 +287,7 @@ void ArtistManageViewController::refreshDeleteOrderArtist() {
             if (write.outcomeUnknown()) ArtistSubObj::subStateUnknown({id});
             if (auto self = weak.lock()) self->requestErrorDeleteOrderArtist(failed);
         });
+    deletes_->sending(artist, delete_);
 }
 
 void ArtistManageViewController::requestSuccessDeleteOrderArtist(const base::Value& reply, const base::Value&) {

@@ -326,7 +326,6 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
     scheduled_.cancel("cachedList");
     // Keyed as the item's favourite: a favourite of it made meanwhile goes after the delete.
     const std::string key = FavObj::writeKey(kind_.favType, row["id"]);
-    deletes_->sending(row, key);
     const Kind* kind = &kind_;  // the subclass's static description, there after the screen
     std::weak_ptr<FavouriteListScreen> weak = selfAs<FavouriteListScreen>();
     delete_ = WriteRequest::send(
@@ -359,6 +358,7 @@ void FavouriteListScreen::sendDelete(const base::Value& row) {
             else if (!write.refusedAfterLoss())
                 AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
+    deletes_->sending(row, delete_);
 }
 
 void FavouriteListScreen::requestSuccessDelete(const base::Value& reply, const base::Value&) {

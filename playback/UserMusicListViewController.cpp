@@ -348,7 +348,6 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
     const long long id = playlist.longLongValue("id");
     // A write of the 澜单: an add to it or a save of it made meanwhile goes after the delete.
     const std::string key = UserDetailMusicListViewController::writeKey(id);
-    deletes_->sending(playlist, key);
     std::weak_ptr<UserMusicListViewController> weak = selfAs<UserMusicListViewController>();
     delete_ = WriteRequest::send(
         {key}, ShareConfig::apiBase() + kDeletePath + "#POST#TOKEN", base::Value::dict({{"id", playlist["id"]}}),
@@ -384,6 +383,7 @@ void UserMusicListViewController::sendDelete(const base::Value& playlist) {
             else if (!write.refusedAfterLoss())
                 AlertErrorObj::alertErrorInfo(std::string(kNoNetworkText));
         });
+    deletes_->sending(playlist, delete_);
     if (listing) sendList(*listing);  // waits for the delete
 }
 

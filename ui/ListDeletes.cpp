@@ -14,11 +14,17 @@ namespace {
 constexpr const char* kListInfo = "list";
 constexpr const char* kRowInfo = "row";
 
-// The keys of the deletes sent from each list, by whichever screen: a screen
-// opened after its sender went still sees them on their way.
-std::map<std::string, std::vector<std::string>>& sentDeletes() {
-    static auto* sent = new std::map<std::string, std::vector<std::string>>();
+// The deletes sent from each list, by whichever screen: a screen opened after
+// its sender went still sees them on their way. The writes themselves, not
+// their keys: another write of the item (a favourite made again) is no delete.
+std::map<std::string, std::vector<std::weak_ptr<WriteRequest>>>& sentDeletes() {
+    static auto* sent = new std::map<std::string, std::vector<std::weak_ptr<WriteRequest>>>();
     return *sent;
+}
+
+bool onItsWay(const std::weak_ptr<WriteRequest>& write) {
+    auto w = write.lock();
+    return w && w->inFlight();
 }
 
 }  // namespace
@@ -36,19 +42,19 @@ ListDeletes::ListDeletes(std::string list, ListPageFlow& pages, std::shared_ptr<
         });
 }
 
-void ListDeletes::sending(const base::Value& row, const std::string& key) {
+void ListDeletes::sending(const base::Value& row, const std::shared_ptr<WriteRequest>& write) {
     pages_.drop();
     deleting_ = row;
-    auto& keys = sentDeletes()[list_];
-    std::erase_if(keys, [](const std::string& k) { return !WriteRequest::inFlight(k); });
-    keys.push_back(key);
+    auto& writes = sentDeletes()[list_];
+    std::erase_if(writes, [](const std::weak_ptr<WriteRequest>& w) { return !onItsWay(w); });
+    writes.push_back(write);
 }
 
 std::string ListDeletes::busyKey() const {
     auto it = sentDeletes().find(list_);
     if (it == sentDeletes().end()) return {};
-    for (const auto& key : it->second)
-        if (WriteRequest::inFlight(key)) return key;
+    for (const auto& write : it->second)
+        if (auto w = write.lock(); w && w->inFlight() && !w->keys().empty()) return w->keys().front();
     return {};
 }
 

@@ -42,9 +42,9 @@ public:
     ListDeletes(const ListDeletes&) = delete;
     ListDeletes& operator=(const ListDeletes&) = delete;
 
-    // This screen's delete of the row goes out now as the write `key`: the
-    // page under way is dropped, since it could answer from before it.
-    void sending(const base::Value& row, const std::string& key);
+    // This screen's delete of the row has gone out (or waits to) as `write`:
+    // the page under way is dropped, since it could answer from before it.
+    void sending(const base::Value& row, const std::shared_ptr<WriteRequest>& write);
     // This screen's delete has been answered or given up: a load kept for it follows.
     void ended();
     // The row whose delete this screen sent, while it is on its way.
@@ -66,6 +66,7 @@ public:
 private:
     void drop(const base::Value& row);
     void runPending();
+    // A key of a delete of the list on its way ("" when none is).
     std::string busyKey() const;
 
     std::string list_;
