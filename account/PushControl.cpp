@@ -257,8 +257,7 @@ void PushControl::pushPlayListWithDictionary() {
 void PushControl::pushSubMessage() {
     if (data_.isNull()) return;
     const auto account = UserAccountInfo::getInstance();
-    if (!account || !account->isLogin()) return;
-    const long long uid = account->userInfo.longLongValue("uid");
+    const long long uid = account ? account->userId() : 0;
     if (uid < 1 || uid != data_.longLongValue("userId")) return;
     storeArchive(UserOrderViewController::kSubMessageKey, data_);
     ShareConfig::getInstance().messageData = data_;

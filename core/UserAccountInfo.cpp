@@ -79,6 +79,12 @@ void forgetFormerLogin() {
 
 unsigned long UserAccountInfo::loginChanges() { return gLoginChanges; }
 
+long long UserAccountInfo::userId() const {
+    if (!isLogin()) return 0;
+    const long long uid = userInfo.longLongValue("uid");
+    return uid > 0 ? uid : 0;
+}
+
 std::string UserAccountInfo::loginIdentity() const {
     if (!isLogin()) return {};
     return "uid " + userInfo.stringValue("uid") + " token " + *access_token;

@@ -29,6 +29,9 @@ public:
     static void resetForTests();
 
     bool isLogin() const { return access_token.has_value(); }
+    // The logged-in user's id ("uid" of the user dictionary), or 0 when
+    // nobody is logged in or the login names no id above 0.
+    long long userId() const;
 
     // How often the login changed in this process (logged in, logged out,
     // another user or another token): a screen that shows the user's own data

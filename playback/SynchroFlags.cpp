@@ -1,5 +1,7 @@
 #include "playback/SynchroFlags.h"
 
+#include <algorithm>
+
 #include "base/KeyedArchive.h"
 #include "base/UserDefaults.h"
 
@@ -12,10 +14,14 @@ base::Value storedFlags() {
     return flags.isDict() ? flags : base::Value();
 }
 
-void store(const base::Value& flags) {
+bool store(const base::Value& flags) {
     auto& defaults = base::UserDefaults::standard();
+    const base::Value before = defaults.objectForKey(SynchroFlags::kDefaultsKey);
     defaults.setObject(SynchroFlags::kDefaultsKey, base::Value::data(base::KeyedArchive::archive(flags)));
-    defaults.synchronize();
+    if (defaults.synchronize()) return true;
+    // Not on file: the next reader must not take it for stored.
+    defaults.setObject(SynchroFlags::kDefaultsKey, before);
+    return false;
 }
 
 std::string sentKey(const std::string& flag) { return flag + SynchroFlags::kSentSuffix; }
@@ -24,23 +30,34 @@ std::string sentKey(const std::string& flag) { return flag + SynchroFlags::kSent
 
 SynchroFlags::Stored SynchroFlags::read(const std::string& flag) {
     const base::Value flags = storedFlags();
+    const base::Value mark = flags[sentKey(flag)];
     Stored stored;
     stored.needsUpload = flags.boolValue(flag);
-    stored.mayBeThere = stored.needsUpload && flags.boolValue(sentKey(flag));
+    stored.mayBeThere = stored.needsUpload && mark.boolValue();
+    if (stored.mayBeThere && !mark.isBool()) stored.account = std::max(0LL, mark.longLongValue());
     return stored;
 }
 
-void SynchroFlags::markSent(const std::string& flag) {
+bool SynchroFlags::markSent(const std::string& flag, long long account) {
     base::Value flags = storedFlags();
-    if (!flags.boolValue(flag) || flags.boolValue(sentKey(flag))) return;
-    flags.set(sentKey(flag), true);
-    store(flags);
+    if (!flags.boolValue(flag) || account < 1) return false;
+    const base::Value mark = flags[sentKey(flag)];
+    if (!mark.isBool() && mark.isNumber() && mark.longLongValue() == account) return true;
+    flags.set(sentKey(flag), account);
+    return store(flags);
 }
 
-void SynchroFlags::clear(const std::string& flag) {
+bool SynchroFlags::unmark(const std::string& flag) {
     base::Value flags = storedFlags();
-    if (flags.isNull()) return;
+    if (!flags.has(sentKey(flag))) return true;
+    flags.remove(sentKey(flag));
+    return store(flags);
+}
+
+bool SynchroFlags::clear(const std::string& flag) {
+    base::Value flags = storedFlags();
+    if (flags.isNull()) return false;
     flags.set(flag, false);
     flags.remove(sentKey(flag));
-    store(flags);
+    return store(flags);
 }

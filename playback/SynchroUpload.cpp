@@ -9,9 +9,11 @@
 #include "base/SharedState.h"
 #include "core/DataRequest.h"
 #include "core/ShareConfig.h"
+#include "core/UserAccountInfo.h"
 #include "net/Request.h"
 #include "playback/SynchroFlags.h"
 #include "playback/SynchroPayload.h"
+#include "ui/AlertErrorObj.h"
 
 namespace {
 
@@ -19,7 +21,10 @@ using Result = SynchroUpload::Result;
 using Outcome = Result::Outcome;
 
 bool refused(const base::Value& reply) { return reply.has("error") || !reply.has("success"); }
+// The service said no: it made nothing. An answer nobody could read says nothing.
+bool madeNothing(const base::Value& reply) { return refused(reply) && !DataRequest::unreadable(reply); }
 
+long long loggedInAccount() { return UserAccountInfo::getInstance()->userId(); }
 
 std::vector<long long> sortedIds(const base::Value& ids, const char* key) {
     std::vector<long long> out;
@@ -41,7 +46,8 @@ public:
             waiters_.push_back(std::move(done));
             return;
         }
-        if (!SynchroFlags::needsUpload(flag_)) {
+        const SynchroFlags::Stored stored = SynchroFlags::read(flag_);
+        if (!stored.needsUpload) {
             done({});
             return;
         }
@@ -52,9 +58,22 @@ public:
             done({});
             return;
         }
+        if (ownPlaylists()) {
+            // One account gets them: the one a batch may be on already.
+            account_ = loggedInAccount();
+            if (!account_ || (stored.account && stored.account != account_)) {
+                done({Outcome::Waiting, base::Value(), nullptr});
+                return;
+            }
+            // A mark that names nobody becomes this login's before it checks.
+            if (stored.mayBeThere && !stored.account && !SynchroFlags::markSent(flag_, account_)) {
+                done(notStored());
+                return;
+            }
+        }
         running_ = true;
         waiters_.push_back(std::move(done));
-        if (ownPlaylists() && SynchroFlags::read(flag_).mayBeThere)
+        if (ownPlaylists() && stored.mayBeThere)
             listOwn();
         else
             send();
@@ -80,10 +99,27 @@ private:
             });
     }
 
+    static Result notStored() {
+        return {Outcome::NotStored,
+                base::Value::dict({{"error", "not stored"}, {"display_message", SynchroUpload::kNotStoredText}}),
+                nullptr};
+    }
+
     void send() {
-        // Before it goes: a process that ends before the answer leaves the
-        // mark for the next launch, which then asks what the service holds.
-        if (ownPlaylists()) SynchroFlags::markSent(flag_);
+        if (ownPlaylists()) {
+            // A login changed while the check ran: the batch is not its.
+            if (loggedInAccount() != account_) {
+                finish({Outcome::Waiting, base::Value(), nullptr});
+                return;
+            }
+            // Before it goes: a process that ends before the answer leaves the
+            // mark for the next launch, which then asks what the service holds.
+            markedBySend_ = !SynchroFlags::read(flag_).mayBeThere;
+            if (!SynchroFlags::markSent(flag_, account_)) {
+                finish(notStored());
+                return;
+            }
+        }
         base::Value params = ownPlaylists() ? base::Value::dict({{"playlistData", local_.toJSON()}})
                                             : base::Value::dict({{"ids", local_}});
         request(ShareConfig::apiBase() + path_ + "#POST#TOKEN", std::move(params), &Upload::sent, true);
@@ -91,6 +127,7 @@ private:
 
     void sent(const base::Value& reply) {
         if (refused(reply)) {
+            if (madeNothing(reply)) takeBackMark();
             finish({Outcome::ServerError, reply, nullptr});
             return;
         }
@@ -102,7 +139,16 @@ private:
         // A batch of own 澜单 the service may have made: only a look at what
         // it holds, on a later try, can tell. Anything else may go again.
         const bool unknown = ownPlaylists() && batchOnWire_ && transfer && transfer->mayHaveReachedServer();
+        if (batchOnWire_ && !unknown) takeBackMark();
         finish({unknown ? Outcome::Unknown : Outcome::TransferFailed, base::Value(), transfer});
+    }
+
+    // A send that made nothing leaves the mark as it was before it: a mark of
+    // an earlier send stays, since that one may be on the service. Should
+    // taking it back not be stored, the next try only looks first.
+    void takeBackMark() {
+        if (ownPlaylists() && markedBySend_) SynchroFlags::unmark(flag_);
+        markedBySend_ = false;
     }
 
     // ---- After a failure that may have reached the service: what it holds already ----
@@ -130,8 +176,10 @@ private:
         listReply_ = reply;
         held_.clear();
         const base::Value listed = reply.dictValue("success").arrayValue("playLists");
-        // A list that says it holds more than it shows may hide any of them.
-        if (reply.dictValue("success").longLongValue("totalCount") > static_cast<long long>(listed.size())) {
+        // A list that does not say what it holds, or says it holds more than
+        // it shows, may hide any of them.
+        if (!listed.isArray() ||
+            reply.dictValue("success").longLongValue("totalCount") > static_cast<long long>(listed.size())) {
             undecided();
             return;
         }
@@ -271,6 +319,10 @@ private:
     bool running_ = false;
     // The request on the wire is the batch itself.
     bool batchOnWire_ = false;
+    // The account the own 澜单 go to in this upload (a user id).
+    long long account_ = 0;
+    // The batch on the wire stored the mark: none was there before it.
+    bool markedBySend_ = false;
     // The ids text (favourites) or the 澜单 (own) of the upload under way.
     base::Value local_;
     base::Value listReply_;
@@ -306,6 +358,8 @@ void SynchroUpload::start(const std::string& flag, Callback done) {
     else if (done)
         done({});
 }
+
+void SynchroUpload::tellNotUploaded() { AlertErrorObj::alertErrorInfo(std::string(kNotUploadedText)); }
 
 bool SynchroUpload::running(const std::string& flag) {
     auto& all = uploads();

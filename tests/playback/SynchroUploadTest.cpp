@@ -7,6 +7,7 @@
 #include "OwnPlaylistFixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/KeyedArchive.h"
 #include "base/Reachability.h"
@@ -40,11 +41,15 @@ public:
         if (action) action->loadingView()->removeFromSuperview();
         OwnPlaylistTest::TearDown();
     }
-    static void setFlags(bool yes) {
-        const Value flags = Value::dict({{"FAVPLAYLIST", yes}, {"FAVMV", yes}, {"USERPLAYLIST", yes}});
+    // `mark`: the stored "USERPLAYLIST_SENT", if any.
+    static void setFlags(bool yes, const Value& mark = Value()) {
+        Value flags = Value::dict({{"FAVPLAYLIST", yes}, {"FAVMV", yes}, {"USERPLAYLIST", yes}});
+        if (!mark.isNull()) flags.set(std::string(SynchroFlags::kUserPlaylist) + SynchroFlags::kSentSuffix, mark);
         base::UserDefaults::standard().setObject(SynchroFlags::kDefaultsKey,
                                                  Value::data(base::KeyedArchive::archive(flags)));
     }
+    static SynchroFlags::Stored ownFlag() { return SynchroFlags::read(SynchroFlags::kUserPlaylist); }
+    void logout() { UserAccountInfo::getInstance()->delStoreData(); }
     // The device's 澜单 as an earlier version kept them.
     static void keepOldPlaylists() {
         legacy::ownPlaylist("旧时光", 100, {100090, 100091, 100092});
@@ -100,6 +105,14 @@ public:
     bool uploadIdle() {
         return !SynchroUpload::running(SynchroFlags::kUserPlaylist) && !SynchroUpload::running(SynchroFlags::kFavMv) &&
                !SynchroUpload::running(SynchroFlags::kFavPlaylist);
+    }
+    // The places in the service's log of the requests of a path, oldest first.
+    std::vector<size_t> logged(const std::string& path) {
+        std::vector<size_t> at;
+        const auto all = harness.service().requests();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].apiPath == path) at.push_back(i);
+        return at;
     }
     std::vector<std::string> uploadedTitles(size_t send) {
         const auto sent = harness.service().requests(SynchroUpload::kUserPlaylistPath);
@@ -264,6 +277,169 @@ TEST_F(SynchroUploadTest, AfterALostReplyTheListGivesUpAndTheNextVisitAsksWhatTh
     }
 }
 
+TEST_F(SynchroUploadTest, UnderAnotherLoginTheOldPlaylistsWaitForTheAccountTheirBatchMayBeOn) {
+    // The batch goes for the first account and its answer is lost (after a
+    // look, where an earlier version stored its mark as a plain YES). Under a
+    // second login neither the list nor the sheet looks or sends, and both
+    // say the old 澜单 are not up; back under the first account the look
+    // finds them all there and nothing more goes.
+    struct Case {
+        const char* what;
+        long long first, second;
+        Value mark;
+    } cases[] = {
+        {"a lost answer", kUser, kOtherUser, Value()},
+        {"a mark an earlier version stored as a plain YES", 1005, 1003, Value(true)},
+    };
+    const char* upload = SynchroUpload::kUserPlaylistPath;
+    const Listed made = {{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}};
+    keepOldPlaylists();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        login(c.first);
+        ShareMemCache::resetForTests();
+        setFlags(true, c.mark);
+        const size_t before = requests(upload);
+        harness.service().setFault(upload, Fault::drop().once());
+        auto list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return errorViewShown(list) && uploadIdle(); }));
+        ASSERT_EQ(requests(upload), before + 1);
+        ASSERT_EQ(serverPlaylists(c.first), sorted(made));
+        EXPECT_EQ(ownFlag().account, c.first);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+
+        logout();
+        login(c.second);
+        list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return uploadIdle() && !loadingUp(list); }));
+        EXPECT_TRUE(screenShows(SynchroUpload::kNotUploadedText));
+        EXPECT_FALSE(errorViewShown(list));
+        harness.advance(3);
+        runAddSheet();
+        ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+        EXPECT_TRUE(screenShows(SynchroUpload::kNotUploadedText));
+        EXPECT_EQ(action->playListAry().size(), 0u);
+        sheet()->dismissWithClickedButtonIndex(sheet()->cancelButtonIndex(), false);
+        tabs->setSelectedIndex(0);
+        harness.advance(3);
+        EXPECT_EQ(requests(upload), before + 1) << "nothing sent for another account";
+        EXPECT_TRUE(serverPlaylists(c.second).empty());
+        EXPECT_TRUE(ownFlag().needsUpload);
+        EXPECT_EQ(ownFlag().account, c.first);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+
+        logout();
+        login(c.first);
+        list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return rowsOf(list) == made.size() && uploadIdle(); }));
+        EXPECT_EQ(requests(upload), before + 1);
+        EXPECT_EQ(serverPlaylists(c.first), sorted(made));
+        EXPECT_FALSE(ownFlag().needsUpload);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(3);
+        CueBackground::resetSharedInstance();
+    }
+}
+
+TEST_F(SynchroUploadTest, ABatchTheServiceRefusedLeavesTheMarkAsItWasBeforeIt) {
+    // Refused, a batch made nothing. The first one refused leaves no mark,
+    // and the next visit sends the batch at once, also for an account with
+    // more 澜单 of an old title than a look could tell apart. A batch of the
+    // missing ones, sent after a look, leaves the mark of the earlier send.
+    struct Case {
+        const char* what;
+        long long uid;
+        std::function<void(SynchroUploadTest&, long long uid)> setUp;
+        bool marked;  // before the refused send
+    } cases[] = {
+        {"the first batch", kUser,
+         [](SynchroUploadTest& t, long long uid) {
+             for (int i = 0; i < 11; ++i) t.makeOwn("旧时光", {100001}, uid);
+             setFlags(true);
+         },
+         false},
+        {"the missing ones after a look", kOtherUser,
+         [](SynchroUploadTest& t, long long uid) {
+             t.makeOwn("旧时光", {100090, 100091, 100092}, uid);
+             setFlags(true, Value(uid));
+         },
+         true},
+    };
+    const char* upload = SynchroUpload::kUserPlaylistPath;
+    keepOldPlaylists();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        login(c.uid);
+        ShareMemCache::resetForTests();
+        c.setUp(*this, c.uid);
+        const Listed held = serverPlaylists(c.uid);
+        const size_t before = requests(upload);
+        harness.service().setFault(upload, Fault::errorReply(500, "scripted error", "脚本错误").once());
+        auto list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return errorViewShown(list) && uploadIdle(); }));
+        EXPECT_TRUE(screenShows("脚本错误"));
+        EXPECT_EQ(requests(upload), before + 1);
+        EXPECT_EQ(serverPlaylists(c.uid), held);
+        EXPECT_TRUE(ownFlag().needsUpload);
+        EXPECT_EQ(ownFlag().mayBeThere, c.marked);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+
+        const size_t looked = logged(SynchroUpload::kOwnListPath).size();
+        list = push<UserMusicListViewController>(nav);
+        ASSERT_TRUE(waitFor([&] { return rowsOf(list) == held.size() + (c.marked ? 1 : 2) && uploadIdle(); }))
+            << ScreenReader::screenTextJoined();
+        ASSERT_EQ(requests(upload), before + 2);
+        // A look asks for the user's 澜单 before the batch; the list after it.
+        const auto lists = logged(SynchroUpload::kOwnListPath);
+        ASSERT_GT(lists.size(), looked);
+        EXPECT_EQ(lists[looked] < logged(upload).back(), c.marked);
+        Listed all = held;
+        if (!c.marked) all.push_back({"旧时光", {100090, 100091, 100092}});
+        all.push_back({"空的澜单", {}});
+        EXPECT_EQ(serverPlaylists(c.uid), sorted(all));
+        EXPECT_FALSE(ownFlag().needsUpload);
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+TEST_F(SynchroUploadTest, AMarkThatCannotBeStoredSendsNoBatch) {
+    // The preferences file cannot be replaced (a folder stands in its place):
+    // the mark that must go before the batch is not stored, so nothing goes
+    // and the visit ends with its error view. Once it can be stored, a tap on
+    // the error view sends the batch.
+    setFlags(true);
+    keepOldPlaylists();
+    const std::string file = base::UserDefaults::standard().filePath();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(std::filesystem::path(file) / "busy");
+    auto list = push<UserMusicListViewController>(nav);
+    ASSERT_TRUE(waitFor([&] { return errorViewShown(list) && uploadIdle(); }));
+    EXPECT_TRUE(screenShows(SynchroUpload::kNotStoredText));
+    EXPECT_EQ(requests(SynchroUpload::kUserPlaylistPath), 0u);
+    EXPECT_FALSE(ownFlag().mayBeThere) << "what is read is what is stored";
+    EXPECT_TRUE(serverPlaylists().empty());
+
+    // The sheet too.
+    runAddSheet();
+    EXPECT_TRUE(screenShows(SynchroUpload::kNotStoredText));
+    harness.advance(1);
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(requests(SynchroUpload::kUserPlaylistPath), 0u);
+    CueBackground::resetSharedInstance();
+    tabs->setSelectedIndex(0);
+
+    std::filesystem::remove_all(file);
+    uikit::Finger::tap(list->dealErrorView());
+    ASSERT_TRUE(waitFor([&] { return rowsOf(list) == 2 && uploadIdle(); }));
+    EXPECT_EQ(requests(SynchroUpload::kUserPlaylistPath), 1u);
+    EXPECT_EQ(serverPlaylists(), sorted({{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}}));
+    EXPECT_FALSE(ownFlag().needsUpload);
+}
+
 TEST_F(SynchroUploadTest, ABatchThatNeverLeftTheDeviceIsSentAgainByTheSameVisit) {
     // Not connected: nothing reached the service, so the list's resends go
     // (three, as for any failed upload) before it gives up.
@@ -277,6 +453,8 @@ TEST_F(SynchroUploadTest, ABatchThatNeverLeftTheDeviceIsSentAgainByTheSameVisit)
     base::Reachability::setStatuses(base::NetworkStatus::ReachableViaWiFi, base::NetworkStatus::ReachableViaWiFi);
     EXPECT_EQ(requests(SynchroUpload::kUserPlaylistPath), 0u);
     EXPECT_TRUE(serverPlaylists().empty());
+    EXPECT_TRUE(ownFlag().needsUpload);
+    EXPECT_FALSE(ownFlag().mayBeThere) << "a batch that never left leaves no mark";
 }
 
 TEST_F(SynchroUploadTest, ANewProcessFindsTheBatchThatWasOnItsWayAndSendsNoCopy) {
@@ -387,6 +565,9 @@ TEST_F(SynchroUploadTest, AListAnswerThatCannotTellWhatTheServiceHoldsSendsNothi
                  if (l.stringValue("title") == "旧时光") lists.append(l);
              return Value::dict({{"playLists", lists}, {"totalCount", 2}});
          }},
+        {"a list without \"playLists\"", 1003, [](const Value&) { return Value::dict(); }},
+        {"a list whose \"playLists\" is no array", 1005,
+         [](const Value&) { return Value::dict({{"playLists", "旧时光"}, {"totalCount", 0}}); }},
     };
     const char* upload = SynchroUpload::kUserPlaylistPath;
     const Listed made = {{"旧时光", {100090, 100091, 100092}}, {"空的澜单", {}}};
@@ -420,7 +601,10 @@ TEST_F(SynchroUploadTest, AListAnswerThatCannotTellWhatTheServiceHoldsSendsNothi
         EXPECT_EQ(requests(upload), before + 1) << "nothing sent on a list that cannot tell";
         EXPECT_EQ(serverPlaylists(uid), sorted(made));
         EXPECT_TRUE(SynchroFlags::needsUpload(SynchroFlags::kUserPlaylist)) << "kept for a later try";
+        EXPECT_EQ(ownFlag().account, uid);
         EXPECT_FALSE(errorViewShown(list));
+        // Not told as done: the user reads that the old 澜单 are not up.
+        EXPECT_TRUE(screenShows(SynchroUpload::kNotUploadedText));
         harness.service().clearFaults();
         nav->popToRootViewControllerAnimated(false);
         harness.advance(1);

@@ -3,7 +3,8 @@
 // the service no longer has skipped without blocking the rest, then the
 // favourite lists paged, edited and played, and an MV added to a new 澜单.
 // And the client program ended while the service answers its batch of old
-// 澜单, then started again on the same home against the same service.
+// 澜单, then started again on the same home against the same service, under
+// the same login or first under another.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,45 +155,87 @@ size_t occurrences(const std::string& text, const std::string& word) {
     return n;
 }
 
-class UploadAcrossLaunchesTest : public krmtest::ShellProgramTest {};
+// A krm-service of its own, which outlives the clients, and krm programs
+// started on one home against it.
+class UploadAcrossLaunchesTest : public krmtest::ShellProgramTest {
+protected:
+    // The service makes a batch of own 澜单 at once and answers it 20 s later.
+    void startService() {
+        const auto& certs = krmtest::Harness::certificates();
+        service_ = std::make_unique<Program>(std::vector<std::string>{
+            KRM_SERVICE_PROGRAM, "--port", "0", "--tls-port", "0", "--cert", certs.certFile, "--key", certs.keyFile,
+            "--fault", "playlist/create_batch.json", "late 20"});
+        ASSERT_TRUE(service_->started());
+        ASSERT_TRUE(service_->readUntil("https listening on", 10)) << service_->out();
+        ASSERT_TRUE(service_->readUntil("\n", 1));
+        auto portAfter = [&](const std::string& prefix) {
+            const auto p = service_->out().find(prefix);
+            return p == std::string::npos ? 0 : std::atoi(service_->out().c_str() + p + prefix.size());
+        };
+        port_ = portAfter("listening on 127.0.0.1:");
+        tlsPort_ = portAfter("https listening on 127.0.0.1:");
+        ASSERT_GT(port_, 0);
+        ASSERT_GT(tlsPort_, 0);
+        api_ = "--api " + ports() + " --ca-file " + certs.caFile;
+    }
+    std::string ports() const { return "127.0.0.1:" + std::to_string(port_) + "," + std::to_string(tlsPort_); }
+
+    // First launch: the old 澜单 go up as the own 澜单 list opens under the
+    // first account; the client is killed while it waits for the answer.
+    void killedWhileTheBatchIsAnswered() {
+        const auto& certs = krmtest::Harness::certificates();
+        const std::string script = (dir_ / "first.txt").string();
+        std::ofstream(script) << KRM_PASS_GUIDE
+                              << "wait 1.5\ntab 更多\nback\nwait 1\nlogin 13012345678 secret123\nrow 3\nidle\n";
+        Program client({KRM_BINARY, "--home", (dir_ / "home").string(), "--manual-clock", "--fresh", "--legacy-store",
+                        "--api", ports(), "--ca-file", certs.caFile, "--script", script});
+        ASSERT_TRUE(client.started());
+        ASSERT_TRUE(client.readUntil("同步数据中", 30)) << client.out();
+        client.end(SIGKILL);
+    }
+    void TearDown() override {
+        if (service_) service_->end(SIGTERM);
+        krmtest::ShellProgramTest::TearDown();
+    }
+
+    std::unique_ptr<Program> service_;
+    int port_ = 0, tlsPort_ = 0;
+    std::string api_;
+};
+
+// The own 澜单 of the first account as the list shows them.
+const char* const kFirstAccountsPlaylists[] = {"旧时光", "空的澜单", "我的空澜单", "上班路上"};
 
 TEST_F(UploadAcrossLaunchesTest, AClientEndedWhileItsBatchWasAnsweredListsEachOldPlaylistOnceWhenStartedAgain) {
-    // The service makes the batch at once and answers it 20 s later; it outlives the client.
-    const auto& certs = krmtest::Harness::certificates();
-    Program service({KRM_SERVICE_PROGRAM, "--port", "0", "--tls-port", "0", "--cert", certs.certFile, "--key",
-                     certs.keyFile, "--fault", "playlist/create_batch.json", "late 20"});
-    ASSERT_TRUE(service.started());
-    ASSERT_TRUE(service.readUntil("https listening on", 10)) << service.out();
-    ASSERT_TRUE(service.readUntil("\n", 1));
-    auto portAfter = [&](const std::string& prefix) {
-        const auto p = service.out().find(prefix);
-        return p == std::string::npos ? 0 : std::atoi(service.out().c_str() + p + prefix.size());
-    };
-    const int port = portAfter("listening on 127.0.0.1:"), tlsPort = portAfter("https listening on 127.0.0.1:");
-    ASSERT_GT(port, 0);
-    ASSERT_GT(tlsPort, 0);
-    const std::string api = "--api 127.0.0.1:" + std::to_string(port) + "," + std::to_string(tlsPort) +
-                            " --ca-file " + certs.caFile;
-
-    // First launch: the old 澜单 go up as the own 澜单 list opens; the client
-    // is killed while it waits for the answer.
-    const std::string script = (dir_ / "first.txt").string();
-    std::ofstream(script) << KRM_PASS_GUIDE
-                          << "wait 1.5\ntab 更多\nback\nwait 1\nlogin 13012345678 secret123\nrow 3\nidle\n";
-    Program client({KRM_BINARY, "--home", (dir_ / "home").string(), "--manual-clock", "--fresh", "--legacy-store",
-                    "--api", "127.0.0.1:" + std::to_string(port) + "," + std::to_string(tlsPort), "--ca-file",
-                    certs.caFile, "--script", script});
-    ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.readUntil("同步数据中", 30)) << client.out();
-    client.end(SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(startService());
+    ASSERT_NO_FATAL_FAILURE(killedWhileTheBatchIsAnswered());
 
     // Started again on the same home: the list shows each 澜单 once.
-    const auto again = krm("wait 1.5\ntab 更多\nback\nwait 1\nrow 3\nidle\nscreen\n", api);
+    const auto again = krm("wait 1.5\ntab 更多\nback\nwait 1\nrow 3\nidle\nscreen\n", api_);
     const std::string shown = after(again.out, "screen");
     EXPECT_TRUE(shown.find("UserMusicListViewController") != std::string::npos) << again.out;
-    for (const char* title : {"旧时光", "空的澜单", "我的空澜单", "上班路上"})
+    for (const char* title : kFirstAccountsPlaylists)
         EXPECT_EQ(occurrences(shown, title), 1u) << title << "\n" << again.out;
-    service.end(SIGTERM);
+}
+
+TEST_F(UploadAcrossLaunchesTest, StartedAgainUnderAnotherLoginTheOldPlaylistsWaitForTheirAccount) {
+    ASSERT_NO_FATAL_FAILURE(startService());
+    ASSERT_NO_FATAL_FAILURE(killedWhileTheBatchIsAnswered());
+
+    // Started again, another user logs in and opens the own 澜单: none of the
+    // old ones goes to that account, and the list says they are not up. Back
+    // under the first account, each is there once.
+    const auto again = krm("wait 1.5\ntab 更多\nback\nwait 1\nlogout\nlogin 18600000045 favs1234\nrow 3\nidle\n"
+                           "screen\nwait 3\nback\nwait 1\nlogout\nlogin 13012345678 secret123\n"
+                           "row 3\nidle\nscreen\n",
+                           api_);
+    const std::string other = after(again.out, "screen", 1), first = after(again.out, "screen", 2);
+    EXPECT_TRUE(other.find("通勤路上") != std::string::npos) << again.out;
+    EXPECT_TRUE(other.find("本机澜单尚未同步") != std::string::npos) << again.out;
+    for (const char* title : {"旧时光", "空的澜单"}) EXPECT_EQ(occurrences(other, title), 0u) << title << "\n" << again.out;
+    EXPECT_TRUE(first.find("UserMusicListViewController") != std::string::npos) << again.out;
+    for (const char* title : kFirstAccountsPlaylists)
+        EXPECT_EQ(occurrences(first, title), 1u) << title << "\n" << again.out;
 }
 
 }  // namespace
