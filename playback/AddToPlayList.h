@@ -10,7 +10,8 @@
 // logged-in user uploads the 澜单 an earlier version kept in the local store
 // while the "USERPLAYLIST" flag of "SYNCHRO_DICT" is YES, or waits for that
 // upload where another host started it (SynchroUpload); where the upload
-// keeps the old 澜单 on the device for now, the user is told so. Then the user's
+// keeps the old 澜单 on the device for a list that could not tell what the
+// service holds, the user is told so. Then the user's
 // 澜单 ("playlist/me.json", the first page) are offered in the sheet "添加MV到"
 // after "新建澜单"; the sheet shows only while the presenting screen is the
 // visible screen of the selected tab. A new 澜单's name is checked (2 to 50

@@ -83,7 +83,7 @@ public:
     static constexpr long long kMvGoneCode = 20404;
     // Looks at listed 澜单 a check may take beyond one for each local 澜单.
     static constexpr size_t kSpareLookups = 8;
-    // Told while the old 澜单 stay on the device (Kept, Waiting), and when
+    // Told while the old 澜单 stay on the device for a list that could not tell (Kept), and when
     // the mark that must go before a batch could not be stored (NotStored).
     static constexpr const char* kNotUploadedText = "本机澜单尚未同步";
     static constexpr const char* kNotStoredText = "本机数据保存失败";
@@ -99,8 +99,10 @@ public:
     // cleared, or the client's own error when the mark could not be stored),
     // `failed` with the failed transfer, or `unknown` (when given) where the
     // batch may have been made; none once the host is gone. Where the old
-    // 澜单 stay on the device for now (Kept, Waiting) the user is told so
-    // (kNotUploadedText) and the host goes on as with nothing to upload.
+    // 澜单 stay on the device for now the host goes on as with nothing to
+    // upload: after a list that could not tell (Kept) the user is told so
+    // (kNotUploadedText); while they wait for another account (Waiting)
+    // nothing is told, since they are that account's.
     template <class Host>
     static void start(const std::string& flag, std::weak_ptr<Host> host, void (Host::*nothing)(),
                       void (Host::*answered)(const base::Value&),
@@ -112,10 +114,10 @@ public:
             switch (result.outcome) {
                 case Result::Outcome::Nothing: ((*self).*nothing)(); break;
                 case Result::Outcome::Kept:
-                case Result::Outcome::Waiting:
                     tellNotUploaded();
                     ((*self).*nothing)();
                     break;
+                case Result::Outcome::Waiting: ((*self).*nothing)(); break;
                 case Result::Outcome::Done:
                 case Result::Outcome::NotStored:
                 case Result::Outcome::ServerError: ((*self).*answered)(result.reply); break;

@@ -14,8 +14,8 @@
 // it. A batch that may have reached the service is never sent again by the
 // visit that sent it: the screen gives up with its error view at once, and
 // the next try looks at what the service holds first. Where the upload keeps
-// the old 澜单 on the device for now (another account's, or a list that
-// cannot tell), the screen says so and shows the list.
+// the old 澜单 on the device for now the screen shows the list: after a list
+// that cannot tell it says so; while they wait for another account, nothing.
 //
 // The list's failures are resent by the screen, not by the list engine. One
 // resend counter of the screen class serves the list and the upload; each

@@ -313,12 +313,13 @@ TEST_F(SynchroUploadTest, UnderAnotherLoginTheOldPlaylistsWaitForTheAccountTheir
         login(c.second);
         list = push<UserMusicListViewController>(nav);
         ASSERT_TRUE(waitFor([&] { return uploadIdle() && !loadingUp(list); }));
-        EXPECT_TRUE(screenShows(SynchroUpload::kNotUploadedText));
+        harness.advance(0.5);
+        // The first account's old 澜单 are nothing the second is told of.
+        EXPECT_EQ(ScreenReader::screenTextJoined().find(SynchroUpload::kNotUploadedText), std::string::npos);
         EXPECT_FALSE(errorViewShown(list));
-        harness.advance(3);
         runAddSheet();
         ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
-        EXPECT_TRUE(screenShows(SynchroUpload::kNotUploadedText));
+        EXPECT_EQ(ScreenReader::screenTextJoined().find(SynchroUpload::kNotUploadedText), std::string::npos);
         EXPECT_EQ(action->playListAry().size(), 0u);
         sheet()->dismissWithClickedButtonIndex(sheet()->cancelButtonIndex(), false);
         tabs->setSelectedIndex(0);

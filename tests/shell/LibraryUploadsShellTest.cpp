@@ -223,7 +223,7 @@ TEST_F(UploadAcrossLaunchesTest, StartedAgainUnderAnotherLoginTheOldPlaylistsWai
     ASSERT_NO_FATAL_FAILURE(killedWhileTheBatchIsAnswered());
 
     // Started again, another user logs in and opens the own 澜单: none of the
-    // old ones goes to that account, and the list says they are not up. Back
+    // old ones goes to that account, nor is it told of them. Back
     // under the first account, each is there once.
     const auto again = krm("wait 1.5\ntab 更多\nback\nwait 1\nlogout\nlogin 18600000045 favs1234\nrow 3\nidle\n"
                            "screen\nwait 3\nback\nwait 1\nlogout\nlogin 13012345678 secret123\n"
@@ -231,7 +231,7 @@ TEST_F(UploadAcrossLaunchesTest, StartedAgainUnderAnotherLoginTheOldPlaylistsWai
                            api_);
     const std::string other = after(again.out, "screen", 1), first = after(again.out, "screen", 2);
     EXPECT_TRUE(other.find("通勤路上") != std::string::npos) << again.out;
-    EXPECT_TRUE(other.find("本机澜单尚未同步") != std::string::npos) << again.out;
+    EXPECT_EQ(other.find("本机澜单尚未同步"), std::string::npos) << "nothing of the first account's" << again.out;
     for (const char* title : {"旧时光", "空的澜单"}) EXPECT_EQ(occurrences(other, title), 0u) << title << "\n" << again.out;
     EXPECT_TRUE(first.find("UserMusicListViewController") != std::string::npos) << again.out;
     for (const char* title : kFirstAccountsPlaylists)
