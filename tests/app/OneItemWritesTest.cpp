@@ -555,7 +555,8 @@ TEST_F(OneItemWritesTest, TheServiceEndsAsTheUserWasLastTold) {
             pair.second.make(*this);
             if (HasFatalFailure()) return;
             pass(1);
-            EXPECT_EQ(harness.service().requestCount(pair.second.path), secondBefore)
+            // Real time too: a request sent at once would be on the wire by now.
+            EXPECT_FALSE(harness.waitForServiceRequests(pair.second.path, secondBefore + 1, 1.0))
                 << pair.second.what << " waits for the write on its way";
 
             harness.service().clearFaults();
