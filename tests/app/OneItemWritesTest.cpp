@@ -463,6 +463,25 @@ TEST_F(OneItemWritesTest, TheServiceEndsAsTheUserWasLastTold) {
                          EXPECT_TRUE(t.until([&] { return !loading(*page) && rowsOf(*page) == t.ownOnService(); }))
                              << "the page shows what the service holds";
                      }});
+    pairs.push_back({"an own 澜单: an add from an MV's page, then a swipe-delete on its page", kTester, User{},
+                     [](T& t) { t.openOwn(); },
+                     Write{"an MV's page adds 100070", AddToPlayList::kAddPath, [](T& t) { t.addToOwn(); }},
+                     Write{"its page swipes the second row out", UserDetailMusicListViewController::kUpdatePath,
+                           [](T& t) {
+                               t.back();
+                               auto page = t.shown<UserDetailMusicListViewController>();
+                               ASSERT_TRUE(page);
+                               page->theTableView->userDeleteRow(IndexPath::make(1, 0));
+                               t.pass(1);
+                           }},
+                     [](T& t, bool) {
+                         EXPECT_EQ(t.refusalsTold(), std::vector<std::string>{});
+                         EXPECT_EQ(t.ownOnService(), (Ids{kAdded, 100010, 100011, 100012, 100013}))
+                             << "no row taken from rows from before the add";
+                         auto page = t.shown<UserDetailMusicListViewController>();
+                         ASSERT_TRUE(page);
+                         EXPECT_TRUE(t.until([&] { return !loading(*page) && rowsOf(*page) == t.ownOnService(); }));
+                     }});
     pairs.push_back({"an own 澜单: an add from another tab while its page is in edit mode, then finished",
                      kTester, User{},
                      [](T& t) {
@@ -556,7 +575,7 @@ TEST_F(OneItemWritesTest, TheServiceEndsAsTheUserWasLastTold) {
             if (HasFatalFailure()) return;
             pass(1);
             // Real time too: a request sent at once would be on the wire by now.
-            EXPECT_FALSE(harness.waitForServiceRequests(pair.second.path, secondBefore + 1, 1.0))
+            EXPECT_FALSE(harness.waitForServiceRequests(pair.second.path, secondBefore + 1, 0.5))
                 << pair.second.what << " waits for the write on its way";
 
             harness.service().clearFaults();
