@@ -14,28 +14,35 @@ void PageCount::received(size_t records) {
     if (records == 0) ended_ = true;
 }
 
-void PageCount::added(const base::Value& row, bool listedAmongSent) {
-    if (listedAmongSent) {
+void PageCount::added(const base::Value& row, Place place) {
+    if (place == Place::AmongSent) {
         ++sent_;
         return;
     }
     const std::string id = idOf(row);
-    if (!id.empty() && std::find(pending_.begin(), pending_.end(), id) == pending_.end()) pending_.push_back(id);
+    if (id.empty()) return;
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.id == id; });
+    if (it == pending_.end())
+        pending_.push_back({id, place});
+    else if (place == Place::Unknown)
+        it->place = place;  // the less certain place is the one to count by
 }
 
 void PageCount::deleted(const base::Value& row) {
-    // A row the server has not sent yet leaves its pages as they were.
-    if (!takePending(row)) ++deleted_;
+    // Only a row the server surely lists after the pages sent leaves them as
+    // they were; one that may lie among them counts, at worst as one repeat.
+    if (takePending(row) != Place::AfterSent) ++deleted_;
 }
 
 void PageCount::arrived(const base::Value& row) { takePending(row); }
 
-bool PageCount::takePending(const base::Value& row) {
+std::optional<PageCount::Place> PageCount::takePending(const base::Value& row) {
     const std::string id = idOf(row);
-    auto it = std::find(pending_.begin(), pending_.end(), id);
-    if (id.empty() || it == pending_.end()) return false;
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.id == id; });
+    if (id.empty() || it == pending_.end()) return std::nullopt;
+    const Place place = it->place;
     pending_.erase(it);
-    return true;
+    return place;
 }
 
 std::string PageCount::idOf(const base::Value& row) {

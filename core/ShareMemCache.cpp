@@ -188,6 +188,9 @@ void ShareMemCache::appendCountedPage(const char* name, const Value& reply, cons
             list.append(row);
     }
     count.received(rows.size());
+    // The server's total as it is now, whatever the patches since the first
+    // page guessed (a favourite made again that it already held, say).
+    if (reply.has("totalCount")) cached.set("totalCount", Value(reply.longLongValue("totalCount")));
 }
 
 void ShareMemCache::insertAtFront(const char* name, const Value& item, const char* listKey) {
@@ -199,9 +202,10 @@ void ShareMemCache::insertAtFront(const char* name, const Value& item, const cha
     if (PageCount::holds(list, item)) return;
     list.insert(0, item);
     addToCount(cached, "totalCount", 1);
-    // It may be a favourite the server already lists further on: the next
-    // page's offset moves only once a page brings it, so that none is skipped.
-    pageCounts_[name].added(item, false);
+    // The server lists a new favourite first, but this may be one it already
+    // holds further on, kept there or moved first: where is not known, so
+    // the next page may overlap the pages read rather than skip a favourite.
+    pageCounts_[name].added(item, PageCount::Place::Unknown);
 }
 
 void ShareMemCache::removeEqual(const char* name, const Value& item, const char* listKey) {
@@ -268,7 +272,7 @@ void ShareMemCache::artistManageCacheDataInsertArtistInfo(const Value& artist) {
     list.append(artist);
     addToCount(cached, "totalCount", 1);
     // The server lists a new subscription last, after the pages sent so far.
-    pageCounts_[kArtistManageModule].added(artist, false);
+    pageCounts_[kArtistManageModule].added(artist, PageCount::Place::AfterSent);
 }
 
 void ShareMemCache::artistManageModuleCacheDataDelArtistInfo(const Value& artist) {

@@ -88,10 +88,12 @@ public:
     const PageCount& pageCount(const char* moduleName) const;
 
     // Favourite MVs and playlists: a later page appends only the rows the
-    // module does not hold yet. The insert puts a favourite first and raises
-    // the total; one the pages hold already changes nothing. Whether the
-    // server lists it first or where it was is the server's to say, so the
-    // next page's offset counts it only once a page brings it.
+    // module does not hold yet, and its total is the server's. The insert
+    // puts a favourite first and raises the total; one the pages hold already
+    // changes nothing. Whether the server lists it first or where it was is
+    // the server's to say, so the next page's offset counts it only once a
+    // page brings it, and its delete before then as one among the pages read
+    // (PageCount::Place::Unknown): a page may repeat rows, never skip one.
     void setFavMvModuleCacheData(const base::Value& reply);
     base::Value favMvModuleCacheData() const;
     void delFavMvModuleCacheData();

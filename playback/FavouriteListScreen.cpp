@@ -248,9 +248,13 @@ void FavouriteListScreen::dealWithSuccessData(const base::Value& success, const 
     theTableView->setDelegate(tableViewControl);
     // Counted before the table asks whether there is more.
     pages_->shown(request, success.arrayValue(kind_.listKey).size());
+    const size_t before = rows();
     tableViewControl->tableViewSucessRequest(success, request);
     rowsChanged();
-    deletes_->fillIfEmptied();
+    if (pages_->onlyRepeatsWithMore(request, rows() > before ? rows() - before : 0, tableViewControl->totalCount))
+        reloadFloorRefresh();
+    else
+        deletes_->fillIfEmptied();
 }
 
 bool FavouriteListScreen::customCellDataAry(base::Value& list, const base::Value& success) {

@@ -14,8 +14,11 @@
 //  - Each page request carries its own context (ListPageRequest) and goes
 //    through ListPageFlow; a further page's offset is the cached module's
 //    count (what the server sent, less what was deleted since; a favourite
-//    put first by the favourite action counts once a page brings it), and a
-//    page never lists a row twice.
+//    put first by the favourite action counts once a page brings it, and its
+//    delete before then as one the pages read held, since the server may
+//    list it first), so a page may overlap the pages read but never skips a
+//    favourite; it never lists a row twice, and one that brought only
+//    repeats is followed at once by the next.
 //  - Pages go through the one server client; the upload is the process's
 //    one of the kind (SynchroUpload), which the screen waits for. One retry
 //    counter per screen class serves the upload; each upload the user starts

@@ -72,7 +72,8 @@ Reply favouritePage(ApiCall& call, FavKind kind) {
 }
 
 // "ids" favoured one after the other, so that the last is the newest; ids
-// that are favourites already stay where they are. {"ids": those taken,
+// that are favourites already go where one made again goes (UserStore::
+// setFavouriteAgain; by default they stay where they are). {"ids": those taken,
 // "skipped": the ids the catalogue does not know}.
 Reply favouriteBatch(ApiCall& call, FavKind kind) {
     const auto ids = idList(call.param("ids"));

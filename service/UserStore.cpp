@@ -15,6 +15,7 @@ void UserStore::seed() {
     subscriptions_.clear();
     subCountChange_.clear();
     favourites_.clear();
+    favAgain_ = FavAgain::KeptInPlace;
     playlists_.clear();
     nextPlaylistId_ = kFirstOwnPlaylistId;
     devices_.clear();
@@ -47,10 +48,19 @@ void UserStore::seed() {
     std::reverse(playlists_.begin(), playlists_.end());
 }
 
+void UserStore::setFavouriteAgain(FavAgain order) {
+    std::lock_guard<std::mutex> lock(mu_);
+    favAgain_ = order;
+}
+
 bool UserStore::addFavourite(long long uid, FavKind kind, long long id) {
     std::lock_guard<std::mutex> lock(mu_);
     auto& list = favourites_[{uid, kind}];
-    if (std::find(list.begin(), list.end(), id) != list.end()) return false;
+    auto held = std::find(list.begin(), list.end(), id);
+    if (held != list.end()) {
+        if (favAgain_ == FavAgain::MovedFirst) std::rotate(list.begin(), held, held + 1);
+        return false;
+    }
     list.insert(list.begin(), id);
     return true;
 }

@@ -36,8 +36,13 @@ public:
 
     // ---- Favourites ----
     enum class FavKind { Mv, Playlist };
-    // Adds an item to the user's favourites; false when it was one already
-    // (it stays where it was, once).
+    // Where a favourite made again goes: it stays where it was (the default,
+    // as the service does), or it moves first as a new one would. Either way
+    // it is listed once. reset() goes back to the default.
+    enum class FavAgain { KeptInPlace, MovedFirst };
+    void setFavouriteAgain(FavAgain order);
+    // Adds an item to the user's favourites, first; false when it was one
+    // already (it stays once, where setFavouriteAgain says).
     bool addFavourite(long long uid, FavKind kind, long long id);
     // The user's favourites of a kind, newest first.
     std::vector<long long> favourites(long long uid, FavKind kind) const;
@@ -111,6 +116,7 @@ private:
     std::map<long long, std::vector<long long>> subscriptions_;  // by user
     std::map<long long, long long> subCountChange_;             // by artist
     std::map<std::pair<long long, FavKind>, std::vector<long long>> favourites_;  // by user and kind, newest first
+    FavAgain favAgain_ = FavAgain::KeptInPlace;
     std::vector<OwnPlaylist> playlists_;  // every user's, newest first
     long long nextPlaylistId_ = kFirstOwnPlaylistId;
     std::map<long long, std::vector<std::pair<std::string, base::Value>>> unread_;  // by user, in order

@@ -88,6 +88,12 @@ public:
     // The rows shown ran out (the user deleted them) while the server holds
     // more of the query: the list is not empty, its rest is still to be read.
     bool emptiedWithMore(unsigned totalCount) const { return !hasRows() && more(totalCount); }
+    // A further page brought no row the list lacked (only repeats, as a page
+    // that overlaps the pages read may) while the server holds more: the
+    // next page follows at once, or the user's pull would show nothing.
+    bool onlyRepeatsWithMore(const ListPageRequest& request, size_t newRows, unsigned totalCount) const {
+        return request.kind == ListPageRequest::Kind::PullUp && newRows == 0 && more(totalCount);
+    }
 
     // A pull hook (also the list engine's retry): with more to load, reachable
     // and idle, the failing page again or else `fresh`; otherwise the pull ends

@@ -232,6 +232,33 @@ TEST_F(ShareMemCacheTest, FavouritePatchesFollowTheServersPaging) {
     EXPECT_TRUE(cache.favMusicListModuleCacheData().isNull());
 }
 
+// A favourite put first may be one the server lists first or one it holds
+// beyond the pages read: the next offset never passes a record not read. A
+// further page's total is the server's.
+TEST_F(ShareMemCacheTest, TheFavouritePagesNeverCountPastARecordNotRead) {
+    auto offset = [&] { return cache.pageCount(ShareMemCache::kFavMvModule).offset(); };
+    Value favs = page("videos", {1, 2, 3}, 9);
+    cache.setFavMvModuleCacheData(favs);
+    cache.favMvMoudleCacheDataInsertVieoInfo(mv(7));
+    EXPECT_EQ(offset(), 3) << "it may lie beyond the pages read";
+    // The next page from 3 repeats 3 (7 was new, listed first) and brings 4 and 5.
+    cache.addFavMvMoudleCacheData(page("videos", {3, 4, 5}, 10));
+    EXPECT_EQ(offset(), 6);
+    EXPECT_EQ(favs.intValue("totalCount"), 10);
+    cache.favMvMoudleCacheDataDelVieoInfo(mv(7));
+    EXPECT_EQ(offset(), 5) << "it may have led the pages read: one repeat rather than one skipped";
+    cache.favMvMoudleCacheDataDelVieoInfo(mv(2));
+    EXPECT_EQ(offset(), 4);
+    // One made again that the server keeps beyond the pages: a page brings it, it counts once.
+    cache.favMvMoudleCacheDataInsertVieoInfo(mv(8));
+    cache.addFavMvMoudleCacheData(page("videos", {6, 8}, 8));
+    EXPECT_EQ(offset(), 6);
+    EXPECT_EQ(favs.arrayValue("videos").size(), 6u) << "8 once";
+    EXPECT_EQ(favs.intValue("totalCount"), 8) << "the server's, not the guess of the insert";
+    cache.favMvMoudleCacheDataDelVieoInfo(mv(8));
+    EXPECT_EQ(offset(), 5);
+}
+
 TEST_F(ShareMemCacheTest, ClearingKeepsOnlyTheCurrentAreas) {
     cache.setMvModuleCacheData(page("videos", {1}, 1), "HK");
     cache.setQListModuleCacheData(page("videos", {1}, 1), "HK&1");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "base/KeyedArchive.h"
@@ -544,6 +545,173 @@ TEST_F(FavouriteScreensTest, AFavouriteMadeAgainBeyondThePagesReadHidesNoOther) 
         const auto ids = rowIds();
         EXPECT_EQ(std::set<long long>(ids.begin(), ids.end()), std::set<long long>(server.begin(), server.end()))
             << "every favourite, each once";
+        nav->popToRootViewControllerAnimated(false);
+        harness.advance(1);
+    }
+}
+
+// Between the pages of a favourite list the user makes a new favourite, one
+// made again that the service holds beyond the pages read, deletes it, or
+// deletes another, while the service leads with a new favourite and keeps one
+// made again where it was or moves it first. Paged to its end, the list holds
+// every favourite the service holds, each once, under the service's total;
+// each page starts within what was read and after the page before it.
+TEST_F(FavouriteScreensTest, EveryFavouriteIsListedOnceWhateverTheUserChangesBetweenPages) {
+    using Again = service::UserStore::FavAgain;
+    enum class Step { FavourNew, FavourAgain, DeleteIt, DeleteOther };
+    using enum Step;
+    struct Case {
+        const char* what;
+        std::vector<Step> beforeSecond, beforeThird;
+    };
+    const Case cases[] = {
+        {"a new favourite", {FavourNew}, {}},
+        {"a favourite again", {FavourAgain}, {}},
+        {"a new favourite, paged, then deleted", {FavourNew}, {DeleteIt}},
+        {"a favourite again, paged, then deleted", {FavourAgain}, {DeleteIt}},
+        {"a new favourite deleted before the next page", {FavourNew, DeleteIt}, {}},
+        {"a favourite again deleted before the next page", {FavourAgain, DeleteIt}, {}},
+        {"another deleted", {DeleteOther}, {}},
+        {"a new favourite, paged, then another deleted", {FavourNew}, {DeleteOther}},
+        {"a favourite again, paged, then another deleted", {FavourAgain}, {DeleteOther}},
+    };
+    const std::pair<Again, const char*> orders[] = {{Again::KeptInPlace, "made again: kept in place"},
+                                                    {Again::MovedFirst, "made again: moved first"}};
+    auto& store = harness.service().userStore();
+    for (const auto& c : kFavLists) {
+        // MVs: the collector's 45 and MV 100048; 澜单: 44 of the catalogue's 45 and the last.
+        const long long uid = c.store == Kind::Mv ? kCollector : kTester;
+        const long long fresh = c.store == Kind::Mv ? 100048 : 9045;
+        const auto item = [&](long long id) {
+            return c.store == Kind::Mv ? harness.service().catalogue().mv(id) : harness.service().catalogue().playlist(id);
+        };
+        for (const auto& [order, orderName] : orders) {
+            for (const Case& k : cases) {
+                SCOPED_TRACE(std::string(c.kind) + ", " + orderName + ", " + k.what);
+                store.reset();
+                if (c.store == Kind::Playlist)
+                    for (long long id = 9001; id <= 9044; ++id) store.addFavourite(kTester, Kind::Playlist, id);
+                store.setFavouriteAgain(order);
+                ShareMemCache::resetForTests();
+                harness.service().clearRequests();
+                const auto start = favourites(uid, c.store);
+                ASSERT_GE(start.size(), 41u);
+                ASSERT_EQ(std::count(start.begin(), start.end(), fresh), 0);
+                logIn(uid);
+                openKind(c.store, 0);
+                ASSERT_TRUE(waitRows(20));
+
+                long long made = 0;  // the favourite the case made
+                const auto listOpen = [&] { return nav->topViewController() == page; };
+                const auto run = [&](Step step) {
+                    if (step == FavourNew || step == FavourAgain) {
+                        // Made elsewhere (a link's player, say), the list opened again.
+                        made = step == FavourNew ? fresh : start[28];
+                        if (listOpen()) {
+                            nav->popToRootViewControllerAnimated(false);
+                            harness.advance(1);
+                        }
+                        auto fav = FavObj::initWithTheViewController(
+                            nav->topViewController(), c.store == Kind::Mv ? FavObj::kMv : FavObj::kPlaylist);
+                        fav->favVideo(item(made));
+                        ASSERT_TRUE(waitText("您已经收藏成功"));
+                        harness.advance(2);
+                        openKind(c.store, 0);
+                        ASSERT_TRUE(waitFor([&] { return !loading() && rows() > 0; }));
+                        EXPECT_EQ(rowIds().front(), made) << "the favourite leads the list";
+                        return;
+                    }
+                    ASSERT_TRUE(listOpen());
+                    const long long gone = step == DeleteIt ? made : start[5];
+                    const auto ids = rowIds();
+                    const auto at = std::find(ids.begin(), ids.end(), gone);
+                    ASSERT_NE(at, ids.end());
+                    const size_t deletes = sent(c.del);
+                    ASSERT_TRUE(Finger::tap(page->editButton));
+                    ASSERT_TRUE(page->theTableView->userDeleteRow(IndexPath::make(static_cast<int>(at - ids.begin()), 0)));
+                    ASSERT_TRUE(harness.waitForServiceRequests(c.del, deletes + 1));
+                    ASSERT_TRUE(waitFor([&] { return rows() == ids.size() - 1 && !loading(); }));
+                    ASSERT_TRUE(Finger::tap(page->editButton));
+                };
+                // One pull-up, answered (with any page that follows it at once).
+                const auto pull = [&] {
+                    ASSERT_TRUE(footerInTable()) << "more to read";
+                    harness.advance(2);
+                    const size_t asked = sent(c.list);
+                    pullUp();
+                    ASSERT_TRUE(harness.waitForServiceRequests(c.list, asked + 1));
+                    ASSERT_TRUE(waitFor([&] { return page->pages().idle() && !loading(); }));
+                };
+
+                for (Step step : k.beforeSecond) ASSERT_NO_FATAL_FAILURE(run(step));
+                ASSERT_NO_FATAL_FAILURE(pull());
+                for (Step step : k.beforeThird) ASSERT_NO_FATAL_FAILURE(run(step));
+                for (int pulls = 0; footerInTable() && pulls < 4; ++pulls) ASSERT_NO_FATAL_FAILURE(pull());
+                EXPECT_FALSE(footerInTable()) << "the list ends";
+
+                const auto server = favourites(uid, c.store);
+                auto listed = rowIds();
+                EXPECT_EQ(listed.size(), server.size()) << "none twice, none missing";
+                std::sort(listed.begin(), listed.end());
+                auto held = server;
+                std::sort(held.begin(), held.end());
+                EXPECT_EQ(listed, held) << "every favourite the service holds";
+                EXPECT_EQ(page->tableViewControl->totalCount, server.size());
+                const Value cached = c.store == Kind::Mv ? ShareMemCache::getInstance().favMvModuleCacheData()
+                                                         : ShareMemCache::getInstance().favMusicListModuleCacheData();
+                EXPECT_EQ(cached.longLongValue("totalCount"), static_cast<long long>(server.size()));
+                std::vector<int> offsets;
+                for (const auto& r : harness.service().requests(c.list)) offsets.push_back(std::stoi(r.field("offset")));
+                // The list opened again shows the cached pages: one first page in all.
+                ASSERT_GE(offsets.size(), 3u);
+                EXPECT_LE(offsets.size(), 4u) << "at most one page more than the favourites need";
+                EXPECT_EQ(offsets[0], 0);
+                for (size_t i = 1; i < offsets.size(); ++i) {
+                    EXPECT_GT(offsets[i], offsets[i - 1]) << "each page after the one before";
+                    EXPECT_LE(offsets[i], offsets[i - 1] + 20) << "none past what was read";
+                }
+                nav->popToRootViewControllerAnimated(false);
+                harness.advance(1);
+            }
+        }
+    }
+}
+
+// Twenty favourites made elsewhere (another device) lead the service's list
+// between two pages: the next page brings only rows the list holds. That is
+// no end: the same pull asks on at once, and the list ends where the
+// service's does, each favourite listed once.
+TEST_F(FavouriteScreensTest, APageOfOnlyRepeatsIsFollowedByTheNextAtOnce) {
+    auto& store = harness.service().userStore();
+    for (long long id = 9001; id <= 9025; ++id) store.addFavourite(kTester, Kind::Playlist, id);
+    for (const auto& c : kFavLists) {
+        SCOPED_TRACE(c.kind);
+        const long long uid = c.store == Kind::Mv ? kCollector : kTester;
+        const auto before = favourites(uid, c.store);
+        ShareMemCache::resetForTests();
+        harness.service().clearRequests();
+        logIn(uid);
+        openKind(c.store, 0);
+        ASSERT_TRUE(waitRows(20));
+        const long long first = c.store == Kind::Mv ? 100101 : 9026;
+        for (long long id = first; id < first + 20; ++id) store.addFavourite(uid, c.store, id);
+        harness.advance(2);
+        pullUp();
+        ASSERT_TRUE(waitFor([&] { return rows() > 20 && page->pages().idle() && !loading(); }))
+            << "one pull brings rows";
+        for (int pulls = 0; footerInTable() && pulls < 3; ++pulls) {
+            harness.advance(2);
+            pullUp();
+            ASSERT_TRUE(waitFor([&] { return page->pages().idle() && !loading(); }));
+        }
+        EXPECT_FALSE(footerInTable());
+        EXPECT_EQ(rowIds(), before) << "each once; those made elsewhere come with a pull-down";
+        std::vector<std::string> offsets;
+        for (const auto& r : harness.service().requests(c.list)) offsets.push_back(r.field("offset"));
+        const std::vector<std::string> expected =
+            c.store == Kind::Mv ? std::vector<std::string>{"0", "20", "40", "60"} : std::vector<std::string>{"0", "20", "40"};
+        EXPECT_EQ(offsets, expected);
+        EXPECT_EQ(page->tableViewControl->totalCount, before.size() + 20);
         nav->popToRootViewControllerAnimated(false);
         harness.advance(1);
     }
