@@ -158,6 +158,24 @@ TEST_F(TouchTest, ActionSheetButtonsAreSubviewsInOrderAndReportTheirIndex) {
     EXPECT_FALSE(sheet->visible());
 }
 
+// A row cut by the edge of its list is touched in the part that shows, not
+// through to what lies beyond the list's edge.
+TEST_F(TouchTest, AViewCutByAClippingListIsTappedWhereItShows) {
+    auto list = std::make_shared<ScrollView>(Rect{0, 200, 320, 100});
+    list->setContentSize({320, 300});
+    window->addSubview(list);
+    auto row = Button::buttonWithType(ButtonType::Custom);
+    row->setFrame({0, 80, 320, 44});  // 20 points of it show, at the list's bottom
+    auto rowCounter = std::make_shared<Counter>();
+    row->addTarget(rowCounter, &Counter::tap, ControlEvent::TouchUpInside);
+    list->addSubview(row);
+    button->setFrame({0, 300, 320, 44});  // just under the list
+    EXPECT_EQ(Finger::screenCenterOf(row), (Point{160, 290}));
+    EXPECT_TRUE(Finger::tap(row));
+    EXPECT_EQ(rowCounter->taps, 1);
+    EXPECT_EQ(counter->taps, 0) << "the tap went through to what lies under the list";
+}
+
 TEST_F(TouchTest, TapAndLongPressRecognizersYieldToControls) {
     auto panel = std::make_shared<View>(Rect{0, 200, 320, 200});
     window->addSubview(panel);
