@@ -11,6 +11,15 @@
 // sheet keeps its bottom edge on the screen's bottom, where it rose from), and
 // a button or the title it moves (in willPresentActionSheet, say) stays where
 // it was put; the sheet's layout pass arranges only the views it placed itself.
+//
+// A sheet whose buttons do not fit between the status bar and the screen's
+// bottom stays within that room, as the phone's own does: the title and the
+// buttons (the cancel button aside) lie in a list that scrolls from its top,
+// and the cancel button stays under it, always in reach. A drag that starts on
+// a button scrolls the list; a button scrolled wholly out of the list's
+// visible part is hidden, so that only what shows can be found and touched.
+// Such a sheet's subviews are the list then the cancel button. A sheet that
+// fits is laid out as above, the list left out.
 
 #include <memory>
 #include <string>
@@ -23,6 +32,7 @@
 namespace uikit {
 
 class ActionSheet;
+class ScrollView;
 class Window;
 
 class ActionSheetDelegate {
@@ -87,6 +97,8 @@ private:
     int cancelIndex_ = -1, destructiveIndex_ = -1;
     std::shared_ptr<Label> titleLabel_;
     std::vector<std::shared_ptr<Button>> buttons_;
+    // The scrolling list of the title and buttons when they do not fit; null otherwise.
+    std::shared_ptr<ScrollView> list_;
     // Where the layout pass last put each of its views (title first, then the
     // buttons); a view found elsewhere was moved by the caller and is left there.
     std::vector<Rect> arranged_;

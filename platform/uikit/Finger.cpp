@@ -89,6 +89,13 @@ Point Finger::screenCenterOf(const std::shared_ptr<View>& view) {
     if (!view) return {};
     Rect b = view->bounds();
     Point p = view->convertPointTo(b.center(), nullptr);
+    // A view that a clipping view around it cuts (a row at a list's edge) is
+    // touched in the part that shows there.
+    const Rect whole = view->frameInWindow();
+    Rect shown = whole;
+    for (View* a = view->superviewRaw(); a; a = a->superviewRaw())
+        if (a->clipsToBounds()) shown = shown.intersection(a->frameInWindow());
+    if (!shown.isEmpty() && !(shown == whole)) p = shown.center();
     if (auto w = view->window()) {
         Rect f = w->frame();
         p = {p.x + f.x(), p.y + f.y()};

@@ -28,7 +28,9 @@ public:
     // Taps (press and release at once). False when no view took the touch.
     static bool tap(Point screenPoint, int tapCount = 1);
     static bool tapAt(Point screenPoint) { return tap(screenPoint); }
-    // Taps the centre of the view's on-screen frame (whatever lies on top there gets it).
+    // Taps the centre of the view's on-screen frame (whatever lies on top there
+    // gets it): of the part that shows when a clipping view around it (a list)
+    // cuts it.
     static bool tap(const std::shared_ptr<View>& view);
     static bool press(Point screenPoint, int tapCount = 1);
     static void moveTo(Point screenPoint);
@@ -42,7 +44,8 @@ public:
 
     // What a touch at the point would hit (null when nothing).
     static std::shared_ptr<View> viewAt(Point screenPoint);
-    // Centre of the view's frame on the screen.
+    // Centre of the view's frame on the screen; of the part that the clipping
+    // views around it (lists) leave, when they cut it.
     static Point screenCenterOf(const std::shared_ptr<View>& view);
 
     static void reset();

@@ -23,6 +23,7 @@
 #include "uikit/ActionSheet.h"
 #include "uikit/Finger.h"
 #include "uikit/NavigationController.h"
+#include "uikit/Screen.h"
 #include "uikit/ScreenReader.h"
 #include "uikit/TabBarController.h"
 #include "uikit/TextField.h"
@@ -304,6 +305,78 @@ TEST_F(AddToPlayListTest, AddingPatchesTheCachedDetailAndARepeatShowsTheServersT
     EXPECT_EQ(tip()->title(), "该MV已在澜单中");
     EXPECT_EQ(posted.size(), 2u) << "nothing posted for a refusal";
     EXPECT_EQ(ShareMemCache::getInstance().detailInfoVideoListId(listId).longLongValue("videoCount"), 1);
+}
+
+// Twelve own 澜单 make more buttons than the screen holds: the sheet stays on
+// the screen, a swipe over it brings the oldest into reach, and "新建澜单",
+// the newest and the oldest each take a finger's tap.
+TEST_F(AddToPlayListTest, WithMorePlaylistsThanFitEveryEntryOfTheSheetIsTappedOnScreen) {
+    logIn(kTester);
+    auto& store = harness.service().userStore();
+    std::vector<long long> ids;  // oldest first
+    for (int i = 1; i <= 12; ++i) ids.push_back(store.createPlaylist(kTester, "澜单" + std::to_string(i), "", "", {}));
+    const Rect bounds = Screen::mainScreen().bounds();
+    // The button that shows the text, while it lies wholly on screen and takes a tap aimed at it.
+    auto reachable = [&](const std::string& text) -> std::shared_ptr<Button> {
+        for (const auto& v : ScreenReader::viewsWithText(text))
+            for (auto up = v; up; up = up->superview())
+                if (auto b = std::dynamic_pointer_cast<Button>(up)) {
+                    const bool onScreen = bounds.contains(b->frameInWindow());
+                    return onScreen && Finger::viewAt(Finger::screenCenterOf(b)) == b ? b : nullptr;
+                }
+        return nullptr;
+    };
+    auto open = [&] {
+        action->showActionSheet();
+        return waitFor([&] { return sheet() != nullptr; });
+    };
+    // A quick drag over the middle of the sheet (up for a positive distance), until the list rests.
+    auto swipe = [&](double by) {
+        Finger::drag({160, 240 + by / 2}, {160, 240 - by / 2}, 0.2, 10);
+        harness.advance(5);
+    };
+
+    ASSERT_TRUE(open());
+    EXPECT_EQ(sheetTitles().size(), 14u);
+    EXPECT_TRUE(bounds.contains(sheet()->frameInWindow())) << toString(sheet()->frameInWindow());
+    EXPECT_TRUE(reachable("新建澜单"));
+    EXPECT_TRUE(reachable("取消"));
+    EXPECT_FALSE(ScreenReader::viewWithText("澜单1")) << "the oldest lies below the sheet's visible part";
+    auto newest = reachable("澜单12");
+    ASSERT_TRUE(newest);
+    Finger::tap(newest);
+    ASSERT_TRUE(waitFor([&] { return sent(kAdd) == 1 && hudIdle(); }));
+    EXPECT_EQ(harness.service().lastRequest(kAdd).field("id"), std::to_string(ids[11]));
+    EXPECT_EQ(store.ownPlaylist(ids[11])->videoIds, std::vector<long long>{100070});
+    harness.advance(3);
+
+    ASSERT_TRUE(open());
+    swipe(300);
+    EXPECT_FALSE(ScreenReader::viewWithText("新建澜单")) << "scrolled out";
+    EXPECT_TRUE(reachable("取消"));
+    auto oldest = reachable("澜单1");
+    ASSERT_TRUE(oldest);
+    Finger::tap(oldest);
+    ASSERT_TRUE(waitFor([&] { return sent(kAdd) == 2 && hudIdle(); }));
+    EXPECT_EQ(harness.service().lastRequest(kAdd).field("id"), std::to_string(ids[0]));
+    EXPECT_EQ(store.ownPlaylist(ids[0])->videoIds, std::vector<long long>{100070});
+    harness.advance(3);
+
+    ASSERT_TRUE(open());
+    swipe(300);
+    swipe(-300);
+    auto create = reachable("新建澜单");
+    ASSERT_TRUE(create);
+    Finger::tap(create);
+    harness.advance(AddToPlayList::kPromptDelay + 0.5);
+    auto prompt = action->prompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_NE(ScreenReader::screenTextJoined().find("请输入澜单名称"), std::string::npos);
+    prompt->textField()->setText("第十三");
+    EXPECT_TRUE(prompt->textFieldShouldReturn(*prompt->textField()));
+    ASSERT_TRUE(waitFor([&] { return sent(kCreate) == 1 && hudIdle(); }));
+    EXPECT_EQ(store.ownPlaylists(kTester).size(), 13u);
+    EXPECT_EQ(store.ownPlaylists(kTester)[0].title, "第十三");
 }
 
 TEST_F(AddToPlayListTest, ASecondRunReplacesTheFirstSilently) {

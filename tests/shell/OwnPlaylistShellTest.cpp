@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "service/Service.h"
@@ -115,6 +116,51 @@ TEST_F(OwnPlaylistShellTest, TheRowThumbnailsShowOnTheManualClock) {
     EXPECT_EQ(thumbnails, 4u) << tree;
     for (const char* id : {"100010", "100011", "100012", "100013"})
         EXPECT_TRUE(shows(served, std::string("GET http://img.krm.test/img/mv/") + id + ".png")) << served;
+}
+
+}  // namespace
+
+namespace {
+
+// Ten more 澜单 made from the add button of the MV list make more entries than
+// the add sheet's screen holds: the sheet stays on the screen, a swipe over it
+// brings the oldest into reach, and "新建澜单" opens the new-澜单 prompt.
+TEST_F(OwnPlaylistShellTest, TenMoreMadeFromTheAddSheetThenEveryEntryIsReached) {
+    startShell();
+    passGuide();
+    script({"wait 1.5", "tab 更多", "back", "wait 1", "login 13012345678 secret123", "tab MV", "wait 1"});
+    auto* service = sh->service();
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE("新澜单" + std::to_string(i));
+        const std::string name = "type 新澜单" + std::to_string(i);
+        script({"tap addVideo", "wait 1", "tap 新建澜单", "wait 1.5", name.c_str(), "return", "wait 0.6", "idle", "wait 2"});
+    }
+    const auto own = service->userStore().ownPlaylists(1001);  // newest first
+    ASSERT_EQ(own.size(), 12u);
+    ASSERT_EQ(own[0].title, "新澜单10");
+    ASSERT_EQ(own[11].title, "上班路上");
+
+    script({"tap addVideo", "wait 1"});
+    const std::string tree = script({"tree"});
+    const size_t at = tree.find("UIActionSheet (");
+    ASSERT_NE(at, std::string::npos) << tree;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(tree.c_str() + at, "UIActionSheet (%lf,%lf,%lf,%lf)", &x, &y, &w, &h), 4) << tree;
+    EXPECT_GE(y, 0) << "nothing past the top";
+    EXPECT_LE(y + h, 480);
+    EXPECT_FALSE(shows(script({"screen"}), "上班路上")) << "the oldest is below the sheet's visible part";
+    std::string screen = script({"swipe up"});
+    EXPECT_TRUE(shows(screen, "上班路上")) << screen;
+    EXPECT_TRUE(shows(screen, "取消")) << screen;
+    script({"tap 上班路上", "wait 1", "idle", "wait 2"});
+    EXPECT_EQ(service->lastRequest("playlist/add_video.json").field("id"), std::to_string(own[11].id));
+
+    script({"tap addVideo", "wait 1", "tap 新澜单10", "wait 1", "idle", "wait 2"});
+    EXPECT_EQ(service->lastRequest("playlist/add_video.json").field("id"), std::to_string(own[0].id));
+    EXPECT_EQ(service->userStore().ownPlaylist(own[0].id)->videoIds.size(), 1u);
+
+    screen = script({"tap addVideo", "wait 1", "swipe up", "swipe down", "tap 新建澜单", "wait 1.5"});
+    EXPECT_TRUE(shows(screen, "请输入澜单名称")) << screen;
 }
 
 }  // namespace

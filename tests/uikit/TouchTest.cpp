@@ -1,3 +1,6 @@
+#include <functional>
+#include <set>
+
 #include "UikitFixture.h"
 
 using namespace uikit;
@@ -156,6 +159,135 @@ TEST_F(TouchTest, ActionSheetButtonsAreSubviewsInOrderAndReportTheirIndex) {
     Finger::tap(ScreenReader::viewWithText("我的澜单"));
     EXPECT_EQ(d->clicked, 1);
     EXPECT_FALSE(sheet->visible());
+}
+
+// A row cut by the edge of its list is touched in the part that shows, not
+// through to what lies beyond the list's edge.
+TEST_F(TouchTest, AViewCutByAClippingListIsTappedWhereItShows) {
+    auto list = std::make_shared<ScrollView>(Rect{0, 200, 320, 100});
+    list->setContentSize({320, 300});
+    window->addSubview(list);
+    auto row = Button::buttonWithType(ButtonType::Custom);
+    row->setFrame({0, 80, 320, 44});  // 20 points of it show, at the list's bottom
+    auto rowCounter = std::make_shared<Counter>();
+    row->addTarget(rowCounter, &Counter::tap, ControlEvent::TouchUpInside);
+    list->addSubview(row);
+    button->setFrame({0, 300, 320, 44});  // just under the list
+    EXPECT_EQ(Finger::screenCenterOf(row), (Point{160, 290}));
+    EXPECT_TRUE(Finger::tap(row));
+    EXPECT_EQ(rowCounter->taps, 1);
+    EXPECT_EQ(counter->taps, 0) << "the tap went through to what lies under the list";
+}
+
+// More buttons than the room between the status bar and the screen's bottom:
+// the sheet stays in that room, its buttons scroll inside it under the finger,
+// the cancel button stays in reach, and only what shows can be found and tapped.
+TEST_F(TouchTest, AnActionSheetWithMoreButtonsThanFitScrollsThemWithinTheScreen) {
+    struct Delegate : ActionSheetDelegate {
+        int clicked = -1;
+        void clickedButtonAtIndex(ActionSheet&, int i) override { clicked = i; }
+    };
+    auto d = std::make_shared<Delegate>();
+    std::vector<std::string> titles;
+    for (int i = 1; i <= 20; ++i) titles.push_back("澜单" + std::to_string(i));
+    const Rect screen = Screen::mainScreen().bounds();
+    const double roomTop = Screen::mainScreen().applicationFrame().origin.y;
+    ASSERT_GT(roomTop, 0) << "the status bar shows";
+    auto onScreen = [](const std::shared_ptr<View>& v) {
+        Rect f = v->frameInWindow();
+        const Rect w = v->window()->frame();
+        return Rect{f.origin.x + w.origin.x, f.origin.y + w.origin.y, f.size.width, f.size.height};
+    };
+    // The button that shows the title, while it shows.
+    auto shown = [](const std::string& title) -> std::shared_ptr<Button> {
+        for (auto& v : ScreenReader::viewsWithText(title))
+            for (auto up = v; up; up = up->superview())
+                if (auto b = std::dynamic_pointer_cast<Button>(up)) return b;
+        return nullptr;
+    };
+    auto show = [&](const std::vector<std::string>& others) {
+        auto sheet = std::make_shared<ActionSheet>("添加MV到", d, "取消", "", others);
+        sheet->showInView(window);
+        return sheet;
+    };
+    // Slow: the content stops where the finger leaves it.
+    auto dragUp = [](double by) { Finger::drag({160, 300}, {160, 300 - by}, 6.0, 12); };
+    auto swipe = [&](double by) {
+        Finger::drag({160, 240 + by / 2}, {160, 240 - by / 2}, 0.2, 10);
+        advance(5);  // until it rests
+    };
+
+    // A sheet that fits keeps its plain layout: title and buttons on the sheet, its bottom on the screen's.
+    {
+        auto fits = show({"澜单1", "澜单2", "澜单3", "澜单4", "澜单5", "澜单6"});
+        ASSERT_EQ(fits->subviews().size(), 8u);
+        EXPECT_EQ(fits->subviews()[1]->frame(), (Rect{20, 41, 280, 44}));
+        EXPECT_EQ(onScreen(fits).origin.y + onScreen(fits).size.height, screen.size.height);
+        fits->dismissWithClickedButtonIndex(fits->cancelButtonIndex(), false);
+    }
+
+    auto sheet = show(titles);
+    const Rect frame = onScreen(sheet);
+    EXPECT_TRUE(screen.contains(frame)) << toString(frame);
+    EXPECT_GE(frame.origin.y, roomTop) << "the status bar stays uncovered";
+    ASSERT_TRUE(ScreenReader::viewWithText("添加MV到"));
+    ASSERT_TRUE(shown("澜单1"));
+    EXPECT_FALSE(shown("澜单20")) << "scrolled out of the sheet's visible part: not on screen";
+    EXPECT_EQ(ScreenReader::screenText().back(), "取消");
+
+    // Dragged through in steps that end between buttons: the cancel button and
+    // every button that shows take a tap where the finger aims at them, and
+    // each button lies wholly on screen at some step.
+    std::set<std::string> seen;
+    for (int step = 0; step < 30 && seen.size() < titles.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_TRUE(screen.contains(onScreen(sheet)));
+        auto cancel = shown("取消");
+        ASSERT_TRUE(cancel);
+        EXPECT_TRUE(screen.contains(onScreen(cancel))) << toString(onScreen(cancel));
+        EXPECT_EQ(Finger::viewAt(Finger::screenCenterOf(cancel)).get(), cancel.get());
+        for (const auto& t : titles) {
+            auto b = shown(t);
+            if (!b) continue;
+            auto hit = Finger::viewAt(Finger::screenCenterOf(b));
+            EXPECT_EQ(hit.get(), b.get()) << "aimed at " << t << ", taken by " << (hit ? hit->className() : "nothing");
+            // Wholly reachable: on screen, and its corners take touches too.
+            const Rect r = onScreen(b);
+            if (screen.contains(r) && Finger::viewAt({r.origin.x + 1, r.origin.y + 1}) == b &&
+                Finger::viewAt({r.origin.x + r.size.width - 1, r.origin.y + r.size.height - 1}) == b)
+                seen.insert(t);
+        }
+        dragUp(60);
+        advance(1);
+    }
+    EXPECT_EQ(seen.size(), titles.size());
+    EXPECT_FALSE(shown("澜单1")) << "at the end";
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+
+    // Taps after drags reach the button they aim at.
+    struct Case {
+        const char* what;
+        std::string title;
+        std::function<void()> gestures;
+        int index;
+    } cases[] = {
+        {"the last, after a quick swipe up", "澜单20", [&] { swipe(300); }, 19},
+        {"one in the middle, after slow drags", "澜单11", [&] { dragUp(200); dragUp(130); }, 10},
+        {"the first, after a swipe up and one down", "澜单1", [&] { swipe(300); swipe(-300); }, 0},
+        {"cancel, after a swipe up", "取消", [&] { swipe(300); }, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d->clicked = -1;
+        auto s = show(titles);
+        c.gestures();
+        EXPECT_TRUE(s->visible()) << "a drag taps nothing";
+        auto b = shown(c.title);
+        ASSERT_TRUE(b);
+        Finger::tap(b);
+        EXPECT_EQ(d->clicked, c.index);
+        EXPECT_FALSE(s->visible());
+    }
 }
 
 TEST_F(TouchTest, TapAndLongPressRecognizersYieldToControls) {
