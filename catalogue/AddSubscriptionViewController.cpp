@@ -119,6 +119,12 @@ void AddSubscriptionViewController::viewDidLoad() {
         ArtistSubObj::kStateUnknownNotification, [weak](const base::Notification&) {
             if (auto s = weak.lock()) s->loginChanged();
         });
+    // A subscription made from another screen (the recommended batch, say): its rows follow.
+    writeObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        WriteRequest::kEndedNotification, [weak](const base::Notification& note) {
+            auto s = weak.lock();
+            if (s && ArtistSubObj::followEndedWrite(s->tableViewControl->dataAry, note.userInfo)) s->refreshCurrentCell();
+        });
 
     if (DataRequest::isReachable()) {
         showLoadingView();

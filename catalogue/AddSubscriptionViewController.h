@@ -151,5 +151,6 @@ private:
     base::Value lastParams_;
     base::NotificationCenter::ObserverToken refreshCellObserver_;
     base::NotificationCenter::ObserverToken subStateObserver_;
+    base::NotificationCenter::ObserverToken writeObserver_;
     base::Scheduled scheduled_;
 };

@@ -41,6 +41,19 @@ std::optional<bool> ArtistSubObj::subscribedBy(const base::Value& endedInfo) {
     return std::nullopt;
 }
 
+bool ArtistSubObj::followEndedWrite(base::Value& rows, const base::Value& endedInfo) {
+    const auto subscribed = subscribedBy(endedInfo);
+    // Another login's write changed nothing of this one's.
+    if (!subscribed || endedInfo.longLongValue(WriteRequest::kLoginInfo) !=
+                           static_cast<long long>(UserAccountInfo::loginChanges()))
+        return false;
+    bool changed = false;
+    for (const auto& row : rows.items())
+        if (WriteRequest::endedHeld(endedInfo, writeKey(row)))
+            changed = ShareMemCache::setArtistSubscribed(row, *subscribed) || changed;
+    return changed;
+}
+
 void ArtistSubObj::subArtist(const base::Value& artist) {
     otherWrite_.stop();
     if (!artist.isDict()) {

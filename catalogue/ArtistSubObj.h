@@ -92,6 +92,10 @@ public:
     // user info) left of each artist it held: subscribed (true) or not
     // (false); nothing when it did not end done.
     static std::optional<bool> subscribedBy(const base::Value& endedInfo);
+    // The rows (an array of artists) of a screen that shows artists take
+    // what an ended write of their subscriptions made, whichever screen sent
+    // it, under the login now there. Answers whether a row changed.
+    static bool followEndedWrite(base::Value& rows, const base::Value& endedInfo);
 
     // The artist dictionary last handed to subArtist (the caller's own object).
     const base::Value& artistInfoData() const { return artistInfoData_; }

@@ -125,6 +125,13 @@ void SearchResultViewController::viewDidLoad() {
             if (asked && asked->kind != ListPageRequest::Kind::PullUp) return;
             s->loginChanged();
         });
+    // A subscription made from another screen: the artists listed follow.
+    writeObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        WriteRequest::kEndedNotification, [weak](const base::Notification& note) {
+            auto s = weak.lock();
+            if (s && s->rowsAreArtists_ && ArtistSubObj::followEndedWrite(s->tableViewControl->dataAry, note.userInfo))
+                s->refreshCurrentSearchCell();
+        });
     if (DataRequest::isReachable()) {
         showLoadingView();
         refreshNewestData();

@@ -168,5 +168,6 @@ private:
     std::unique_ptr<ListPageFlow> pages_;
     base::NotificationCenter::ObserverToken refreshCellObserver_;
     base::NotificationCenter::ObserverToken subStateObserver_;
+    base::NotificationCenter::ObserverToken writeObserver_;
     base::Scheduled scheduled_;
 };

@@ -28,13 +28,6 @@ void addToCount(Value dict, const char* key, long long delta) {
     dict.set(key, Value(dict.longLongValue(key) + delta));
 }
 
-// The artist's "sub" becomes the state; "subCount" follows when the state changes.
-void setSubscribed(Value artist, bool sub) {
-    if (artist.boolValue("sub") == sub) return;
-    artist.set("sub", Value(sub));
-    addToCount(artist, "subCount", sub ? 1 : -1);
-}
-
 // The list under key, created when the reply has none, so a patch is never lost.
 Value listOf(Value reply, const char* key) {
     Value list = reply.arrayValue(key);
@@ -255,11 +248,18 @@ void ShareMemCache::addArtistManageModuleCacheData(const Value& reply) {
     appendCountedPage(kArtistManageModule, reply, "artist");
 }
 
+bool ShareMemCache::setArtistSubscribed(Value artist, bool sub) {
+    if (!artist.isDict() || artist.boolValue("sub") == sub) return false;
+    artist.set("sub", Value(sub));
+    addToCount(artist, "subCount", sub ? 1 : -1);
+    return true;
+}
+
 void ShareMemCache::artistManageCacheDataInsertArtistInfo(const Value& artist) {
     if (!artist.isDict()) return;
     // The caller's own dictionary (the row pressed) takes the new state, whether
     // or not the cached pages hold the artist.
-    setSubscribed(artist, true);
+    setArtistSubscribed(artist, true);
     updateDetailArtistInfo(artist);
     Value cached = artistManageModuleCacheData();
     if (!cached.isDict()) return;
@@ -277,7 +277,7 @@ void ShareMemCache::artistManageCacheDataInsertArtistInfo(const Value& artist) {
 
 void ShareMemCache::artistManageModuleCacheDataDelArtistInfo(const Value& artist) {
     if (!artist.isDict()) return;
-    setSubscribed(artist, false);
+    setArtistSubscribed(artist, false);
     updateDetailArtistInfo(artist);
     Value cached = artistManageModuleCacheData();
     if (!cached.isDict()) return;

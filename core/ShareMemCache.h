@@ -80,6 +80,9 @@ public:
     void addArtistManageModuleCacheData(const base::Value& reply);
     void artistManageCacheDataInsertArtistInfo(const base::Value& artist);
     void artistManageModuleCacheDataDelArtistInfo(const base::Value& artist);
+    // An artist dictionary takes the state: its "sub", and its "subCount"
+    // when the state changes. Answers whether it changed.
+    static bool setArtistSubscribed(base::Value artist, bool sub);
 
     // How far the server's pages of a module's list have been read, with the
     // rows added and deleted since: its next page's offset. Kept for the

@@ -395,6 +395,11 @@ TEST_F(OneItemWritesTest, TheServiceEndsAsTheUserWasLastTold) {
                          ASSERT_TRUE(finder);
                          EXPECT_TRUE(finderShowsSubscribed(*finder, kStar));
                          EXPECT_EQ(t.harness.service().requestCount(ArtistSubObj::kDeletePath), 0u);
+                         // Every row of the finder says what the service holds for its login, the
+                         // batch's artists among them.
+                         for (const auto& row : finder->tableViewControl->dataAry.items())
+                             EXPECT_EQ(row.boolValue("sub"), t.subscribed(changed ? kTester : kNobody, row.longLongValue("id")))
+                                 << row.longLongValue("id");
                      }});
     pairs.push_back({"a subscription: the finder, then the recommended batch", kNobody, User{}, nullptr,
                      Write{"the finder subscribes 501", ArtistSubObj::kCreatePath,
