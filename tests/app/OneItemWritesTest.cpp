@@ -32,6 +32,7 @@
 #include "support/LoginOverHttp.h"
 #include "support/ResendVisits.h"
 #include "support/ScreenStackTest.h"
+#include "support/ShownSheet.h"
 #include "ui/KRMUIButton.h"
 #include "uikit/ActionSheet.h"
 #include "uikit/Finger.h"
@@ -290,11 +291,7 @@ public:
         action->setAlertViewInTheView(page->view());
         action->showActionSheet();
         std::shared_ptr<ActionSheet> sheet;
-        ASSERT_TRUE(until([&] {
-            for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
-                if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) sheet = s;
-            return sheet != nullptr;
-        }));
+        ASSERT_TRUE(until([&] { return (sheet = krmtest::shownActionSheet()) != nullptr; }));
         for (int i = 0; i < sheet->numberOfButtons(); ++i)
             if (sheet->buttonTitleAtIndex(i) == "上班路上") {
                 sheet->buttonTapped(i);

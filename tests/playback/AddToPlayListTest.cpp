@@ -18,6 +18,7 @@
 #include "support/Harness.h"
 #include "support/LegacyRows.h"
 #include "support/ResendVisits.h"
+#include "support/ShownSheet.h"
 #include "ui/CueBackground.h"
 #include "ui/KRMUITipView.h"
 #include "uikit/ActionSheet.h"
@@ -86,11 +87,7 @@ public:
             return done();
         });
     }
-    std::shared_ptr<ActionSheet> sheet() {
-        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
-            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) return s;
-        return nullptr;
-    }
+    std::shared_ptr<ActionSheet> sheet() { return krmtest::shownActionSheet(); }
     std::vector<std::string> sheetTitles() {
         std::vector<std::string> titles;
         if (auto s = sheet())

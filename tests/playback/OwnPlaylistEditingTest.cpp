@@ -8,6 +8,7 @@
 #include "playback/UserVideoListTableViewCell.h"
 #include "service/Fault.h"
 #include "support/ResendVisits.h"
+#include "support/ShownSheet.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "ui/NoDataView.h"
@@ -523,11 +524,7 @@ TEST_F(OwnPlaylistEditingTest, AnAddFromAnotherTabWaitsForASaveOfItsPlaylist) {
     action->setAlertViewInTheView(other->view());
     action->showActionSheet();
     std::shared_ptr<ActionSheet> sheet;
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
-            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) sheet = s;
-        return sheet != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (sheet = krmtest::shownActionSheet()) != nullptr; }));
     ASSERT_EQ(sheet->buttonTitleAtIndex(1), "上班路上");
     sheet->buttonTapped(1);
     harness.advance(2);

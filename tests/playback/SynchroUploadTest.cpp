@@ -20,6 +20,7 @@
 #include "playback/SynchroUpload.h"
 #include "service/Fault.h"
 #include "support/LegacyRows.h"
+#include "support/ShownSheet.h"
 #include "ui/DealErrorView.h"
 #include "ui/KRMLoadingHUD.h"
 #include "uikit/ActionSheet.h"
@@ -77,11 +78,7 @@ public:
         tabs->setSelectedIndex(1);
         action->showActionSheet();
     }
-    static std::shared_ptr<ActionSheet> sheet() {
-        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
-            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) return s;
-        return nullptr;
-    }
+    static std::shared_ptr<ActionSheet> sheet() { return krmtest::shownActionSheet(); }
     static size_t rowsOf(const std::shared_ptr<UserMusicListViewController>& s) { return s->tableViewControl->dataAry.size(); }
     static size_t rowsOf(const std::shared_ptr<FavouriteListScreen>& s) { return s->tableViewControl->dataAry.size(); }
     static bool loadingUp(const std::shared_ptr<BaseViewController>& s) {

@@ -3,6 +3,7 @@
 
 #include "OwnPlaylistFixture.h"
 #include "support/SocialLinks.h"
+#include "support/ShownSheet.h"
 
 #include "playback/KRMMoviePlayerViewController.h"
 #include "sdk/WeChatClient.h"
@@ -317,11 +318,7 @@ TEST_F(OwnPlaylistPageTest, AnAddedMvShowsWhereTheServerPutsIt) {
     open(rowOf(id));
     ASSERT_TRUE(ShareMemCache::getInstance().detailInfoVideoListId(id).isDict());
     auto add = AddToPlayList::initWithTheViewController(page, page->view());
-    auto sheet = [] {
-        for (const auto& v : ScreenReader::viewsOfClass("UIActionSheet"))
-            if (auto s = std::dynamic_pointer_cast<ActionSheet>(v); s && s->isVisible()) return s;
-        return std::shared_ptr<ActionSheet>();
-    };
+    auto sheet = [] { return krmtest::shownActionSheet(); };
     size_t added = 0;
     for (long long mv : {100003, 100004}) {
         add->setDataDict(base::Value::dict({{"id", mv}, {"title", "新加的MV"}}));
